@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "../../util/tests/CPStringPrint.h"
 #include "ResourceLoader.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CPString.h"
+#include "CPStringPrint.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ByteBuffer.h"
+#include "CPStringPrint.h"
 #include "MemoryPool.h"
 #include "OperatingSystem.h"
 #include "Printer.h"
