@@ -1,0 +1,577 @@
+#include "CPhonebook.h"
+#include <commctrl.h>
+#include <cstring>
+#include "ListViewUIControl.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+
+namespace {
+
+constexpr WORD kLookUpByNameAndFax = 0xFFFF;
+constexpr int kColumnWidthPercent = 50;
+
+// FillRecord's limits per field, terminator included: characters (current format) or bytes (old).
+struct FieldLimits
+{
+    int name, fax, organization, phone, email, mailbox;
+};
+constexpr FieldLimits kCurrentLimits{32, 47, 60, 47, 60, 4};
+constexpr FieldLimits kOldLimits{32, 47, 60, 60, 60, 60};
+
+// Shows the wait cursor while it lives and puts the previous cursor back.
+class WaitCursor
+{
+public:
+    WaitCursor() : m_previous(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { ::SetCursor(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};
+
+// The row param of a record: its 16-bit identifier, sign-extended.
+LPARAM ParamOf(WORD id)
+{
+    return static_cast<LPARAM>(static_cast<int16_t>(id));
+}
+
+void SetRowSelected(HWND list, int row)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// Compares two narrow fields of size bytes up to their terminators.
+bool SameNarrowField(const char* a, const char* b, int size)
+{
+    if (!a || !b)
+        return a == b;
+    return std::strncmp(a, b, static_cast<size_t>(size)) == 0;
+}
+
+// Copies the texts, kind and identifier of source into target, a cleared record of the other format.
+void ConvertRecord(const PbeBuffer& source, PbeBuffer& target)
+{
+    target.SetId(source.GetId());
+    target.SetKind(source.GetKind());
+    target.SetName(source.GetName());
+    target.SetFaxNumber(source.GetFaxNumber());
+    for (int field : {PbeBuffer::Organization, PbeBuffer::Mailbox, PbeBuffer::PhoneNumber, PbeBuffer::EmailAddress})
+        target.SetExtra(field, source.GetExtra(field));
+}
+
+}  // namespace
+
+CPhonebook::CPhonebook(HWND owner)
+{
+    m_db.SetOwnerWindow(owner);
+    m_db.FindStoreLibrary();
+    m_faxCharacters = TextResourceLoader::LoadStringW(TextId::FaxCharacters);
+    m_mailboxCharacters = TextResourceLoader::LoadStringW(TextId::MailboxCharacters);
+}
+
+CPhonebook::~CPhonebook()
+{
+    m_results.clear();
+}
+
+// ---- Lists --------------------------------------------------------------------------------------------
+
+void CPhonebook::AttachPrimaryList(ListViewUIControl* list)
+{
+    m_primary = list;
+    m_usePrimary = true;
+    if (!list)
+        return;
+    if (list->GetItemCount() > 0)
+        list->RemoveAllItems();
+    if (list->GetColumnCount() != 2)
+        SetupColumns(*list);
+}
+
+void CPhonebook::UsePrimaryList(ListViewUIControl* list)
+{
+    m_primary = list;
+    m_usePrimary = true;
+}
+
+void CPhonebook::AttachSecondaryList(ListViewUIControl* list)
+{
+    m_secondary = list;
+}
+
+void CPhonebook::SetUsePrimary(bool usePrimary)
+{
+    m_usePrimary = usePrimary;
+}
+
+ListViewUIControl* CPhonebook::GetCurrentList() const
+{
+    return m_usePrimary ? m_primary : m_secondary;
+}
+
+void CPhonebook::SetupColumns(ListViewUIControl& list)
+{
+    HWND window = list.GetListWindow();
+    if (!window)
+        return;
+    // A list view keeps its column 0; every other column goes.
+    for (int column = list.GetColumnCount() - 1; column >= 1; --column)
+        ::SendMessageW(window, LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0);
+    const bool hadColumn = list.GetColumnCount() == 1;
+    list.InsertColumn(0, TextResourceLoader::LoadStringW(TextId::ColumnName), kColumnWidthPercent);
+    list.InsertColumn(1, TextResourceLoader::LoadStringW(TextId::ColumnFaxNumber), kColumnWidthPercent);
+    // A column the list had before now follows the two; it goes too, so the list has exactly two.
+    if (hadColumn)
+        ::SendMessageW(window, LVM_DELETECOLUMN, 2, 0);
+}
+
+// ---- Contents -----------------------------------------------------------------------------------------
+
+void CPhonebook::Refresh(bool includeGroups)
+{
+    m_results.clear();
+    if (!m_db.HasOpenFile() || !m_primary)
+        return;
+    WaitCursor wait;
+    m_db.SetSearchText(m_searchText);
+    m_db.Enumerate(m_results, includeGroups);
+    Fill(true);
+}
+
+void CPhonebook::Fill(bool forcePrimary)
+{
+    m_usePrimary = forcePrimary || !m_secondary;
+    WaitCursor wait;
+    ListViewUIControl* list = GetCurrentList();
+    if (list)
+    {
+        list->RemoveAllItems();
+        ::SendMessageW(list->GetListWindow(), WM_SETREDRAW, FALSE, 0);
+    }
+    if (!m_results.empty())
+    {
+        if (std::unique_ptr<PbeBuffer> record = m_db.CreatePbe())
+        {
+            for (const SharedPtr<PhonebookEntry>& shared : m_results)
+            {
+                const SharedPtr<PhonebookEntry> held = shared;
+                if (!held)
+                    continue;
+                record->Clear();
+                m_db.EntryToPbe(*record, *held);
+                AddRow(*record, false);
+            }
+        }
+        // The primary list is sorted by name once all rows are in (also when the rows went to the
+        // secondary list, which keeps the result list's order).
+        if (m_primary)
+            m_primary->SortByColumn(ColumnName, false);
+    }
+    if (list)
+    {
+        list->ClearSelection();
+        SetRowSelected(list->GetListWindow(), 0);
+        list->SetRedraw(true);
+    }
+}
+
+bool CPhonebook::FaxNumberAllowed(const CPString& faxNumber) const
+{
+    for (int i = 0; i < faxNumber.GetLength(); ++i)
+    {
+        if (m_faxCharacters.Find(faxNumber.GetAt(i)) < 0)
+            return false;
+    }
+    return true;
+}
+
+int CPhonebook::AddRow(const PbeBuffer& record, bool redraw)
+{
+    if (!FaxNumberAllowed(record.GetFaxNumber()))
+        return kNoRow;
+    ListViewUIControl* list = GetCurrentList();
+    if (!list || list->GetColumnCount() == 0)
+        return kNoRow;
+    const int row = list->InsertItem(ParamOf(record.GetId()), redraw);
+    if (row < 0)
+        return kNoRow;
+    SetRowTexts(row, record, redraw);
+    return row;
+}
+
+void CPhonebook::SetRowTexts(int row, const PbeBuffer& record, bool redraw)
+{
+    ListViewUIControl* list = GetCurrentList();
+    if (!list)
+        return;
+    list->SetItemText(row, ColumnName, record.GetName().GetString(), redraw);
+    if (record.GetKind() == PbeBuffer::kKindEntry)
+        list->SetItemText(row, ColumnFaxNumber, record.GetFaxNumber().GetString(), redraw);
+}
+
+void CPhonebook::ToggleSort(int column)
+{
+    ListViewUIControl* list = GetCurrentList();
+    if (!list || column < 0 || column >= ColumnCount)
+        return;
+    bool& descending = m_sortDescending[m_usePrimary ? 1 : 0][column];
+    list->SortByColumn(column, descending);
+    descending = !descending;
+}
+
+bool CPhonebook::GetNextSortDescending(bool primaryRole, int column) const
+{
+    if (column < 0 || column >= ColumnCount)
+        return false;
+    return m_sortDescending[primaryRole ? 1 : 0][column];
+}
+
+CPString CPhonebook::GetColumnText(int row, int column)
+{
+    ListViewUIControl* list = GetCurrentList();
+    if (!list || column < 0)
+        return CPString();
+    // The two visible columns are only ever read from the list: looking them up would need them.
+    if (column <= ColumnFaxNumber || column < list->GetColumnCount())
+    {
+        CPString text;
+        list->GetItemText(row, column, text, kMaxVisibleText);
+        return text;
+    }
+    if (column >= ColumnCount)
+        return CPString();
+    std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
+    if (!record || LookupRecord(*record, row) != PhonebookDB::kCodeOk)
+        return CPString();
+    switch (column)
+    {
+    case ColumnOrganization:
+        return record->GetExtra(PbeBuffer::Organization);
+    case ColumnPhoneNumber:
+        return record->GetExtra(PbeBuffer::PhoneNumber);
+    case ColumnEmailAddress:
+        return record->GetExtra(PbeBuffer::EmailAddress);
+    case ColumnMailbox:
+        return record->GetExtra(PbeBuffer::Mailbox);
+    default:
+        return CPString();
+    }
+}
+
+bool CPhonebook::IsGroupText(const CPString& text) const
+{
+    const int length = text.GetLength();
+    return length > 0 && text.GetAt(0) == L'[' && text.GetAt(length - 1) == L']';
+}
+
+CPString CPhonebook::GetName(int row)
+{
+    CPString text = GetColumnText(row, ColumnName);
+    if (!IsGroupText(text))
+        return text;
+    CPString part = text.Left(text.Find(L']'));
+    const int open = part.Find(L'[');
+    return open < 0 ? part : part.Mid(open + 1);
+}
+
+bool CPhonebook::IsEntryRow(int row)
+{
+    return !IsGroupText(GetColumnText(row, ColumnName));
+}
+
+// ---- Rows and selection -------------------------------------------------------------------------------
+
+int CPhonebook::GetSelectedRow() const
+{
+    ListViewUIControl* list = GetCurrentList();
+    if (!list || GetSelectedCount() != 1)
+        return -1;
+    return list->GetNextSelectedItem(0);
+}
+
+void CPhonebook::SelectRow(int row)
+{
+    ListViewUIControl* list = GetCurrentList();
+    // Row -1 would address every row of the list; only real rows are selected.
+    if (!list || row < 0 || row >= GetRowCount())
+        return;
+    list->ClearSelection();
+    SetRowSelected(list->GetListWindow(), row);
+}
+
+int CPhonebook::GetRowCount() const
+{
+    ListViewUIControl* list = GetCurrentList();
+    return list ? static_cast<int>(::SendMessageW(list->GetListWindow(), LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+int CPhonebook::GetSelectedCount() const
+{
+    ListViewUIControl* list = GetCurrentList();
+    return list ? static_cast<int>(::SendMessageW(list->GetListWindow(), LVM_GETSELECTEDCOUNT, 0, 0)) : 0;
+}
+
+int CPhonebook::LookupRecord(PbeBuffer& record, int row)
+{
+    return m_db.GetEntry(record, GetName(row), GetFaxNumber(row), kLookUpByNameAndFax);
+}
+
+bool CPhonebook::LoadGroupRecord(int row)
+{
+    PbeBuffer* work = m_db.GetWorkEntry();
+    if (work)
+        work->Clear();
+    else
+        work = m_db.CreateWorkEntry();
+    if (!work || row < 0 || row >= GetRowCount() || IsEntryRow(row))
+        return false;
+    return LookupRecord(*work, row) == PhonebookDB::kCodeOk;
+}
+
+int CPhonebook::CopyRows(ListViewUIControl& source, ListViewUIControl& target)
+{
+    int copied = 0;
+    for (int row = source.GetItemCount() - 1; row >= 0; --row)
+    {
+        if (source.CopyItemTo(row, target) >= 0)
+            ++copied;
+    }
+    return copied;
+}
+
+bool CPhonebook::ContainsId(int id, ListViewUIControl& list) const
+{
+    const int count = list.GetItemCount();
+    for (int row = 0; row < count; ++row)
+    {
+        if ((list.GetItemParam(row) & 0xFFFF) == (id & 0xFFFF))
+            return true;
+    }
+    return false;
+}
+
+// ---- Book ---------------------------------------------------------------------------------------------
+
+void CPhonebook::CloseBook()
+{
+    m_db.Close();
+    if (m_primary)
+        m_primary->RemoveAllItems();
+    if (m_secondary)
+        m_secondary->RemoveAllItems();
+}
+
+bool CPhonebook::IsBookOpen() const
+{
+    return m_db.IsOpen();
+}
+
+bool CPhonebook::ConvertAndOpen(const CPString& path)
+{
+    m_db.SetPath(path);
+    if (!m_db.ConvertToCurrentFormat())
+        return false;
+    const int dot = path.ReverseFind(L'.');
+    const CPString converted = (dot < 0 ? CPString() : path.Left(dot + 1)) + L"xpb";
+    m_db.SetCurrentFormat(true);
+    return m_db.Open(converted, 0, false);
+}
+
+// ---- Editing ------------------------------------------------------------------------------------------
+
+int CPhonebook::AddNewEntry(const CPString& name, const CPString& faxNumber, const CPString& organization,
+                            const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox,
+                            bool showMessages, bool addRow)
+{
+    std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
+    if (!record)
+        return PhonebookDB::kCodeNotBound;
+    record->SetKind(faxNumber.IsEmpty() ? PbeBuffer::kKindGroup : PbeBuffer::kKindEntry);
+    FillRecord(*record, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
+    return AddRecord(*record, showMessages, addRow);
+}
+
+int CPhonebook::AddRecord(PbeBuffer& record, bool showMessages, bool addRow)
+{
+    if (record.GetName().IsBlank())
+        return kCodeBlankName;
+    const int code = m_db.AddEntry(record, showMessages);
+    if (addRow && code == kCodeAdded && m_primary)
+    {
+        AddRow(record, true);
+        m_primary->SortByColumn(ColumnName, false);
+    }
+    return code;
+}
+
+void CPhonebook::FillRecord(PbeBuffer& record, const CPString& name, const CPString& faxNumber,
+                            const CPString& organization, const CPString& phoneNumber,
+                            const CPString& emailAddress, const CPString& mailbox)
+{
+    const FieldLimits& limits = record.IsCurrentFormat() ? kCurrentLimits : kOldLimits;
+    record.SetName(name, limits.name);
+    record.SetFaxNumber(faxNumber, limits.fax);
+    record.SetExtra(PbeBuffer::Organization, organization, limits.organization);
+    record.SetExtra(PbeBuffer::PhoneNumber, phoneNumber, limits.phone);
+    record.SetExtra(PbeBuffer::EmailAddress, emailAddress, limits.email);
+    if (record.IsCurrentFormat() || mailbox.IsEmpty())
+    {
+        record.SetExtra(PbeBuffer::Mailbox, mailbox, limits.mailbox);
+        return;
+    }
+    // Old-format books keep the mailbox right-aligned in at least three characters.
+    CPString aligned = mailbox;
+    if (aligned.GetLength() < 3)
+        aligned = CPString(L' ', 3 - aligned.GetLength()) + aligned;
+    record.SetExtra(PbeBuffer::Mailbox, aligned, limits.mailbox);
+}
+
+bool CPhonebook::ModifySelectedEntry(const CPString& name, const CPString& faxNumber,
+                                     const CPString& organization, const CPString& phoneNumber,
+                                     const CPString& emailAddress, const CPString& mailbox)
+{
+    m_usePrimary = true;
+    if (GetSelectedCount() != 1)
+        return false;
+    const int row = GetSelectedRow();
+    std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
+    if (!record || LookupRecord(*record, row) != PhonebookDB::kCodeOk)
+        return false;
+    FillRecord(*record, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
+    int code = PhonebookDB::kCodeNotBound;
+    m_db.ModifyEntry(record->GetId(), *record, code);
+    if (code != PhonebookDB::kCodeOk)
+        return false;
+    SetRowTexts(row, *record, true);
+    return true;
+}
+
+bool CPhonebook::IsRowUnchanged(int row, const CPString& name, const CPString& faxNumber,
+                                const CPString& organization, const CPString& phoneNumber,
+                                const CPString& emailAddress, const CPString& mailbox)
+{
+    std::unique_ptr<PbeBuffer> stored = m_db.CreatePbe();
+    if (!stored || LookupRecord(*stored, row) != PhonebookDB::kCodeOk)
+        return false;
+    if (stored->IsCurrentFormat())
+    {
+        return name.Compare(stored->GetName()) == 0 && faxNumber.Compare(stored->GetFaxNumber()) == 0 &&
+               organization.Compare(stored->GetExtra(PbeBuffer::Organization)) == 0 &&
+               phoneNumber.Compare(stored->GetExtra(PbeBuffer::PhoneNumber)) == 0 &&
+               emailAddress.Compare(stored->GetExtra(PbeBuffer::EmailAddress)) == 0 &&
+               mailbox.Compare(stored->GetExtra(PbeBuffer::Mailbox)) == 0;
+    }
+    // Old format: compare the stored bytes with what FillRecord would store (cut and mailbox aligned).
+    std::unique_ptr<PbeBuffer> edited = m_db.CreatePbe();
+    if (!edited)
+        return false;
+    FillRecord(*edited, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
+    return SameNarrowField(stored->NarrowName(), edited->NarrowName(), PbeBuffer::kNameSize) &&
+           SameNarrowField(stored->NarrowFaxNumber(), edited->NarrowFaxNumber(), PbeBuffer::kFaxSize) &&
+           SameNarrowField(stored->NarrowExtra(PbeBuffer::Organization), edited->NarrowExtra(PbeBuffer::Organization),
+                           PbeBuffer::kExtraSize) &&
+           SameNarrowField(stored->NarrowExtra(PbeBuffer::PhoneNumber), edited->NarrowExtra(PbeBuffer::PhoneNumber),
+                           PbeBuffer::kExtraSize) &&
+           SameNarrowField(stored->NarrowExtra(PbeBuffer::EmailAddress), edited->NarrowExtra(PbeBuffer::EmailAddress),
+                           PbeBuffer::kExtraSize) &&
+           SameNarrowField(stored->NarrowExtra(PbeBuffer::Mailbox), edited->NarrowExtra(PbeBuffer::Mailbox),
+                           PbeBuffer::kExtraSize);
+}
+
+void CPhonebook::DeleteSelected()
+{
+    m_usePrimary = true;
+    const int selected = GetSelectedCount();
+    if (selected == 0)
+        return;
+    ListViewUIControl& list = *m_primary;
+    HWND window = list.GetListWindow();
+
+    m_results.clear();
+    RemovalResultList pairs;
+    {
+        WaitCursor wait;
+        std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
+        if (record)
+        {
+            for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1))
+            {
+                record->Clear();
+                if (LookupRecord(*record, row) != PhonebookDB::kCodeOk)
+                    continue;
+                m_db.AppendEntry(m_results, *record);
+                pairs.push_back(RemovalResult{row, false});
+            }
+        }
+    }
+
+    m_db.RemoveEntries(m_results, pairs);
+
+    if (selected > 1)
+        ::SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+    WaitCursor wait;
+    // From the bottom up, so that the rows still to delete keep their numbers.
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair)
+    {
+        if (pair->removed)
+            ::SendMessageW(window, LVM_DELETEITEM, static_cast<WPARAM>(pair->row), 0);
+    }
+    list.ClearSelection();
+    if (selected > 1)
+        list.SetRedraw(true);
+}
+
+void CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath)
+{
+    m_usePrimary = true;
+    if (GetSelectedCount() == 0)
+        return;
+    ListViewUIControl& list = *m_primary;
+
+    m_results.clear();
+    WaitCursor wait;
+    std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
+    if (!record)
+        return;
+    for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1))
+    {
+        record->Clear();
+        if (LookupRecord(*record, row) == PhonebookDB::kCodeOk)
+            m_db.AppendEntry(m_results, *record);
+    }
+
+    for (const SharedPtr<PhonebookEntry>& shared : m_results)
+    {
+        const SharedPtr<PhonebookEntry> held = shared;
+        if (!held)
+            continue;
+        record->Clear();
+        if (m_db.GetEntry(*record, held->name, held->faxNumber, static_cast<WORD>(held->id)) != PhonebookDB::kCodeOk)
+            continue;
+        m_db.SetCurrentFormat(true);
+        const bool targetOpen = m_db.Open(targetPath, 0, false);
+        if (targetOpen)
+        {
+            if (record->IsCurrentFormat() == m_db.IsCurrentFormat())
+            {
+                m_db.AddEntry(*record, true);
+            }
+            else if (std::unique_ptr<PbeBuffer> converted = m_db.CreatePbe())
+            {
+                // The target book is of the other format: the record goes in with the same texts.
+                ConvertRecord(*record, *converted);
+                m_db.AddEntry(*converted, true);
+            }
+        }
+        m_db.SetCurrentFormat(true);
+        m_db.Open(openBookPath, 0, true);
+        // A target that cannot be opened is reported once, not once for every record.
+        if (!targetOpen)
+            break;
+    }
+}
