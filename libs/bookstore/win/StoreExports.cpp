@@ -1,36 +1,660 @@
-// Placeholder entry points: every call fails with PB_E_OPEN until the format engine is wired in.
+// The 22 entry points of p2fpd02.dll. Each one checks its arguments, finds (or rebuilds) the cached
+// state of the book behind the caller's handle record, and hands the work to the format engine.
+//
+// The caller's handle record keeps, in bytes that belong to the store, a small state block (read-only
+// flag, format of the file, number of the cache session). There is no close entry point: sessions
+// are only caches, kept for the most recently used handles and rebuilt from the file when missing.
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <functional>
+#include <vector>
+
+#include "Book.h"
+#include "BookStore.h"
 #include "PbStoreLayout.h"
+#include "Win32BookFile.h"
 
 #define PB_EXPORT extern "C" __declspec(dllexport)
 
+using pbk::Book;
+using pbk::Format;
+using pbk::Record;
+using pbk::Snapshot;
+using pbk::Text;
+
+// The codes of the binary interface are the engine's.
+static_assert(int(PB_OK) == int(pbk::kOk));
+static_assert(int(PB_E_ARGUMENT) == int(pbk::kArgument));
+static_assert(int(PB_E_NOT_FOUND) == int(pbk::kNotFound));
+static_assert(int(PB_E_OPEN) == int(pbk::kOpen));
+static_assert(int(PB_E_READ_ONLY) == int(pbk::kReadOnly));
+static_assert(int(PB_E_NOT_A_BOOK) == int(pbk::kNotABook));
+static_assert(int(PB_E_NEWER_VERSION) == int(pbk::kNewerVersion));
+static_assert(int(PB_E_IO) == int(pbk::kIo));
+static_assert(int(PB_E_LOCK) == int(pbk::kLockFailed));
+static_assert(int(PB_E_FULL) == int(pbk::kFull));
+static_assert(int(PB_E_DUPLICATE) == int(pbk::kDuplicate));
+static_assert(int(PB_E_NOT_AN_ENTRY) == int(pbk::kNotAnEntry));
+static_assert(int(PB_E_NOT_A_GROUP) == int(pbk::kNotAGroup));
+static_assert(int(PB_E_ALREADY_MEMBER) == int(pbk::kAlreadyMember));
+static_assert(int(PB_E_NOT_MEMBER) == int(pbk::kNotMember));
+
 namespace {
-std::int32_t Fail(std::int32_t* code)
+
+// ---- unaligned access to caller memory ------------------------------------------------------------
+
+template <class T> T LoadAt(const void* base, std::size_t offset)
+{
+    T v;
+    std::memcpy(&v, static_cast<const unsigned char*>(base) + offset, sizeof v);
+    return v;
+}
+template <class T> void StoreAt(void* base, std::size_t offset, T v)
+{
+    std::memcpy(static_cast<unsigned char*>(base) + offset, &v, sizeof v);
+}
+
+// ---- the two formats -----------------------------------------------------------------------------
+
+struct CurrentFormat {
+    using Handle = PbeHandleCurrent;
+    using Pbe = PbeCurrent;
+    using Char = wchar_t;
+    using KeyBlock = SearchKeyCurrent;
+    static constexpr Format kFormat = Format::Current;
+    static constexpr std::uint16_t kSignature = PB_SIGNATURE_CURRENT;
+    static constexpr std::size_t kFaxOffset = offsetof(PbeCurrent, fax);
+    static constexpr std::size_t kExtraOffset = offsetof(PbeCurrent, extra);
+    static constexpr std::size_t kMembersOffset = offsetof(PbeCurrent, members);
+    static constexpr std::size_t kFileOffset = offsetof(PbeHandleCurrent, file);
+    static constexpr std::size_t kFlagOffset = offsetof(PbeHandleCurrent, formatFlag);
+
+    static HANDLE GetFile(const Handle* h) { return LoadAt<HANDLE>(h, kFileOffset); }
+    static void SetFile(Handle* h, HANDLE f) { StoreAt<HANDLE>(h, kFileOffset, f); }
+};
+
+struct OldFormat {
+    using Handle = PbeHandleOld;
+    using Pbe = PbeOld;
+    using Char = char;
+    using KeyBlock = SearchKeyOld;
+    static constexpr Format kFormat = Format::Old;
+    static constexpr std::uint16_t kSignature = PB_SIGNATURE_OLD;
+    static constexpr std::size_t kFaxOffset = offsetof(PbeOld, fax);
+    static constexpr std::size_t kExtraOffset = offsetof(PbeOld, extra);
+    static constexpr std::size_t kMembersOffset = offsetof(PbeOld, members);
+    static constexpr std::size_t kFileOffset = offsetof(PbeHandleOld, file);
+    static constexpr std::size_t kFlagOffset = offsetof(PbeHandleOld, formatFlag);
+
+    static HANDLE GetFile(const Handle* h) { return LongToHandle(LoadAt<std::int32_t>(h, kFileOffset)); }
+    static void SetFile(Handle* h, HANDLE f) { StoreAt<std::int32_t>(h, kFileOffset, HandleToLong(f)); }
+};
+
+// ---- state kept in the store's bytes of the handle record ------------------------------------------
+
+constexpr std::size_t kStateOffset = 16;
+constexpr std::uint32_t kStateMagic = 0x31534250; // "PBS1"
+enum : std::uint32_t { kStateReadOnly = 1, kStateOwnFormat = 2 };
+
+struct HandleState {
+    std::uint32_t magic;
+    std::uint32_t flags;
+    std::uint64_t session;
+};
+static_assert(kStateOffset + sizeof(HandleState) <= offsetof(PbeHandleOld, file));
+
+// ---- text conversion -------------------------------------------------------------------------------
+
+std::u16string AnsiToWide(const Text& bytes)
+{
+    if (bytes.empty())
+        return {};
+    std::string narrow(bytes.size(), '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        narrow[i] = char(bytes[i] & 0xFF);
+    const int n = MultiByteToWideChar(CP_ACP, 0, narrow.data(), int(narrow.size()), nullptr, 0);
+    if (n <= 0)
+        return pbk::Latin1ToWide(bytes);
+    std::wstring wide(std::size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.data(), int(narrow.size()), wide.data(), n);
+    return std::u16string(wide.begin(), wide.end());
+}
+
+// Reads a text of at most maxUnits units (fewer when a terminator comes first) from caller memory.
+template <class Char> Text ReadText(const void* p, std::size_t maxUnits)
+{
+    Text t;
+    if (!p)
+        return t;
+    for (std::size_t i = 0; i < maxUnits; ++i) {
+        const Char c = LoadAt<Char>(p, i * sizeof(Char));
+        if (c == 0)
+            break;
+        t += char16_t(static_cast<std::make_unsigned_t<Char>>(c));
+    }
+    return t;
+}
+
+// Writes a text into a field of fieldUnits units, zero-filling the rest.
+template <class Char> void WriteText(void* p, std::size_t fieldUnits, const Text& t)
+{
+    for (std::size_t i = 0; i < fieldUnits; ++i) {
+        const Char c = i < t.size() && i + 1 < fieldUnits ? Char(t[i]) : Char(0);
+        StoreAt<Char>(p, i * sizeof(Char), c);
+    }
+}
+
+template <class F> Record ReadPbe(const typename F::Pbe* pbe)
+{
+    using Char = typename F::Char;
+    Record r;
+    r.kind = LoadAt<std::uint8_t>(pbe, 6);
+    r.name = ReadText<Char>(reinterpret_cast<const unsigned char*>(pbe) + 8, PB_NAME_CHARS - 1);
+    r.fax = ReadText<Char>(reinterpret_cast<const unsigned char*>(pbe) + F::kFaxOffset, PB_FAX_CHARS - 1);
+    const auto extra = LoadAt<const void*>(pbe, F::kExtraOffset);
+    if (extra) {
+        for (int i = 0; i < PB_FIELD_COUNT; ++i)
+            r.extra[i] = ReadText<Char>(LoadAt<const void*>(extra, i * sizeof(void*)), PB_EXTRA_CHARS - 1);
+    }
+    return r;
+}
+
+template <class F> void WritePbe(typename F::Pbe* pbe, const Record& r)
+{
+    using Char = typename F::Char;
+    StoreAt<std::uint16_t>(pbe, 0, r.id);
+    StoreAt<std::uint16_t>(pbe, 2, std::uint16_t(r.members.size()));
+    StoreAt<std::uint8_t>(pbe, 6, r.kind);
+    WriteText<Char>(reinterpret_cast<unsigned char*>(pbe) + 8, PB_NAME_CHARS, r.name);
+    WriteText<Char>(reinterpret_cast<unsigned char*>(pbe) + F::kFaxOffset, PB_FAX_CHARS, r.fax);
+    const auto extra = LoadAt<void*>(pbe, F::kExtraOffset);
+    if (extra) {
+        for (int i = 0; i < PB_FIELD_COUNT; ++i) {
+            if (void* field = LoadAt<void*>(extra, i * sizeof(void*)))
+                WriteText<Char>(field, PB_EXTRA_CHARS, r.extra[i]);
+        }
+    }
+    if (auto members = LoadAt<void*>(pbe, F::kMembersOffset)) {
+        for (std::size_t i = 0; i < r.members.size() && i < std::size_t(PB_MAX_MEMBERS); ++i)
+            StoreAt<std::uint16_t>(members, i * 2, r.members[i]);
+    }
+}
+
+template <class F> std::vector<Text> ReadKeys(PbSearchKeys keys)
+{
+    std::vector<Text> out;
+    if (!keys)
+        return out;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const void* block = LoadAt<const void*>(keys, i * sizeof(void*));
+        if (!block)
+            break;
+        const void* object = LoadAt<const void*>(block, 0);
+        if (!object)
+            break;
+        out.push_back(ReadText<typename F::Char>(object, PB_KEY_CHARS - 1));
+    }
+    return out;
+}
+
+// ---- sessions --------------------------------------------------------------------------------------
+
+struct Session {
+    std::unique_ptr<pbk::BookSession> engine;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    Format format = Format::Current;
+    std::shared_ptr<const Snapshot> enumeration; // state an enumeration started on (cursor 0xFFFF)
+    std::uint64_t lastUse = 0;
+};
+
+constexpr std::size_t kMaxSessions = 64;
+std::mutex g_mutex; // one call at a time per process: sessions and engines are not thread-safe
+std::map<std::uint64_t, Session> g_sessions;
+std::uint64_t g_nextSession = 1;
+std::uint64_t g_clock = 0;
+
+Session& NewSession(HANDLE file, Format format, std::uint64_t* id)
+{
+    if (g_sessions.size() >= kMaxSessions) {
+        auto oldest = g_sessions.begin();
+        for (auto it = g_sessions.begin(); it != g_sessions.end(); ++it) {
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        }
+        g_sessions.erase(oldest);
+    }
+    *id = g_nextSession++;
+    Session& s = g_sessions[*id];
+    s.engine = std::make_unique<pbk::BookSession>(format, &AnsiToWide);
+    s.file = file;
+    s.format = format;
+    s.lastUse = ++g_clock;
+    return s;
+}
+
+std::int32_t Finish(std::int32_t* code, int rc)
 {
     if (code)
-        *code = PB_E_OPEN;
-    return PB_E_OPEN;
+        StoreAt<std::int32_t>(code, 0, rc);
+    return rc;
 }
+
+bool IsOpenHandle(HANDLE f) { return f != INVALID_HANDLE_VALUE && f != nullptr; }
+
+// A handle record the store filled, open on a book of its own format. On success *session is the
+// cache of that book (created when missing) and *readOnly tells whether it was opened read-only.
+template <class F> int Resolve(typename F::Handle* h, Session** session, bool* readOnly)
+{
+    if (!h)
+        return pbk::kArgument;
+    const HANDLE file = F::GetFile(h);
+    HandleState st = LoadAt<HandleState>(h, kStateOffset);
+    if (LoadAt<std::uint16_t>(h, 0) != F::kSignature || LoadAt<std::uint16_t>(h, 8) != PB_FIELD_COUNT ||
+        !IsOpenHandle(file) || st.magic != kStateMagic)
+        return pbk::kArgument;
+    if (!(st.flags & kStateOwnFormat))
+        return pbk::kNotABook;
+    auto it = g_sessions.find(st.session);
+    if (it == g_sessions.end() || it->second.file != file || it->second.format != F::kFormat) {
+        NewSession(file, F::kFormat, &st.session);
+        StoreAt<HandleState>(h, kStateOffset, st);
+        it = g_sessions.find(st.session);
+    }
+    it->second.lastUse = ++g_clock;
+    *session = &it->second;
+    *readOnly = (st.flags & kStateReadOnly) != 0;
+    return pbk::kOk;
+}
+
+// ---- platform calls per character type -------------------------------------------------------------
+
+DWORD Attributes(const wchar_t* p) { return GetFileAttributesW(p); }
+DWORD Attributes(const char* p) { return GetFileAttributesA(p); }
+BOOL Move(const wchar_t* a, const wchar_t* b) { return MoveFileExW(a, b, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); }
+BOOL Move(const char* a, const char* b) { return MoveFileExA(a, b, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); }
+BOOL Delete(const wchar_t* p) { return DeleteFileW(p); }
+BOOL Delete(const char* p) { return DeleteFileA(p); }
+HANDLE CreateNew(const wchar_t* p)
+{
+    return CreateFileW(p, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+HANDLE CreateNew(const char* p)
+{
+    return CreateFileA(p, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+// Current-format books are opened with CreateFileW; old-format books through an HFILE (_lopen).
+HANDLE OpenBookFile(const wchar_t* p, bool readOnly)
+{
+    return CreateFileW(p, readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+HANDLE OpenBookFile(const char* p, bool readOnly)
+{
+    const HFILE f = _lopen(p, (readOnly ? OF_READ : OF_READWRITE) | OF_SHARE_DENY_NONE);
+    return f == HFILE_ERROR ? INVALID_HANDLE_VALUE : LongToHandle(f);
+}
+
+template <class Char> std::size_t Length(const Char* p, std::size_t max)
+{
+    std::size_t n = 0;
+    while (n < max && p[n])
+        ++n;
+    return n;
+}
+
+int OpenErrorCode(DWORD err, bool readOnly)
+{
+    if (!readOnly && (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION || err == ERROR_WRITE_PROTECT ||
+                      err == ERROR_LOCK_VIOLATION))
+        return pbk::kReadOnly;
+    return pbk::kOpen;
+}
+
+// ---- the entry points, once per format ---------------------------------------------------------------
+
+template <class F> void ResetHandle(typename F::Handle* h)
+{
+    StoreAt<std::uint16_t>(h, 0, 0);
+    StoreAt<std::uint16_t>(h, 8, 0);
+    F::SetFile(h, INVALID_HANDLE_VALUE);
+    StoreAt<std::int32_t>(h, F::kFlagOffset, 0);
+    StoreAt<HandleState>(h, kStateOffset, HandleState{});
+}
+
+template <class F> int OpenImpl(typename F::Handle* h, const typename F::Char* path, bool readOnly)
+{
+    if (!h)
+        return pbk::kArgument;
+    ResetHandle<F>(h);
+    if (!path || Length(path, MAX_PATH * 128) == 0 || Length(path, MAX_PATH * 128) >= MAX_PATH * 128)
+        return pbk::kArgument;
+    const DWORD attrs = Attributes(path);
+    if (attrs == INVALID_FILE_ATTRIBUTES)
+        return pbk::kOpen;
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY)
+        return pbk::kOpen;
+    // Checked here because not every file system refuses a write open of a read-only file.
+    if (!readOnly && (attrs & FILE_ATTRIBUTE_READONLY))
+        return pbk::kReadOnly;
+    const HANDLE file = OpenBookFile(path, readOnly);
+    if (!IsOpenHandle(file))
+        return OpenErrorCode(GetLastError(), readOnly);
+
+    Win32BookFile bf(file);
+    pbk::HeaderKind kind = pbk::HeaderKind::NotABook;
+    int rc = pbk::ProbeBook(bf, &kind);
+    const pbk::HeaderKind own = F::kFormat == Format::Current ? pbk::HeaderKind::Current : pbk::HeaderKind::Old;
+    const pbk::HeaderKind other = F::kFormat == Format::Current ? pbk::HeaderKind::Old : pbk::HeaderKind::Current;
+    HandleState st{kStateMagic, readOnly ? std::uint32_t(kStateReadOnly) : 0u, 0};
+    if (rc == pbk::kOk && kind == own) {
+        Session& s = NewSession(file, F::kFormat, &st.session);
+        std::shared_ptr<const Snapshot> snap;
+        rc = s.engine->Read(bf, &snap);
+        if (rc != pbk::kOk)
+            g_sessions.erase(st.session);
+        st.flags |= kStateOwnFormat;
+    } else if (rc == pbk::kOk && kind == other) {
+        // Reported through the format flag, but only for a sound book of the other format.
+        const Format otherFormat = F::kFormat == Format::Current ? Format::Old : Format::Current;
+        pbk::BookSession check(otherFormat, &AnsiToWide);
+        std::shared_ptr<const Snapshot> snap;
+        rc = check.Read(bf, &snap);
+    } else if (rc == pbk::kOk) {
+        rc = kind == pbk::HeaderKind::Newer ? pbk::kNewerVersion : pbk::kNotABook;
+    }
+    if (rc != pbk::kOk) {
+        CloseHandle(file);
+        return rc;
+    }
+    StoreAt<std::uint16_t>(h, 0, F::kSignature);
+    StoreAt<std::uint16_t>(h, 8, PB_FIELD_COUNT);
+    F::SetFile(h, file);
+    StoreAt<std::int32_t>(h, F::kFlagOffset, kind == pbk::HeaderKind::Current ? 1 : 0);
+    StoreAt<HandleState>(h, kStateOffset, st);
+    return pbk::kOk;
+}
+
+template <class Char> std::basic_string<Char> TempName(const Char* path)
+{
+    static unsigned counter = 0;
+    const std::string suffix = ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+    std::basic_string<Char> t(path);
+    t.append(suffix.begin(), suffix.end());
+    return t;
+}
+
+// A new empty book is written in full beside the target and then moved over it, so that a crash never
+// leaves a half-written book under the target's name.
+template <class F> int CreateImpl(typename F::Handle* h, const typename F::Char* path)
+{
+    if (!h)
+        return pbk::kArgument;
+    ResetHandle<F>(h);
+    if (!path || Length(path, MAX_PATH * 128) == 0 || Length(path, MAX_PATH * 128) >= MAX_PATH * 128)
+        return pbk::kArgument;
+    const DWORD attrs = Attributes(path);
+    if (attrs != INVALID_FILE_ATTRIBUTES) {
+        if (attrs & FILE_ATTRIBUTE_DIRECTORY)
+            return pbk::kOpen;
+        if (attrs & FILE_ATTRIBUTE_READONLY)
+            return pbk::kReadOnly;
+    }
+    const auto temp = TempName(path);
+    const HANDLE t = CreateNew(temp.c_str());
+    if (!IsOpenHandle(t))
+        return OpenErrorCode(GetLastError(), false);
+    int rc;
+    {
+        Win32BookFile tf(t);
+        rc = pbk::CreateBook(tf, F::kFormat);
+    }
+    CloseHandle(t);
+    if (rc == pbk::kOk && !Move(temp.c_str(), path))
+        rc = OpenErrorCode(GetLastError(), false);
+    if (rc != pbk::kOk) {
+        Delete(temp.c_str());
+        return rc;
+    }
+    return OpenImpl<F>(h, path, false);
+}
+
+template <class F>
+std::int32_t FindNextImpl(typename F::Handle* h, typename F::Pbe* pbe, PbSearchKeys keys, std::uint16_t* cursor,
+                          std::int32_t* done)
+{
+    auto finish = [done](std::int32_t d, std::int32_t result) {
+        if (done)
+            StoreAt<std::int32_t>(done, 0, d);
+        return result;
+    };
+    if (!cursor || !pbe)
+        return finish(1, 0);
+    Session* s = nullptr;
+    bool readOnly = false;
+    if (Resolve<F>(h, &s, &readOnly) != pbk::kOk)
+        return finish(1, 0);
+    const std::uint16_t c = LoadAt<std::uint16_t>(cursor, 0);
+    // One enumeration works on the state validated at its first call, as a database cursor does.
+    if (c == PB_CURSOR_FIRST || !s->enumeration) {
+        Win32BookFile bf(F::GetFile(h));
+        std::shared_ptr<const Snapshot> snap;
+        if (s->engine->Read(bf, &snap) != pbk::kOk) {
+            s->enumeration.reset();
+            return finish(1, 0);
+        }
+        s->enumeration = snap;
+    }
+    const Snapshot& snap = *s->enumeration;
+    const std::size_t start = c == PB_CURSOR_FIRST ? 0 : c;
+    const pbk::SearchKeys k = pbk::MakeSearchKeys(ReadKeys<F>(keys), F::kFormat, &AnsiToWide);
+    for (std::size_t i = start; i < snap.order.size(); ++i) {
+        if (pbk::Matches(snap, snap.order[i], k)) {
+            WritePbe<F>(pbe, snap.book.records[std::size_t(snap.order[i])]);
+            StoreAt<std::uint16_t>(cursor, 0, std::uint16_t(i + 1));
+            return finish(0, 1);
+        }
+    }
+    StoreAt<std::uint16_t>(cursor, 0, std::uint16_t(snap.order.size()));
+    return finish(1, 0);
+}
+
+template <class F>
+int GetEntryImpl(typename F::Handle* h, typename F::Pbe* pbe, const typename F::Char* name,
+                 const typename F::Char* fax, std::uint16_t id)
+{
+    Session* s = nullptr;
+    bool readOnly = false;
+    int rc = Resolve<F>(h, &s, &readOnly);
+    if (rc != pbk::kOk)
+        return rc;
+    if (!pbe)
+        return pbk::kArgument;
+    Win32BookFile bf(F::GetFile(h));
+    std::shared_ptr<const Snapshot> snap;
+    rc = s->engine->Read(bf, &snap);
+    if (rc != pbk::kOk)
+        return rc;
+    int index = -1;
+    if (id != PB_ID_NONE) {
+        auto it = snap->byId.find(id);
+        if (it != snap->byId.end())
+            index = it->second;
+    } else {
+        const Text n = ReadText<typename F::Char>(name, PB_NAME_CHARS - 1);
+        const Text f = ReadText<typename F::Char>(fax, PB_FAX_CHARS - 1);
+        auto it = snap->byNameFax.find(pbk::NameFaxKey(n, f, F::kFormat, &AnsiToWide));
+        if (it != snap->byNameFax.end())
+            index = it->second;
+    }
+    if (index < 0)
+        return pbk::kNotFound;
+    WritePbe<F>(pbe, snap->book.records[std::size_t(index)]);
+    return pbk::kOk;
+}
+
+// Runs one change of the book behind the handle.
+template <class F> int ChangeImpl(typename F::Handle* h, const std::function<int(Book&)>& change)
+{
+    Session* s = nullptr;
+    bool readOnly = false;
+    int rc = Resolve<F>(h, &s, &readOnly);
+    if (rc != pbk::kOk)
+        return rc;
+    if (readOnly)
+        return pbk::kReadOnly;
+    Win32BookFile bf(F::GetFile(h));
+    return s->engine->Change(bf, change);
+}
+
+template <class F> int AddEntryImpl(typename F::Handle* h, typename F::Pbe* pbe)
+{
+    if (!pbe)
+        return pbk::kArgument;
+    const Record rec = ReadPbe<F>(pbe);
+    std::uint16_t newId = 0;
+    const int rc =
+        ChangeImpl<F>(h, [&](Book& b) { return pbk::AddRecord(b, rec, &AnsiToWide, &newId); });
+    if (rc == pbk::kOk)
+        StoreAt<std::uint16_t>(pbe, 0, newId);
+    return rc;
+}
+
+template <class F> int ModifyEntryImpl(typename F::Handle* h, std::uint16_t id, typename F::Pbe* pbe)
+{
+    if (!pbe)
+        return pbk::kArgument;
+    const Record rec = ReadPbe<F>(pbe);
+    return ChangeImpl<F>(h, [&](Book& b) { return pbk::ModifyRecord(b, id, rec, &AnsiToWide); });
+}
+
+// Every entry point runs under the process lock, and no exception leaves the library.
+template <class Fn> int Guarded(Fn fn)
+{
+    try {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        return fn();
+    } catch (...) {
+        return pbk::kIo;
+    }
+}
+
 } // namespace
 
-PB_EXPORT std::int32_t PB_STORE_CALL WPbCreatePhonebook(PbeHandleCurrent*, const wchar_t*, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL WPbOpenPhonebook(PbeHandleCurrent*, const wchar_t*, std::int32_t, std::int32_t* c) { return Fail(c); }
+// ---- current format --------------------------------------------------------------------------------
+
+PB_EXPORT std::int32_t PB_STORE_CALL WPbCreatePhonebook(PbeHandleCurrent* h, const wchar_t* path, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return CreateImpl<CurrentFormat>(h, path); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbOpenPhonebook(PbeHandleCurrent* h, const wchar_t* path, std::int32_t readOnly,
+                                                      std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return OpenImpl<CurrentFormat>(h, path, readOnly != 0); }));
+}
 PB_EXPORT void PB_STORE_CALL WPbFreePBE(PbeHandleCurrent*, PbeCurrent*) {}
-PB_EXPORT std::int32_t PB_STORE_CALL WPbFindFirstOrNext(PbeHandleCurrent*, PbeCurrent*, PbSearchKeys, std::uint16_t*) { return 0; }
-PB_EXPORT std::int32_t PB_STORE_CALL WPbFindFirstOrNext2(PbeHandleCurrent*, PbeCurrent*, PbSearchKeys, std::uint16_t*, std::int32_t* d) { if (d) *d = 1; return 0; }
-PB_EXPORT std::int32_t PB_STORE_CALL WPbAddEntry(PbeHandleCurrent*, PbeCurrent*, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL WPbGetEntry(PbeHandleCurrent*, PbeCurrent*, const wchar_t*, const wchar_t*, std::uint16_t, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL WPbAddToGroup(PbeHandleCurrent*, std::uint16_t, std::uint16_t, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL WPbModifyEntry(PbeHandleCurrent*, std::uint16_t, PbeCurrent*, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveEntry(PbeHandleCurrent*, std::uint16_t, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveFromGroup(PbeHandleCurrent*, std::uint16_t, std::uint16_t, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL PbCreatePhonebook(PbeHandleOld*, const char*, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL PbOpenPhonebook(PbeHandleOld*, const char*, std::int32_t, std::int32_t* c) { return Fail(c); }
+PB_EXPORT std::int32_t PB_STORE_CALL WPbFindFirstOrNext2(PbeHandleCurrent* h, PbeCurrent* pbe, PbSearchKeys keys,
+                                                         std::uint16_t* cursor, std::int32_t* done)
+{
+    return Guarded([&] { return FindNextImpl<CurrentFormat>(h, pbe, keys, cursor, done); });
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbFindFirstOrNext(PbeHandleCurrent* h, PbeCurrent* pbe, PbSearchKeys keys,
+                                                        std::uint16_t* cursor)
+{
+    return Guarded([&] { return FindNextImpl<CurrentFormat>(h, pbe, keys, cursor, nullptr); });
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbAddEntry(PbeHandleCurrent* h, PbeCurrent* pbe, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return AddEntryImpl<CurrentFormat>(h, pbe); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbGetEntry(PbeHandleCurrent* h, PbeCurrent* pbe, const wchar_t* name,
+                                                 const wchar_t* fax, std::uint16_t id, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return GetEntryImpl<CurrentFormat>(h, pbe, name, fax, id); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbAddToGroup(PbeHandleCurrent* h, std::uint16_t group, std::uint16_t entry,
+                                                   std::int32_t* code)
+{
+    return Finish(code, Guarded([&] {
+                      return ChangeImpl<CurrentFormat>(h, [&](Book& b) { return pbk::AddMember(b, group, entry); });
+                  }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbModifyEntry(PbeHandleCurrent* h, std::uint16_t id, PbeCurrent* pbe,
+                                                    std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return ModifyEntryImpl<CurrentFormat>(h, id, pbe); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveEntry(PbeHandleCurrent* h, std::uint16_t id, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] {
+                      return ChangeImpl<CurrentFormat>(h, [&](Book& b) { return pbk::RemoveRecord(b, id); });
+                  }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveFromGroup(PbeHandleCurrent* h, std::uint16_t group, std::uint16_t entry,
+                                                        std::int32_t* code)
+{
+    return Finish(code, Guarded([&] {
+                      return ChangeImpl<CurrentFormat>(h, [&](Book& b) { return pbk::RemoveMember(b, group, entry); });
+                  }));
+}
+
+// ---- old format ------------------------------------------------------------------------------------
+
+PB_EXPORT std::int32_t PB_STORE_CALL PbCreatePhonebook(PbeHandleOld* h, const char* path, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return CreateImpl<OldFormat>(h, path); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbOpenPhonebook(PbeHandleOld* h, const char* path, std::int32_t readOnly,
+                                                     std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return OpenImpl<OldFormat>(h, path, readOnly != 0); }));
+}
 PB_EXPORT void PB_STORE_CALL PbFreePBE(PbeHandleOld*, PbeOld*) {}
-PB_EXPORT std::int32_t PB_STORE_CALL PbFindFirstOrNext(PbeHandleOld*, PbeOld*, PbSearchKeys, std::uint16_t*) { return 0; }
-PB_EXPORT std::int32_t PB_STORE_CALL PbFindFirstOrNext2(PbeHandleOld*, PbeOld*, PbSearchKeys, std::uint16_t*, std::int32_t* d) { if (d) *d = 1; return 0; }
-PB_EXPORT std::int32_t PB_STORE_CALL PbAddEntry(PbeHandleOld*, PbeOld*, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL PbGetEntry(PbeHandleOld*, PbeOld*, const char*, const char*, std::uint16_t, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL PbAddToGroup(PbeHandleOld*, std::uint16_t, std::uint16_t, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL PbModifyEntry(PbeHandleOld*, std::uint16_t, PbeOld*, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveEntry(PbeHandleOld*, std::uint16_t, std::int32_t* c) { return Fail(c); }
-PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveFromGroup(PbeHandleOld*, std::uint16_t, std::uint16_t, std::int32_t* c) { return Fail(c); }
+PB_EXPORT std::int32_t PB_STORE_CALL PbFindFirstOrNext2(PbeHandleOld* h, PbeOld* pbe, PbSearchKeys keys,
+                                                        std::uint16_t* cursor, std::int32_t* done)
+{
+    return Guarded([&] { return FindNextImpl<OldFormat>(h, pbe, keys, cursor, done); });
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbFindFirstOrNext(PbeHandleOld* h, PbeOld* pbe, PbSearchKeys keys,
+                                                       std::uint16_t* cursor)
+{
+    return Guarded([&] { return FindNextImpl<OldFormat>(h, pbe, keys, cursor, nullptr); });
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbAddEntry(PbeHandleOld* h, PbeOld* pbe, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return AddEntryImpl<OldFormat>(h, pbe); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbGetEntry(PbeHandleOld* h, PbeOld* pbe, const char* name, const char* fax,
+                                                std::uint16_t id, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return GetEntryImpl<OldFormat>(h, pbe, name, fax, id); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbAddToGroup(PbeHandleOld* h, std::uint16_t group, std::uint16_t entry,
+                                                  std::int32_t* code)
+{
+    return Finish(code, Guarded([&] {
+                      return ChangeImpl<OldFormat>(h, [&](Book& b) { return pbk::AddMember(b, group, entry); });
+                  }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbModifyEntry(PbeHandleOld* h, std::uint16_t id, PbeOld* pbe, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return ModifyEntryImpl<OldFormat>(h, id, pbe); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveEntry(PbeHandleOld* h, std::uint16_t id, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] {
+                      return ChangeImpl<OldFormat>(h, [&](Book& b) { return pbk::RemoveRecord(b, id); });
+                  }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveFromGroup(PbeHandleOld* h, std::uint16_t group, std::uint16_t entry,
+                                                       std::int32_t* code)
+{
+    return Finish(code, Guarded([&] {
+                      return ChangeImpl<OldFormat>(h, [&](Book& b) { return pbk::RemoveMember(b, group, entry); });
+                  }));
+}

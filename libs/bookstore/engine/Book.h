@@ -1,0 +1,111 @@
+#pragma once
+// The in-memory book of the format engine and the operations that change it. Pure data, no I/O.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pbk {
+
+enum class Format { Current, Old };
+
+// Codes shared with the library's callers (the numbers are part of the library's interface).
+enum Code : int {
+    kOk = 0,
+    kArgument = 1,
+    kNotFound = 2,
+    kOpen = 3,
+    kReadOnly = 4,
+    kNotABook = 5,
+    kNewerVersion = 6,
+    kIo = 7,
+    kLockFailed = 8,
+    kFull = 16,
+    kDuplicate = 18,
+    kNotAnEntry = 20,
+    kNotAGroup = 21,
+    kAlreadyMember = 22,
+    kNotMember = 23,
+};
+
+enum : std::uint8_t { kKindEntry = 1, kKindGroup = 2 };
+
+constexpr int kMaxRecords = 1000;
+constexpr int kMaxMembers = 1000;
+constexpr int kExtraCount = 5;
+// Longest text of each field, in code units (UTF-16 units in the current format, bytes in the old).
+constexpr std::size_t kNameMax = 31;
+constexpr std::size_t kFaxMax = 46;
+constexpr std::size_t kExtraMax = 59;
+
+// Texts are kept as 16-bit code units: UTF-16 in the current format, one ANSI byte per unit in the old.
+using Text = std::u16string;
+
+struct Record {
+    std::uint16_t id = 0;
+    std::uint8_t kind = kKindEntry;
+    Text name;
+    Text fax;                              // empty for a group
+    std::array<Text, kExtraCount> extra;   // 0 organisation, 1 kept, 2 mailbox, 3 phone, 4 e-mail
+    std::vector<std::uint16_t> members;    // groups only: identifiers of entries, no repeats
+};
+
+struct Book {
+    Format format = Format::Current;
+    std::uint16_t nextId = 1;              // where the search for a free identifier starts
+    std::vector<Record> records;           // in the order they were added
+};
+
+// Identifiers that never name a record.
+inline bool IsReservedId(std::uint16_t id) { return id == 0 || id == 255 || id == 0xFFFF; }
+
+// Converts old-format (ANSI) texts to UTF-16 for matching; the Windows library uses the system's
+// ANSI code page, the native build windows-1252.
+using AnsiToWideFn = std::u16string (*)(const Text& bytes);
+std::u16string Latin1ToWide(const Text& bytes);
+
+// A committed state of a book with the look-up structures of the calls built once.
+struct Snapshot {
+    Book book;
+    std::vector<int> order;                               // enumeration order: entries, then groups
+    std::unordered_map<std::uint16_t, int> byId;          // identifier -> index in book.records
+    std::unordered_map<std::u16string, int> byNameFax;    // case-folded name '\0' fax -> entry index
+    std::vector<std::array<std::u16string, 5>> searchText; // folded name, org, e-mail, fax, phone
+    // Where it came from, to tell whether the file still holds it.
+    std::uint64_t generation = 0;
+    std::uint64_t dataOffset = 0;
+    std::uint32_t dataLength = 0;
+    std::uint32_t dataCrc = 0;
+    int slot = 0;
+    std::uint64_t highestGeneration = 0;                  // of every readable slot header
+};
+
+// Builds the look-up structures of a snapshot from its book.
+void IndexSnapshot(Snapshot& snap, AnsiToWideFn ansiToWide);
+
+// Cuts a text to the longest a field holds.
+void ClampText(Text& t, std::size_t max);
+
+// Key of the duplicate check: name and fax number, compared without regard to case.
+std::u16string NameFaxKey(const Text& name, const Text& fax, Format format, AnsiToWideFn ansiToWide);
+
+// Changes of a book; each returns a Code and leaves the book unchanged unless it returns kOk.
+int AddRecord(Book& book, Record rec, AnsiToWideFn ansiToWide, std::uint16_t* newId);
+int ModifyRecord(Book& book, std::uint16_t id, const Record& texts, AnsiToWideFn ansiToWide);
+int RemoveRecord(Book& book, std::uint16_t id);
+int AddMember(Book& book, std::uint16_t groupId, std::uint16_t entryId);
+int RemoveMember(Book& book, std::uint16_t groupId, std::uint16_t entryId);
+
+// Checks every rule a stored book keeps (limits, identifiers, membership). True when the book is sound.
+bool ValidateBook(const Book& book, std::string* why);
+
+// Search keys: lower-case prefix patterns; a record is selected when every key matches.
+struct SearchKeys {
+    std::vector<std::u16string> folded;    // folded key texts without the trailing '*'
+};
+SearchKeys MakeSearchKeys(const std::vector<Text>& keys, Format format, AnsiToWideFn ansiToWide);
+bool Matches(const Snapshot& snap, int recordIndex, const SearchKeys& keys);
+
+} // namespace pbk

@@ -1,0 +1,247 @@
+#include "BookStore.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace pbk {
+namespace {
+
+bool ReadExact(IBookFile& file, std::uint64_t offset, void* buffer, std::size_t len)
+{
+    std::size_t got = 0;
+    return file.Read(offset, buffer, len, &got) && got == len;
+}
+
+struct HeaderRead {
+    int code = kOk;
+    HeaderKind kind = HeaderKind::NotABook;
+    Slot slots[2];
+};
+
+HeaderRead ReadHeader(IBookFile& file)
+{
+    HeaderRead h;
+    std::uint8_t header[kHeaderSize];
+    std::size_t got = 0;
+    if (!file.Read(0, header, sizeof header, &got)) {
+        h.code = kIo;
+        return h;
+    }
+    h.kind = ClassifyHeader(header, got);
+    if (h.kind == HeaderKind::Current || h.kind == HeaderKind::Old) {
+        h.slots[0] = DecodeSlot(header + kSlotOffset[0]);
+        h.slots[1] = DecodeSlot(header + kSlotOffset[1]);
+    }
+    return h;
+}
+
+// Reads and decodes the data a slot names; empty why on success.
+bool ReadSlotData(IBookFile& file, const Slot& slot, Format format, Book* book, std::string* why)
+{
+    std::vector<std::uint8_t> data(slot.dataLength);
+    if (!ReadExact(file, slot.dataOffset, data.data(), data.size())) {
+        *why = "its records lie beyond the end of the file";
+        return false;
+    }
+    if (Crc32(data.data(), data.size()) != slot.dataCrc) {
+        *why = "its records do not match their checksum";
+        return false;
+    }
+    return DecodePayload(data.data(), data.size(), format, book, why);
+}
+
+// Slot indices with a sound header, newest first.
+std::vector<int> Candidates(const Slot slots[2])
+{
+    std::vector<int> c;
+    for (int i = 0; i < 2; ++i) {
+        if (slots[i].valid)
+            c.push_back(i);
+    }
+    std::sort(c.begin(), c.end(), [slots](int a, int b) { return slots[a].generation > slots[b].generation; });
+    return c;
+}
+
+} // namespace
+
+int CreateBook(IBookFile& file, Format format)
+{
+    Book empty;
+    empty.format = format;
+    const std::vector<std::uint8_t> payload = EncodePayload(empty);
+    std::vector<std::uint8_t> image = MakeHeader(format);
+    Slot slot;
+    slot.valid = true;
+    slot.generation = 1;
+    slot.dataOffset = kHeaderSize;
+    slot.dataLength = std::uint32_t(payload.size());
+    slot.dataCrc = Crc32(payload.data(), payload.size());
+    EncodeSlot(slot, &image[kSlotOffset[0]]);
+    image.insert(image.end(), payload.begin(), payload.end());
+    if (!file.Truncate(0) || !file.Write(0, image.data(), image.size()) || !file.Flush())
+        return kIo;
+    return kOk;
+}
+
+int ProbeBook(IBookFile& file, HeaderKind* kind)
+{
+    BookLock lock(file, false);
+    if (!lock.Locked())
+        return kLockFailed;
+    HeaderRead h = ReadHeader(file);
+    *kind = h.kind;
+    return h.code;
+}
+
+BookReport InspectBook(IBookFile& file)
+{
+    BookReport r;
+    BookLock lock(file, false);
+    HeaderRead h = ReadHeader(file);
+    r.kind = h.kind;
+    if (h.code != kOk || (h.kind != HeaderKind::Current && h.kind != HeaderKind::Old))
+        return r;
+    const Format format = h.kind == HeaderKind::Current ? Format::Current : Format::Old;
+    for (int i = 0; i < 2; ++i) {
+        r.slots[i] = h.slots[i];
+        if (!h.slots[i].valid) {
+            r.slotProblem[i] = "no sound commit";
+            continue;
+        }
+        Book book;
+        r.slotDataSound[i] = ReadSlotData(file, h.slots[i], format, &book, &r.slotProblem[i]);
+    }
+    const std::vector<int> c = Candidates(h.slots);
+    if (!c.empty()) {
+        if (r.slotDataSound[c[0]])
+            r.usedSlot = c[0];
+        else
+            r.newestDamaged = c.size() > 1 && r.slotDataSound[c[1]];
+    }
+    return r;
+}
+
+BookSession::BookSession(Format format, AnsiToWideFn ansiToWide) : m_format(format), m_ansiToWide(ansiToWide) {}
+
+int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* out, std::uint64_t* highestGeneration)
+{
+    HeaderRead h = ReadHeader(file);
+    if (h.code != kOk) {
+        m_cached.reset();
+        return h.code;
+    }
+    const HeaderKind own = m_format == Format::Current ? HeaderKind::Current : HeaderKind::Old;
+    if (h.kind != own) {
+        m_cached.reset();
+        return h.kind == HeaderKind::Newer ? kNewerVersion : kNotABook;
+    }
+    *highestGeneration = std::max(h.slots[0].valid ? h.slots[0].generation : 0,
+                                  h.slots[1].valid ? h.slots[1].generation : 0);
+    // Only the newest commit counts: a commit is written in full and made durable before its slot
+    // names it, so a newest commit whose records are unreadable means the file was damaged
+    // afterwards, and the book is refused rather than shown in an older state.
+    const std::vector<int> candidates = Candidates(h.slots);
+    if (!candidates.empty()) {
+        const int i = candidates.front();
+        const Slot& s = h.slots[i];
+        if (m_cached && m_cached->slot == i && m_cached->generation == s.generation &&
+            m_cached->dataOffset == s.dataOffset && m_cached->dataLength == s.dataLength &&
+            m_cached->dataCrc == s.dataCrc) {
+            *out = m_cached;
+            return kOk;
+        }
+        auto snap = std::make_shared<Snapshot>();
+        std::string why;
+        if (!ReadSlotData(file, s, m_format, &snap->book, &why)) {
+            m_cached.reset();
+            return kNotABook;
+        }
+        snap->generation = s.generation;
+        snap->dataOffset = s.dataOffset;
+        snap->dataLength = s.dataLength;
+        snap->dataCrc = s.dataCrc;
+        snap->slot = i;
+        IndexSnapshot(*snap, m_ansiToWide);
+        m_cached = snap;
+        *out = m_cached;
+        return kOk;
+    }
+    m_cached.reset();
+    return kNotABook;
+}
+
+int BookSession::Read(IBookFile& file, std::shared_ptr<const Snapshot>* out)
+{
+    BookLock lock(file, false);
+    if (!lock.Locked())
+        return kLockFailed;
+    std::uint64_t highest = 0;
+    return LoadLocked(file, out, &highest);
+}
+
+int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change,
+                        std::shared_ptr<const Snapshot>* after)
+{
+    BookLock lock(file, true);
+    if (!lock.Locked())
+        return kLockFailed;
+    std::shared_ptr<const Snapshot> current;
+    std::uint64_t highest = 0;
+    int rc = LoadLocked(file, &current, &highest);
+    if (rc != kOk)
+        return rc;
+    Book changed = current->book;
+    rc = change(changed);
+    if (rc != kOk)
+        return rc;
+    const std::vector<std::uint8_t> payload = EncodePayload(changed);
+    if (payload.size() > kMaxPayload)
+        return kFull;
+
+    // The new copy goes where it cannot touch the copy in use: before it when it fits there,
+    // else right after it.
+    const std::uint64_t inUseStart = current->dataOffset;
+    const std::uint64_t inUseEnd = current->dataOffset + current->dataLength;
+    std::uint64_t offset = kHeaderSize;
+    if (offset + payload.size() > inUseStart)
+        offset = (inUseEnd + 15) & ~std::uint64_t(15);
+
+    Slot slot;
+    slot.valid = true;
+    slot.generation = highest + 1;
+    slot.dataOffset = offset;
+    slot.dataLength = std::uint32_t(payload.size());
+    slot.dataCrc = Crc32(payload.data(), payload.size());
+    slot.recordCount = std::uint32_t(changed.records.size());
+    std::uint8_t slotBytes[kSlotSize];
+    EncodeSlot(slot, slotBytes);
+    const int target = 1 - current->slot;
+
+    if (!file.Write(offset, payload.data(), payload.size()) || !file.Flush())
+        return kIo; // the slot in use is untouched: nothing changed
+    if (!file.Write(kSlotOffset[target], slotBytes, sizeof slotBytes) || !file.Flush()) {
+        m_cached.reset(); // the commit may or may not have reached the disk; read it back next time
+        return kIo;
+    }
+
+    // Give back space that neither copy uses any more.
+    const std::uint64_t keep = std::max(inUseEnd, offset + payload.size());
+    std::uint64_t size = 0;
+    if (file.Size(&size) && size > keep)
+        file.Truncate(keep);
+
+    auto snap = std::make_shared<Snapshot>();
+    snap->book = std::move(changed);
+    snap->generation = slot.generation;
+    snap->dataOffset = slot.dataOffset;
+    snap->dataLength = slot.dataLength;
+    snap->dataCrc = slot.dataCrc;
+    snap->slot = target;
+    IndexSnapshot(*snap, m_ansiToWide);
+    m_cached = snap;
+    if (after)
+        *after = m_cached;
+    return kOk;
+}
+
+} // namespace pbk

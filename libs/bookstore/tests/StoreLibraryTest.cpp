@@ -1,0 +1,566 @@
+// p2fpd02.dll through its exported entry points, as the editor's binding calls them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "StoreLibrary.h"
+
+namespace {
+
+class StoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(lib.Load()) << "p2fpd02.dll must export all 22 entry points";
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = TestFolder(std::wstring(name.begin(), name.end()));
+    }
+    void TearDown() override
+    {
+        CloseW(h);
+        CloseA(ho);
+    }
+    static void CloseW(PbeHandleCurrent& handle)
+    {
+        if (handle.file != INVALID_HANDLE_VALUE && handle.file != nullptr)
+            CloseHandle(handle.file);
+        handle.file = INVALID_HANDLE_VALUE;
+        handle.signature = 0;
+    }
+    static void CloseA(PbeHandleOld& handle)
+    {
+        if (handle.file != -1 && handle.file != 0)
+            _lclose(handle.file);
+        handle.file = -1;
+        handle.signature = 0;
+    }
+    // Creates a current-format book and keeps it open in h.
+    std::wstring CreateW(const std::wstring& name)
+    {
+        const std::wstring path = dir + name;
+        std::int32_t code = -1;
+        lib.WCreate(&h, path.c_str(), &code);
+        EXPECT_EQ(code, PB_OK);
+        return path;
+    }
+    std::int32_t AddW(const std::wstring& name, const std::wstring& fax, const std::wstring& org = L"",
+                      std::uint16_t* id = nullptr)
+    {
+        pw.Set(name, fax, org);
+        std::int32_t code = -1;
+        lib.WAdd(&h, &pw.pbe, &code);
+        if (id)
+            *id = pw.pbe.id;
+        return code;
+    }
+    std::int32_t AddGroupW(const std::wstring& name, std::uint16_t* id = nullptr)
+    {
+        pw.SetGroup(name);
+        std::int32_t code = -1;
+        lib.WAdd(&h, &pw.pbe, &code);
+        if (id)
+            *id = pw.pbe.id;
+        return code;
+    }
+    // Names (groups in brackets) of every record the keys select, in the store's order.
+    std::vector<std::wstring> ListW(PbeHandleCurrent& handle, const std::vector<std::wstring>& keys = {})
+    {
+        KeysW k(keys);
+        std::vector<std::wstring> out;
+        std::uint16_t cursor = PB_CURSOR_FIRST;
+        std::int32_t done = 0;
+        for (int guard = 0; guard < 2000 && !done; ++guard) {
+            pw.Clear();
+            if (lib.WFind(&handle, &pw.pbe, k.Get(), &cursor, &done))
+                out.push_back(pw.pbe.kind == PB_KIND_GROUP ? L"[" + pw.Name() + L"]" : pw.Name());
+        }
+        return out;
+    }
+
+    StoreLibrary lib;
+    std::wstring dir;
+    PbeHandleCurrent h{};
+    PbeHandleOld ho{};
+    PbeW pw;
+    PbeA pa;
+};
+
+TEST_F(StoreTest, CreateFillsTheHandleAndTheBookReopensInBothFormats)
+{
+    const std::wstring path = CreateW(L"new.xpb");
+    EXPECT_EQ(h.signature, PB_SIGNATURE_CURRENT);
+    EXPECT_EQ(h.fieldCount, PB_FIELD_COUNT);
+    EXPECT_NE(h.file, INVALID_HANDLE_VALUE);
+    EXPECT_NE(h.formatFlag, 0);
+    CloseW(h);
+
+    std::int32_t code = -1;
+    lib.WOpen(&h, path.c_str(), 0, &code);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_EQ(h.signature, PB_SIGNATURE_CURRENT);
+    EXPECT_NE(h.formatFlag, 0);
+    EXPECT_TRUE(ListW(h).empty());
+
+    // The old-format entry point recognises a current-format book and says so through the flag.
+    lib.Open(&ho, Narrow(path).c_str(), 0, &code);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_NE(ho.formatFlag, 0);
+    EXPECT_NE(ho.file, -1);
+}
+
+TEST_F(StoreTest, OldFormatBookIsCreatedThroughAnHfileAndRecognisedByTheCurrentOpen)
+{
+    const std::string path = Narrow(dir + L"old.pb");
+    std::int32_t code = -1;
+    lib.Create(&ho, path.c_str(), &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ho.signature, PB_SIGNATURE_OLD);
+    EXPECT_EQ(ho.fieldCount, PB_FIELD_COUNT);
+    EXPECT_NE(ho.file, -1);
+    EXPECT_EQ(ho.formatFlag, 0);
+
+    // Texts in the ANSI code page (1252 here): e-acute survives a round trip and matches "e".
+    pa.Set("Ren\xE9 Dupont", "+33 1 23", "Soci\xE9t\xE9", "555", "rene@example.com", "007");
+    lib.Add(&ho, &pa.pbe, &code);
+    ASSERT_EQ(code, PB_OK);
+    const std::uint16_t id = pa.pbe.id;
+    pa.Clear();
+    lib.Get(&ho, &pa.pbe, "", "", id, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(pa.Name(), "Ren\xE9 Dupont");
+    EXPECT_EQ(pa.Field(PB_EXTRA_ORGANISATION), "Soci\xE9t\xE9");
+    EXPECT_EQ(pa.Field(PB_EXTRA_MAILBOX), "007");
+    KeysA keys({"rene*", "soc*"});
+    std::uint16_t cursor = PB_CURSOR_FIRST;
+    std::int32_t done = 0;
+    pa.Clear();
+    EXPECT_NE(lib.Find(&ho, &pa.pbe, keys.Get(), &cursor, &done), 0);
+    EXPECT_EQ(pa.pbe.id, id);
+    CloseA(ho);
+
+    lib.WOpen(&h, (dir + L"old.pb").c_str(), 0, &code);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_EQ(h.formatFlag, 0) << "a current-format open reports an old-format book through the flag";
+    CloseW(h);
+    lib.Open(&ho, path.c_str(), 1, &code);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_EQ(ho.formatFlag, 0);
+    EXPECT_EQ(ho.signature, PB_SIGNATURE_OLD);
+}
+
+TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
+{
+    const std::wstring good = CreateW(L"good.xpb");
+    ASSERT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    CloseW(h);
+    const std::vector<unsigned char> book = ReadAll(good);
+    ASSERT_GT(book.size(), 256u);
+
+    std::vector<unsigned char> newer = book;
+    newer[8] = 2; // format version
+    std::vector<unsigned char> random(4096);
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<unsigned char>((i * 7919u + 13u) >> 3);
+    std::vector<unsigned char> damagedHeader = book;
+    damagedHeader[20] ^= 0x40;
+    const struct {
+        const wchar_t* name;
+        std::vector<unsigned char> bytes;
+        std::int32_t code;
+    } cases[] = {
+        {L"empty.xpb", {}, PB_E_NOT_A_BOOK},
+        {L"text.xpb", {'n', 'a', 'm', 'e', ';', 'f', 'a', 'x', '\n'}, PB_E_NOT_A_BOOK},
+        {L"random.xpb", random, PB_E_NOT_A_BOOK},
+        {L"header-only.xpb", std::vector<unsigned char>(book.begin(), book.begin() + 256), PB_E_NOT_A_BOOK},
+        {L"truncated.xpb", std::vector<unsigned char>(book.begin(), book.end() - 3), PB_E_NOT_A_BOOK},
+        {L"damaged-header.xpb", damagedHeader, PB_E_NOT_A_BOOK},
+        {L"newer.xpb", newer, PB_E_NEWER_VERSION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+        const std::wstring path = dir + c.name;
+        WriteAll(path, c.bytes);
+        std::int32_t code = -1;
+        lib.WOpen(&h, path.c_str(), 1, &code);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(h.file, INVALID_HANDLE_VALUE);
+        lib.Open(&ho, Narrow(path).c_str(), 1, &code);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(ho.file, -1);
+        EXPECT_EQ(ReadAll(path), c.bytes) << "a refused file is left as it was";
+    }
+    std::int32_t code = -1;
+    lib.WOpen(&h, (dir + L"missing.xpb").c_str(), 0, &code);
+    EXPECT_EQ(code, PB_E_OPEN);
+}
+
+TEST_F(StoreTest, EntriesKeepEveryFieldAndGetEntryFindsThemByIdOrByNameAndFax)
+{
+    CreateW(L"fields.xpb");
+    pw.Set(L"Jürgen Müller", L"+49 30 123456", L"Bäckerei Groß", L"+49 30 999", L"jm@example.de", L"042");
+    pw.fields[PB_EXTRA_RESERVED][0] = L'x';
+    std::int32_t code = -1;
+    lib.WAdd(&h, &pw.pbe, &code);
+    ASSERT_EQ(code, PB_OK);
+    const std::uint16_t id = pw.pbe.id;
+
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, L"JÜRGEN MÜLLER", L"+49 30 123456", PB_ID_NONE, &code);
+    ASSERT_EQ(code, PB_OK) << "name and fax are compared without regard to case";
+    EXPECT_EQ(pw.pbe.id, id);
+    EXPECT_EQ(pw.pbe.kind, PB_KIND_ENTRY);
+    EXPECT_EQ(pw.Name(), L"Jürgen Müller");
+    EXPECT_EQ(pw.Fax(), L"+49 30 123456");
+    EXPECT_EQ(pw.Field(PB_EXTRA_ORGANISATION), L"Bäckerei Groß");
+    EXPECT_EQ(pw.Field(PB_EXTRA_RESERVED), L"x");
+    EXPECT_EQ(pw.Field(PB_EXTRA_MAILBOX), L"042");
+    EXPECT_EQ(pw.Field(PB_EXTRA_PHONE), L"+49 30 999");
+    EXPECT_EQ(pw.Field(PB_EXTRA_EMAIL), L"jm@example.de");
+
+    // By identifier whenever it is not 0xFFFF, whatever texts come with it.
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, L"someone else", L"0", id, &code);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_EQ(pw.Name(), L"Jürgen Müller");
+    lib.WGet(&h, &pw.pbe, L"Jürgen Müller", L"other fax", PB_ID_NONE, &code);
+    EXPECT_EQ(code, PB_E_NOT_FOUND);
+    lib.WGet(&h, &pw.pbe, L"", L"", 0, &code);
+    EXPECT_EQ(code, PB_E_NOT_FOUND);
+
+    // A 31-character name is kept whole; a longer one loses what does not fit.
+    const std::wstring n31(31, L'a');
+    ASSERT_EQ(AddW(n31 + L"bcd", L"1", L"", nullptr), PB_OK);
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, n31.c_str(), L"1", PB_ID_NONE, &code);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_EQ(pw.Name(), n31);
+}
+
+TEST_F(StoreTest, DuplicatesAndAFullBookAreRefusedWithTheirCodes)
+{
+    CreateW(L"limits.xpb");
+    std::uint16_t groupId = 0;
+    ASSERT_EQ(AddW(L"Anna Smith", L"100"), PB_OK);
+    EXPECT_EQ(AddW(L"ANNA smith", L"100"), PB_E_DUPLICATE);
+    EXPECT_EQ(AddW(L"Anna Smith", L"101"), PB_OK) << "same name, other fax: a different entry";
+    ASSERT_EQ(AddGroupW(L"Team", &groupId), PB_OK);
+    EXPECT_EQ(AddGroupW(L"team"), PB_E_DUPLICATE);
+    EXPECT_EQ(AddW(L"Team", L""), PB_OK) << "an entry may share a group's name";
+
+    // ModifyEntry into another record's name and fax is a duplicate too, and changes nothing.
+    std::uint16_t otherId = 0;
+    ASSERT_EQ(AddW(L"Bob", L"200", L"", &otherId), PB_OK);
+    pw.Set(L"anna smith", L"100");
+    std::int32_t code = -1;
+    lib.WModify(&h, otherId, &pw.pbe, &code);
+    EXPECT_EQ(code, PB_E_DUPLICATE);
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, L"", L"", otherId, &code);
+    EXPECT_EQ(pw.Name(), L"Bob");
+
+    // 1000 records at most, entries and groups together; identifiers avoid 0, 255 and 0xFFFF.
+    std::set<std::uint16_t> ids;
+    int added = 5;
+    while (added < PB_MAX_RECORDS) {
+        std::uint16_t id = 0;
+        const std::int32_t c = (added % 50 == 0) ? AddGroupW(L"G" + std::to_wstring(added), &id)
+                                                 : AddW(L"P" + std::to_wstring(added), L"5", L"", &id);
+        ASSERT_EQ(c, PB_OK) << added;
+        ids.insert(id);
+        ++added;
+    }
+    EXPECT_EQ(ids.count(0), 0u);
+    EXPECT_EQ(ids.count(255), 0u);
+    EXPECT_EQ(ids.count(0xFFFF), 0u);
+    EXPECT_EQ(AddW(L"One too many", L"9"), PB_E_FULL);
+    EXPECT_EQ(AddGroupW(L"One group too many"), PB_E_FULL);
+    EXPECT_EQ(ListW(h).size(), 1000u);
+    lib.WRemove(&h, otherId, &code);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_EQ(AddW(L"Fits again", L"9"), PB_OK);
+}
+
+TEST_F(StoreTest, MembershipChangesOnlyThroughTheGroupCalls)
+{
+    CreateW(L"groups.xpb");
+    std::uint16_t a = 0, b = 0, g = 0, g2 = 0;
+    ASSERT_EQ(AddW(L"Anna", L"1", L"", &a), PB_OK);
+    ASSERT_EQ(AddW(L"Bob", L"2", L"", &b), PB_OK);
+    ASSERT_EQ(AddGroupW(L"Friends", &g), PB_OK);
+    ASSERT_EQ(AddGroupW(L"Other", &g2), PB_OK);
+    std::int32_t code = -1;
+    lib.WAddToGroup(&h, g, a, &code);
+    EXPECT_EQ(code, PB_OK);
+    lib.WAddToGroup(&h, g, b, &code);
+    EXPECT_EQ(code, PB_OK);
+    lib.WAddToGroup(&h, g, a, &code);
+    EXPECT_EQ(code, PB_E_ALREADY_MEMBER);
+    lib.WAddToGroup(&h, g, g2, &code);
+    EXPECT_EQ(code, PB_E_NOT_AN_ENTRY);
+    lib.WAddToGroup(&h, a, b, &code);
+    EXPECT_EQ(code, PB_E_NOT_A_GROUP);
+    lib.WAddToGroup(&h, g, 4321, &code);
+    EXPECT_NE(code, PB_OK);
+
+    // ModifyEntry of a group changes its name, never its kind or members.
+    pw.Set(L"Best friends", L"ignored");
+    pw.pbe.memberCount = 0;
+    lib.WModify(&h, g, &pw.pbe, &code);
+    EXPECT_EQ(code, PB_OK);
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, L"", L"", g, &code);
+    EXPECT_EQ(pw.pbe.kind, PB_KIND_GROUP);
+    EXPECT_EQ(pw.Name(), L"Best friends");
+    EXPECT_EQ(pw.Fax(), L"");
+    ASSERT_EQ(pw.pbe.memberCount, 2);
+    EXPECT_EQ(pw.members[0], a);
+    EXPECT_EQ(pw.members[1], b);
+
+    // AddEntry of a group record copied from elsewhere adds it without members.
+    pw.pbe.memberCount = 2;
+    PbeW::Put(pw.pbe.name, PB_NAME_CHARS, L"Copied");
+    lib.WAdd(&h, &pw.pbe, &code);
+    ASSERT_EQ(code, PB_OK);
+    const std::uint16_t copied = pw.pbe.id;
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, L"", L"", copied, &code);
+    EXPECT_EQ(pw.pbe.memberCount, 0);
+
+    // Removing an entry takes it out of every group.
+    lib.WRemove(&h, a, &code);
+    EXPECT_EQ(code, PB_OK);
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, L"", L"", g, &code);
+    ASSERT_EQ(pw.pbe.memberCount, 1);
+    EXPECT_EQ(pw.members[0], b);
+    lib.WRemoveFromGroup(&h, g, b, &code);
+    EXPECT_EQ(code, PB_OK);
+    lib.WRemoveFromGroup(&h, g, b, &code);
+    EXPECT_EQ(code, PB_E_NOT_MEMBER);
+    lib.WRemove(&h, a, &code);
+    EXPECT_EQ(code, PB_E_NOT_FOUND);
+}
+
+TEST_F(StoreTest, EnumerationListsEntriesBeforeGroupsAndNarrowsWithEveryKey)
+{
+    CreateW(L"search.xpb");
+    ASSERT_EQ(AddGroupW(L"Müller family"), PB_OK);
+    ASSERT_EQ(AddW(L"Hans Müller", L"+49 30 1234", L"Acme GmbH"), PB_OK);
+    ASSERT_EQ(AddW(L"Anna Muller", L"030-555", L"Zeta"), PB_OK);
+    ASSERT_EQ(AddGroupW(L"Acme"), PB_OK);
+    ASSERT_EQ(AddW(L"Émile Zola", L"0033 1", L"", nullptr), PB_OK);
+    pw.Set(L"Carla Jones", L"77", L"", L"0171 999", L"carla.jones@mail.example");
+    std::int32_t code = -1;
+    lib.WAdd(&h, &pw.pbe, &code);
+    ASSERT_EQ(code, PB_OK);
+
+    const std::vector<std::wstring> all = {L"Hans Müller", L"Anna Muller", L"Émile Zola", L"Carla Jones",
+                                           L"[Müller family]", L"[Acme]"};
+    EXPECT_EQ(ListW(h), all);
+    const struct {
+        std::vector<std::wstring> keys;
+        std::vector<std::wstring> expect;
+    } cases[] = {
+        {{L"mull*"}, {L"Hans Müller", L"Anna Muller", L"[Müller family]"}},
+        {{L"müll*"}, {L"Hans Müller", L"Anna Muller", L"[Müller family]"}},
+        {{L"mull*", L"anna*"}, {L"Anna Muller"}},
+        {{L"acme*"}, {L"Hans Müller", L"[Acme]"}},
+        {{L"emile*"}, {L"Émile Zola"}},
+        {{L"+49*"}, {L"Hans Müller"}},
+        {{L"030555*"}, {L"Anna Muller"}},
+        {{L"0171*"}, {L"Carla Jones"}},
+        {{L"jones*"}, {L"Carla Jones"}},
+        {{L"mail*"}, {L"Carla Jones"}},
+        {{L"ller*"}, {}},
+        {{L"nobody*"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, first " << c.keys[0].size() << " chars");
+        EXPECT_EQ(ListW(h, c.keys), c.expect);
+    }
+
+    // A cursor the store never handed out ends the enumeration; so does a null cursor.
+    std::uint16_t cursor = 4000;
+    std::int32_t done = 0;
+    EXPECT_EQ(lib.WFind(&h, &pw.pbe, nullptr, &cursor, &done), 0);
+    EXPECT_NE(done, 0);
+    done = 0;
+    EXPECT_EQ(lib.WFind(&h, &pw.pbe, nullptr, nullptr, &done), 0);
+    EXPECT_NE(done, 0);
+}
+
+TEST_F(StoreTest, AReadOnlyBookOpensOnlyReadOnlyAndRefusesEveryChange)
+{
+    const std::wstring path = CreateW(L"locked.xpb");
+    std::uint16_t a = 0, g = 0;
+    ASSERT_EQ(AddW(L"Anna", L"1", L"", &a), PB_OK);
+    ASSERT_EQ(AddGroupW(L"G", &g), PB_OK);
+    CloseW(h);
+    const std::vector<unsigned char> before = ReadAll(path);
+
+    auto refusesChanges = [&] {
+        std::int32_t code = PB_OK;
+        EXPECT_NE(AddW(L"Bob", L"2"), PB_OK);
+        pw.Set(L"Changed", L"1");
+        lib.WModify(&h, a, &pw.pbe, &code);
+        EXPECT_NE(code, PB_OK);
+        lib.WAddToGroup(&h, g, a, &code);
+        EXPECT_NE(code, PB_OK);
+        lib.WRemove(&h, a, &code);
+        EXPECT_NE(code, PB_OK);
+        EXPECT_EQ(ListW(h).size(), 2u);
+        EXPECT_EQ(ReadAll(path), before);
+    };
+
+    // The read-only attribute.
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::int32_t code = PB_OK;
+    lib.WOpen(&h, path.c_str(), 0, &code);
+    EXPECT_EQ(code, PB_E_READ_ONLY);
+    EXPECT_EQ(h.file, INVALID_HANDLE_VALUE);
+    lib.WOpen(&h, path.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK);
+    refusesChanges();
+    CloseW(h);
+    lib.WCreate(&h, path.c_str(), &code);
+    EXPECT_EQ(code, PB_E_READ_ONLY) << "create does not replace a read-only file";
+    EXPECT_EQ(ReadAll(path), before);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+
+    // Another program's share mode that allows no writers.
+    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    lib.WOpen(&h, path.c_str(), 0, &code);
+    EXPECT_EQ(code, PB_E_READ_ONLY);
+    lib.WOpen(&h, path.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK);
+    refusesChanges();
+    CloseW(h);
+    CloseHandle(other);
+
+    // The old format behaves the same.
+    const std::string oldPath = Narrow(dir + L"locked.pb");
+    lib.Create(&ho, oldPath.c_str(), &code);
+    ASSERT_EQ(code, PB_OK);
+    CloseA(ho);
+    ASSERT_TRUE(SetFileAttributesA(oldPath.c_str(), FILE_ATTRIBUTE_READONLY));
+    lib.Open(&ho, oldPath.c_str(), 0, &code);
+    EXPECT_EQ(code, PB_E_READ_ONLY);
+    lib.Open(&ho, oldPath.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK);
+    pa.Set("Anna", "1");
+    lib.Add(&ho, &pa.pbe, &code);
+    EXPECT_EQ(code, PB_E_READ_ONLY);
+    CloseA(ho);
+    SetFileAttributesA(oldPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(StoreTest, TwoHandlesOnOneBookSeeEachOthersChanges)
+{
+    const std::wstring path = CreateW(L"shared.xpb");
+    PbeHandleCurrent second{};
+    std::int32_t code = -1;
+    lib.WOpen(&second, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+
+    ASSERT_EQ(AddW(L"From first", L"1"), PB_OK);
+    EXPECT_EQ(ListW(second), std::vector<std::wstring>{L"From first"});
+    pw.Set(L"From second", L"2");
+    lib.WAdd(&second, &pw.pbe, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(AddW(L"from SECOND", L"2"), PB_E_DUPLICATE) << "the duplicate check sees the other's commit";
+    EXPECT_EQ(ListW(h), (std::vector<std::wstring>{L"From first", L"From second"}));
+    CloseW(second);
+}
+
+TEST_F(StoreTest, BadArgumentsGiveACodeAndChangeNothing)
+{
+    const std::wstring path = CreateW(L"bad.xpb");
+    ASSERT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    std::int32_t code = PB_OK;
+
+    EXPECT_NE(lib.WAdd(nullptr, &pw.pbe, &code), PB_OK);
+    EXPECT_NE(code, PB_OK);
+    EXPECT_NE(lib.WAdd(&h, nullptr, &code), PB_OK);
+    EXPECT_NE(lib.WGet(&h, nullptr, L"Anna", L"1", PB_ID_NONE, nullptr), PB_OK);
+    EXPECT_EQ(lib.WGet(&h, &pw.pbe, nullptr, nullptr, PB_ID_NONE, nullptr), PB_E_NOT_FOUND);
+    EXPECT_NE(lib.WOpen(&h, nullptr, 0, nullptr), PB_OK);
+    EXPECT_NE(lib.WCreate(nullptr, L"x.xpb", nullptr), PB_OK);
+    CloseW(h);
+    lib.WOpen(&h, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+
+    // A field count other than 5 is refused before any PBE is touched.
+    h.fieldCount = 3;
+    EXPECT_EQ(AddW(L"Bob", L"2"), PB_E_ARGUMENT);
+    std::uint16_t cursor = PB_CURSOR_FIRST;
+    std::int32_t done = 0;
+    EXPECT_EQ(lib.WFind(&h, &pw.pbe, nullptr, &cursor, &done), 0);
+    EXPECT_NE(done, 0);
+    h.fieldCount = PB_FIELD_COUNT;
+
+    // Texts without terminators are cut at their field; a PBE at an odd address works.
+    alignas(8) unsigned char raw[sizeof(PbeCurrent) + 1];
+    std::memset(raw, 0, sizeof raw);
+    auto* odd = reinterpret_cast<PbeCurrent*>(raw + 1);
+    for (std::size_t i = 0; i < sizeof(PbeCurrent::name) / 2; ++i)
+        std::memcpy(raw + 1 + offsetof(PbeCurrent, name) + 2 * i, L"N", 2);
+    for (std::size_t i = 0; i < sizeof(PbeCurrent::fax) / 2; ++i)
+        std::memcpy(raw + 1 + offsetof(PbeCurrent, fax) + 2 * i, L"7", 2);
+    raw[1 + offsetof(PbeCurrent, kind)] = PB_KIND_ENTRY;
+    lib.WAdd(&h, odd, &code);
+    ASSERT_EQ(code, PB_OK);
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, std::wstring(31, L'N').c_str(), std::wstring(46, L'7').c_str(), PB_ID_NONE, &code);
+    EXPECT_EQ(code, PB_OK);
+
+    // A record kind the store does not know is refused.
+    pw.Set(L"Kind", L"3");
+    pw.pbe.kind = 7;
+    lib.WAdd(&h, &pw.pbe, &code);
+    EXPECT_EQ(code, PB_E_ARGUMENT);
+    EXPECT_EQ(ListW(h).size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StoreTest, TwoProcessesAddingFiveHundredEntriesEachLoseNothing)
+{
+    const std::wstring path = CreateW(L"two-processes.xpb");
+    CloseW(h);
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring adder(exe);
+    adder = adder.substr(0, adder.find_last_of(L"\\/") + 1) + L"store_adder.exe";
+
+    PROCESS_INFORMATION pi[2]{};
+    const wchar_t* prefixes[2] = {L"First ", L"Second "};
+    for (int i = 0; i < 2; ++i) {
+        std::wstring cmd = L"\"" + adder + L"\" \"" + path + L"\" \"" + prefixes[i] + L"\" 500";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        ASSERT_TRUE(CreateProcessW(adder.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi[i]));
+    }
+    for (auto& p : pi) {
+        EXPECT_EQ(WaitForSingleObject(p.hProcess, 120000), WAIT_OBJECT_0);
+        DWORD exitCode = 999;
+        GetExitCodeProcess(p.hProcess, &exitCode);
+        EXPECT_EQ(exitCode, 0u) << "failed adds (251+: the helper could not start)";
+        CloseHandle(p.hProcess);
+        CloseHandle(p.hThread);
+    }
+    std::int32_t code = -1;
+    lib.WOpen(&h, path.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK);
+    const std::vector<std::wstring> names = ListW(h);
+    ASSERT_EQ(names.size(), 1000u);
+    std::set<std::wstring> unique(names.begin(), names.end());
+    EXPECT_EQ(unique.size(), 1000u);
+    EXPECT_EQ(unique.count(L"First 499"), 1u);
+    EXPECT_EQ(unique.count(L"Second 0"), 1u);
+}
+
+} // namespace
