@@ -306,7 +306,7 @@ PALETTE = {
     "R": (128, 0, 0), "r": (210, 30, 30), "p": (245, 120, 110),
     "Y": (170, 120, 0), "y": (250, 210, 70), "Z": (255, 240, 170),
     "s": (245, 200, 160), "S": (200, 140, 100),
-    "n": (120, 70, 30), "N": (170, 110, 60), "o": (230, 150, 70),
+    "h": (235, 90, 40), "H": (160, 45, 15),
 }
 
 
@@ -643,8 +643,31 @@ def handset(cv, cx, cy, size, color):
         cv.round_rect(ex - s * 0.16, cy - s * 0.02, s * 0.32, s * 0.2, s * 0.08, color)
 
 
+# The icon at 16 x 16, drawn by hand: at this size the drawn shapes blur.
+ICON16 = [
+    "................",
+    ".bbbbbbbbbbb....",
+    "lbBBBBBBBBBbw...",
+    ".bBBwwwwwBBbw...",
+    "lbBBBBBBBBBbw...",
+    ".bBBBBBBBBBbw...",
+    "lbBBBBBBBBBbw...",
+    ".bBBBBBBBBBbw...",
+    "lbBBBBBBBBHHHHw.",
+    ".bBBBBBBBHhhhhH.",
+    "lbBBBBBBHhwwwwhH",
+    ".bBBBBBBHwwwwwwH",
+    "lbBBBBBBHwwhhwwH",
+    ".bbbbbbbHhhhhhhH",
+    "..wwwwwwwHhhhhH.",
+    "..........HHHH..",
+]
+
+
 def icon(size):
     """The program's icon: an address book with a telephone handset."""
+    if size == 16:
+        return grid(ICON16)
     cv = Canvas(size, size)
     s = size / 32.0
     blue, dark = (40, 110, 200), (15, 55, 120)
