@@ -475,6 +475,19 @@ int CPString::GetAsMultiByte(char* buffer, int size) const
     // all fit is left out whole instead of cut in the middle of a double-byte sequence.
     int used = 0;
     int room = size - 1;
+    if (m_length == 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    // The usual case, the whole text fits: one conversion.
+    int whole = WideCharToMultiByte(CP_ACP, 0, m_data, m_length, nullptr, 0, nullptr, nullptr);
+    if (whole > 0 && whole <= room) {
+        used = WideCharToMultiByte(CP_ACP, 0, m_data, m_length, buffer, whole, nullptr, nullptr);
+        if (used < 0)
+            used = 0;
+        buffer[used] = '\0';
+        return used;
+    }
     char piece[16];
     for (int i = 0; i < m_length;) {
         int units = (IS_HIGH_SURROGATE(m_data[i]) && i + 1 < m_length && IS_LOW_SURROGATE(m_data[i + 1])) ? 2 : 1;
