@@ -1,0 +1,195 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <memory>
+#include "CPString.h"
+#include "OperatingSystem.h"
+#include "PbStoreLayout.h"
+#include "PbeBuffer.h"
+#include "RecordList.h"
+#include "RemovalResult.h"
+#include "SearchKey.h"
+#include "StoreFunctionTable.h"
+
+// The program's only way to a phone-book file. Finds and loads the store library p2fpd02.dll beside the
+// executable once, keeps one entry-point table and one handle record per format, and opens, creates and
+// closes one book at a time in the current format (.xpb) or the old one (.pb), choosing by what the store
+// reports about the file. It also carries the search keys and the work PBEs that the record and editing
+// operations act on.
+//
+// Failures are returned, never thrown. What the user must see is shown at once, owned by the owner window,
+// with texts given by text id. Every call comes from the user-interface thread.
+class PhonebookDB
+{
+public:
+    // Store codes (besides the store's own, passed on unchanged).
+    static constexpr int kCodeOk = 0;
+    static constexpr int kCodeFull = 16;
+    static constexpr int kCodeDuplicate = 18;
+    static constexpr int kCodeNotBound = -1;
+
+    static constexpr int kMaxRecords = 1000;
+    // Generated group names tried by AddGroup with an empty name before it gives up.
+    static constexpr int kMaxGeneratedGroupAttempts = 100;
+
+    // No book open, both file handles -1, signatures 0, read-only, current format; nothing loaded.
+    PhonebookDB();
+    // Closes any open book, releases the key lists, both tables and both work PBEs, unloads the library.
+    virtual ~PhonebookDB();
+    PhonebookDB(const PhonebookDB&) = delete;
+    PhonebookDB& operator=(const PhonebookDB&) = delete;
+
+    // ---- The store library ----------------------------------------------------------------------------
+    // Looks for p2fpd02.dll beside the executable; only a positive result is remembered. Returns found.
+    bool FindStoreLibrary();
+    // Loads the library found and resolves both tables; stays bound once bound. Returns bound.
+    bool BindStoreLibrary();
+    // Test seam: the library file to use instead of the one beside the executable (before any bind).
+    void SetStoreLibraryPath(const CPString& path);
+    bool IsFound() const { return m_found; }
+    bool IsBound() const { return m_bound; }
+    bool IsCurrentTableComplete() const { return m_currentTableComplete; }
+    bool IsOldTableComplete() const { return m_oldTableComplete; }
+
+    // ---- Open, create, close --------------------------------------------------------------------------
+    // Opens path (callers pass attempt 0), current format first when it is the one in use, retrying
+    // read-only when the read-write open fails, switching format when the store reports the other one (at
+    // most three store opens). On failure shows text 2462 with the path (title 2155), leaves no book open,
+    // the path empty and read-only set, and returns false.
+    bool Open(const CPString& path, int attempt, bool readOnly);
+    // Creates an empty current-format book at path and leaves it open read-write. Returns false without a
+    // message when path is empty, the library is not bound or the store refuses; no book is open then.
+    bool Create(const CPString& path);
+    // Closes the open book (either format). The path and the format in use stay.
+    void Close();
+    // A book is open: the path is non-empty and the file handle of the format in use is valid.
+    bool IsOpen() const;
+    // The file handle of the format in use is valid (whatever the path).
+    bool HasOpenFile() const;
+    // Shows the store message dialog (button text 2995) owned by the owner window. Returns the dialog's
+    // result: IDOK once closed, -1 when it could not be shown.
+    INT_PTR ShowStoreMessage(const CPString& title, const CPString& text);
+
+    // ---- State ----------------------------------------------------------------------------------------
+    HWND GetOwnerWindow() const { return m_ownerWindow; }
+    void SetOwnerWindow(HWND owner) { m_ownerWindow = owner; }
+    // The format in use: true for current-format books. Owners set it before every Open they start.
+    bool IsCurrentFormat() const { return m_currentFormat; }
+    void SetCurrentFormat(bool current) { m_currentFormat = current; }
+    // The open book was opened read-only (true while no book is open).
+    bool IsReadOnly() const { return m_readOnly; }
+    const CPString& GetPath() const { return m_path; }
+    void SetPath(const CPString& path) { m_path = path; }
+    // Extra-field count of the format in use's handle (0 before any open).
+    int GetFieldCount() const;
+    // The handle record of the format in use, as the store's entry points take it (a PbeHandleCurrent* or
+    // a PbeHandleOld*).
+    void* GetHandle();
+    PbeHandleCurrent& GetCurrentHandle() { return m_currentHandle; }
+    PbeHandleOld& GetOldHandle() { return m_oldHandle; }
+    // The table of the format in use; null when that table is not complete.
+    const StoreFunctionTable* GetFunctionTable() const;
+
+    // Membership calls of the format in use (the group editor's AddToGroup / RemoveFromGroup entry points):
+    // store code, -1 when not bound.
+    int CallAddToGroup(WORD groupId, WORD entryId);
+    int CallRemoveFromGroup(WORD groupId, WORD entryId);
+
+    // ---- Records --------------------------------------------------------------------------------------
+    // A new cleared PBE of the format in use with the open book's field count; released by the caller.
+    // Null when memory ran out.
+    std::unique_ptr<PbeBuffer> CreatePbe() const;
+    // Creates (if needed) and clears the work PBE of the format in use. Null when memory ran out.
+    PbeBuffer* CreateWorkEntry();
+    // The work PBE of the format in use, or null.
+    PbeBuffer* GetWorkEntry() const;
+    // Frees the work PBE of the format in use (the group editor, when it closes).
+    void ReleaseWorkEntry();
+
+    // Appends pbe as a new record: an entry with its texts and mailbox, or a group named "[name]".
+    void AppendEntry(RecordList& list, const PbeBuffer& pbe) const;
+    // Fills a cleared pbe from record, in pbe's format.
+    void EntryToPbe(PbeBuffer& pbe, const PhonebookEntry& record) const;
+    // Refills list with the records the current search keys select, in the store's order (groups only
+    // when asked); at most 1001. Empty when not bound or no book is open.
+    void Enumerate(RecordList& list, bool includeGroups);
+    // Looks a record up into pbe: by identifier when id is not 0xFFFF, else by name and fax number.
+    // Returns the store code (0 found), -1 when not bound.
+    int GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& faxNumber, WORD id);
+    // Loads the group id into the work PBE (created if needed). Returns found.
+    bool LoadGroup(WORD id);
+    // Refills list with the entries that the work PBE's group has as members, in member order.
+    void GetGroupMembers(RecordList& list);
+
+    // ---- Search ---------------------------------------------------------------------------------------
+    // Rebuilds the key list of the format in use from a typed search text; the other list is kept.
+    void SetSearchText(const CPString& text);
+    const SearchKeyList& GetSearchKeys(bool currentFormat) const
+    {
+        return currentFormat ? m_currentKeys : m_oldKeys;
+    }
+
+    // ---- Editing --------------------------------------------------------------------------------------
+    // Adds pbe (its identifier is the new record's on 0). With showMessages, a duplicate (18) or a full
+    // book (16) is shown. Returns the store code, -1 when not bound.
+    int AddEntry(PbeBuffer& pbe, bool showMessages);
+    // Replaces record id by pbe; code receives the store code. A duplicate is always shown.
+    void ModifyEntry(WORD id, PbeBuffer& pbe, int& code);
+    // Removes record id. Returns the store code, -1 when not bound.
+    int RemoveEntry(WORD id);
+    // Removes records after asking the user (one question for several records, one naming the record for a
+    // single one); sets the removed flag of each result whose record the store removed. results must have
+    // one element per record. Empties records.
+    void RemoveEntries(RecordList& records, RemovalResultList& results);
+    // Adds a group named name (brackets removed) or, with an empty name, a group with a generated name. On
+    // success *id (when given) is the new group's identifier and the work PBE holds it.
+    bool AddGroup(const CPString& name, WORD* id, bool showMessages);
+    // Renames the group loaded in the work PBE. An empty name changes nothing. A duplicate name is shown
+    // and gives false.
+    bool RenameGroup(const CPString& name);
+    // Adds the entry of that name and fax number to the group, then reloads the group into the work PBE.
+    bool AddMemberByName(WORD groupId, const CPString& name, const CPString& faxNumber);
+    // Adds every record of list to the group by name and fax number; stops at the first failure.
+    bool AddGroupMembers(WORD groupId, const RecordList& list);
+    // True exactly when count is 1000; then, with showMessage, says that the book is full.
+    bool CheckFull(int count, bool showMessage);
+
+    // ---- Conversion -----------------------------------------------------------------------------------
+    // Copies the old-format book named by the path into a current-format book beside it (extension xpb).
+    // Afterwards no book is open; once the target is known, the path names it. A copy that fails part-way
+    // removes the book it created.
+    bool ConvertToCurrentFormat();
+
+private:
+    bool FailOpen(const CPString& path);
+    void ResetCurrentHandle();
+    void ResetOldHandle();
+    void ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog);
+    std::unique_ptr<PbeBuffer>& WorkEntrySlot() { return m_currentFormat ? m_currentWork : m_oldWork; }
+    const std::unique_ptr<PbeBuffer>& WorkEntrySlot() const { return m_currentFormat ? m_currentWork : m_oldWork; }
+    int MessageBoxWarning(HWND owner, const CPString& title, const CPString& text, UINT buttons);
+
+    std::unique_ptr<PbeBuffer> m_oldWork;
+    std::unique_ptr<PbeBuffer> m_currentWork;
+    CPString m_messageText;
+    CPString m_messageTitle;
+    CPString m_messageButton;
+    bool m_readOnly;
+    PbeHandleOld m_oldHandle;
+    PbeHandleCurrent m_currentHandle;
+    CPString m_path;
+    bool m_bound;
+    bool m_found;
+    HWND m_ownerWindow;
+    std::unique_ptr<StoreFunctionTable> m_oldTable;
+    std::unique_ptr<StoreFunctionTable> m_currentTable;
+    SearchKeyList m_oldKeys;
+    SearchKeyList m_currentKeys;
+    CPString m_libraryPath;
+    bool m_libraryPathGiven;                      // set by SetStoreLibraryPath (tests)
+    OperatingSystem m_system;
+    bool m_currentFormat;
+    bool m_currentTableComplete;
+    bool m_oldTableComplete;
+    bool m_rightToLeft;
+};
