@@ -1,0 +1,141 @@
+#include "PEdit.h"
+#include <string>
+
+namespace {
+constexpr wchar_t kCopy = 3;
+constexpr wchar_t kBackspace = 8;
+constexpr wchar_t kCut = 24;
+constexpr wchar_t kUndo = 26;
+constexpr wchar_t kPaste = 22;
+constexpr UINT kSimpleBeep = 0xFFFFFFFF;
+} // namespace
+
+PEdit::PEdit() = default;
+
+PEdit::~PEdit()
+{
+    if (m_previousProc && m_edit && ::IsWindow(m_edit))
+    {
+        ::SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+        ::SetWindowLongPtrW(m_edit, GWLP_USERDATA, 0);
+    }
+}
+
+bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
+{
+    m_set.reset();
+    if (allowedSet)
+        SetCharacters(allowedSet, true);
+    else
+        m_set.set();
+
+    if (!dialog || !::IsWindow(dialog))
+        return false;
+    HWND edit = ::GetDlgItem(dialog, static_cast<int>(controlId));
+    if (!edit)
+        return false;
+
+    m_edit = edit;
+    ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_previousProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PEdit::FieldProc)));
+    return m_previousProc != nullptr;
+}
+
+void PEdit::SetCharacters(const wchar_t* definition, bool allow)
+{
+    if (!definition)
+        return;
+    const std::wstring def(definition);
+    const size_t length = def.size();
+    size_t i = 0;
+    while (i < length)
+    {
+        const wchar_t ch = def[i];
+        if (ch == L'\\')
+        {
+            if (i + 1 < length)
+                m_set.set(def[i + 1], allow);
+            i += 2; // a backslash at the very end is ignored
+        }
+        else if (ch == L'-' && i > 0 && i + 1 < length)
+        {
+            // The character before the hyphen was handled in its own step; the range adds the rest up
+            // to and including the character after the hyphen (only that end when it is not above).
+            const unsigned first = static_cast<unsigned>(def[i - 1]) + 1;
+            const unsigned last = def[i + 1];
+            if (last < first)
+                m_set.set(last, allow);
+            for (unsigned code = first; code <= last; ++code)
+                m_set.set(code, allow);
+            i += 2;
+        }
+        else
+        {
+            m_set.set(ch, allow);
+            ++i;
+        }
+    }
+}
+
+bool PEdit::IsAllowed(wchar_t ch)
+{
+    switch (ch)
+    {
+    case kCopy:
+    case kBackspace:
+    case kCut:
+    case kUndo:
+        return true;
+    case kPaste:
+        return false;
+    default:
+        return m_set.test(ch);
+    }
+}
+
+void PEdit::CleanText(HWND window)
+{
+    const int length = ::GetWindowTextLengthW(window);
+    if (length <= 0)
+        return;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+
+    std::wstring kept;
+    kept.reserve(text.size());
+    for (wchar_t ch : text)
+        if (IsAllowed(ch))
+            kept.push_back(ch);
+    if (kept.size() != text.size())
+    {
+        ::SetWindowTextW(window, kept.c_str());
+        ::MessageBeep(kSimpleBeep);
+    }
+}
+
+LRESULT CALLBACK PEdit::FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<PEdit*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->m_previousProc)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    self->m_edit = window;
+    const WNDPROC previous = self->m_previousProc;
+
+    switch (message)
+    {
+    case WM_CHAR:
+        if (!self->IsAllowed(static_cast<wchar_t>(wParam)))
+        {
+            ::MessageBeep(kSimpleBeep);
+            return 1;
+        }
+        break;
+    case WM_KILLFOCUS:
+        self->CleanText(window);
+        break;
+    default:
+        break;
+    }
+    return ::CallWindowProcW(previous, window, message, wParam, lParam);
+}

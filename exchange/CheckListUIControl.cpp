@@ -1,0 +1,319 @@
+#include "CheckListUIControl.h"
+#include <uxtheme.h>
+#include <mutex>
+#include <string>
+#include "RuntimeLink.h"
+#include "ScopedGdi.h"
+#include "TransparentBitmap.h"
+#include "resource.h"
+
+namespace {
+constexpr int kCheckBoxPart = 3;        // BP_CHECKBOX
+constexpr int kUncheckedNormal = 1;     // CBS_UNCHECKEDNORMAL
+constexpr int kCheckedNormal = 5;       // CBS_CHECKEDNORMAL
+constexpr int kCellCount = 3;
+constexpr COLORREF kDisabledText = RGB(128, 128, 128);
+
+// One record per row that has been given a state, kept as the row's item data.
+struct RowRecord
+{
+    int state;
+};
+
+// UxTheme.dll's functions, looked up once; missing ones behave as failures.
+struct ThemeApi
+{
+    using IsAppThemedFn = BOOL(WINAPI*)();
+    using OpenThemeDataFn = HTHEME(WINAPI*)(HWND, LPCWSTR);
+    using GetThemePartSizeFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, THEMESIZE, SIZE*);
+    using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, LPCRECT);
+    using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
+
+    IsAppThemedFn isAppThemed = nullptr;
+    OpenThemeDataFn openThemeData = nullptr;
+    GetThemePartSizeFn getThemePartSize = nullptr;
+    DrawThemeBackgroundFn drawThemeBackground = nullptr;
+    CloseThemeDataFn closeThemeData = nullptr;
+
+    bool IsAppThemed() const { return isAppThemed && isAppThemed(); }
+    HTHEME Open(HWND window, const wchar_t* classes) const { return openThemeData ? openThemeData(window, classes) : nullptr; }
+    HRESULT PartSize(HTHEME theme, HDC dc, int part, int state, SIZE* size) const
+    {
+        return getThemePartSize ? getThemePartSize(theme, dc, part, state, nullptr, TS_DRAW, size) : E_FAIL;
+    }
+    HRESULT Draw(HTHEME theme, HDC dc, int part, int state, const RECT* rect) const
+    {
+        return drawThemeBackground ? drawThemeBackground(theme, dc, part, state, rect, nullptr) : E_FAIL;
+    }
+    void Close(HTHEME theme) const
+    {
+        if (closeThemeData && theme)
+            closeThemeData(theme);
+    }
+};
+
+const ThemeApi& Theme()
+{
+    static ThemeApi api;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        HMODULE module = ::LoadLibraryW(L"UxTheme.dll");
+        if (!module)
+            return;
+        api.isAppThemed = ui::GetProc<ThemeApi::IsAppThemedFn>(module, "IsAppThemed");
+        api.openThemeData = ui::GetProc<ThemeApi::OpenThemeDataFn>(module, "OpenThemeData");
+        api.getThemePartSize = ui::GetProc<ThemeApi::GetThemePartSizeFn>(module, "GetThemePartSize");
+        api.drawThemeBackground = ui::GetProc<ThemeApi::DrawThemeBackgroundFn>(module, "DrawThemeBackground");
+        api.closeThemeData = ui::GetProc<ThemeApi::CloseThemeDataFn>(module, "CloseThemeData");
+    });
+    return api;
+}
+
+// Bitmap 229, shared by every list of the process and kept until the process ends.
+const TransparentBitmap& CheckBoxBitmap()
+{
+    static TransparentBitmap* bitmap = [] {
+        auto* loaded = new TransparentBitmap;
+        loaded->LoadBitmapResource(IDB_CHECKBOX);
+        return loaded;
+    }();
+    return *bitmap;
+}
+
+SIZE CellSize()
+{
+    const SIZE size = CheckBoxBitmap().GetSize();
+    return SIZE{size.cx / kCellCount, size.cy};
+}
+
+RowRecord* RecordOf(HWND list, int row)
+{
+    const LRESULT data = ::SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    if (data == LB_ERR)
+        return nullptr;
+    return reinterpret_cast<RowRecord*>(data);
+}
+} // namespace
+
+CheckListUIControl::~CheckListUIControl()
+{
+    Detach();
+}
+
+void CheckListUIControl::Attach(HWND list)
+{
+    Detach();
+    m_list = list;
+    if (!list)
+        return;
+    ::SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_previousProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CheckListUIControl::ListProc)));
+}
+
+void CheckListUIControl::Detach()
+{
+    if (m_previousProc && m_list && ::IsWindow(m_list))
+    {
+        ::SetWindowLongPtrW(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+        ::SetWindowLongPtrW(m_list, GWLP_USERDATA, 0);
+    }
+    m_previousProc = nullptr;
+}
+
+void CheckListUIControl::SetItemCheck(int row, int state)
+{
+    if (!m_list || row < 0)
+        return;
+    const LRESULT data = ::SendMessageW(m_list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    if (data == LB_ERR)
+        return;
+    auto* record = reinterpret_cast<RowRecord*>(data);
+    if (!record)
+    {
+        record = new RowRecord{0};
+        ::SendMessageW(m_list, LB_SETITEMDATA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(record));
+    }
+    record->state = state;
+    const RECT area = CheckArea(row);
+    ::InvalidateRect(m_list, &area, FALSE);
+    ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, m_list, OBJID_CLIENT, row + 1);
+}
+
+int CheckListUIControl::GetItemCheck(int row) const
+{
+    if (!m_list || row < 0)
+        return 0;
+    const RowRecord* record = RecordOf(m_list, row);
+    return record ? record->state : 0;
+}
+
+RECT CheckListUIControl::CheckArea(int row) const
+{
+    RECT rect{};
+    ::SendMessageW(m_list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    rect.right = rect.left + CellSize().cx + 2;
+    return rect;
+}
+
+void CheckListUIControl::Toggle(int row)
+{
+    SetItemCheck(row, 1 - GetItemCheck(row));
+    const RECT area = CheckArea(row);
+    ::InvalidateRect(m_list, &area, FALSE);
+    const int id = ::GetDlgCtrlID(m_list);
+    ::SendMessageW(::GetParent(m_list), WM_COMMAND, MAKEWPARAM(id, kCheckChanged), reinterpret_cast<LPARAM>(m_list));
+}
+
+bool CheckListUIControl::DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool checked)
+{
+    const ThemeApi& theme = Theme();
+    if (m_bitmapBoxesOnly || !theme.IsAppThemed())
+        return false;
+    HTHEME handle = theme.Open(m_list, L"Button");
+    if (!handle)
+        return false;
+    const int state = checked ? kCheckedNormal : kUncheckedNormal;
+    SIZE box{};
+    bool drawn = false;
+    if (SUCCEEDED(theme.PartSize(handle, dc, kCheckBoxPart, state, &box)))
+    {
+        const int top = row.top + (itemHeight > box.cy ? (itemHeight - box.cy) / 2 : 0) + 1;
+        const RECT place{row.left + 1, top, row.left + 1 + box.cx, top + box.cy};
+        drawn = SUCCEEDED(theme.Draw(handle, dc, kCheckBoxPart, state, &place));
+    }
+    theme.Close(handle);
+    if (drawn)
+        row.left += box.cx + 3;
+    return drawn;
+}
+
+void CheckListUIControl::DrawBitmapBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted)
+{
+    const SIZE cell = CellSize();
+    RECT area{row.left, row.top, row.left + cell.cx + 2, row.bottom};
+    ::FillRect(dc, &area, ::GetSysColorBrush(highlighted ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+
+    HBITMAP bitmap = CheckBoxBitmap().GetHandle();
+    if (bitmap)
+    {
+        ui::ScopedMemoryDC memory(::CreateCompatibleDC(dc));
+        if (memory)
+        {
+            ui::ScopedSelect select(memory.Get(), bitmap);
+            const int top = row.top + (itemHeight > cell.cy ? (itemHeight - cell.cy) / 2 : 0) + 1;
+            // Keep the bitmap as drawn in a mirrored (right-to-left) dialog.
+            const DWORD layout = ::GetLayout(dc);
+            if (layout != GDI_ERROR && (layout & LAYOUT_RTL))
+                ::SetLayout(dc, layout | LAYOUT_BITMAPORIENTATIONPRESERVED);
+            ::BitBlt(dc, row.left + 1, top, cell.cx, cell.cy, memory.Get(), (checked ? 1 : 0) * cell.cx, 0, SRCCOPY);
+            if (layout != GDI_ERROR && (layout & LAYOUT_RTL))
+                ::SetLayout(dc, layout);
+        }
+    }
+    row.left += cell.cx + 2;
+}
+
+void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    RECT rect = item.rcItem;
+    const bool drawRow = item.itemID != static_cast<UINT>(-1) && static_cast<int>(item.itemID) >= 0 &&
+                         (item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0;
+    if (drawRow)
+    {
+        const int row = static_cast<int>(item.itemID);
+        const int itemHeight = static_cast<int>(::SendMessageW(m_list, LB_GETITEMHEIGHT, static_cast<WPARAM>(row), 0));
+        const bool enabled = ::IsWindowEnabled(m_list) != FALSE;
+        const bool highlighted = (item.itemState & ODS_SELECTED) && enabled;
+        const bool checked = GetItemCheck(row) == 1;
+
+        const COLORREF oldBk = ::SetBkColor(dc, ::GetSysColor(highlighted ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        if (!DrawThemedBox(dc, rect, itemHeight, checked))
+            DrawBitmapBox(dc, rect, itemHeight, checked, highlighted);
+        ::SetBkColor(dc, oldBk);
+
+        COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF background = ::GetSysColor(COLOR_WINDOW);
+        if (!enabled)
+            text = kDisabledText;
+        else if (highlighted)
+        {
+            text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+            background = ::GetSysColor(COLOR_HIGHLIGHT);
+        }
+        ui::ScopedDcColors colors(dc, text, background);
+
+        if (m_textHeight == 0)
+        {
+            ui::ScopedWindowDC listDc(m_list);
+            HFONT font = reinterpret_cast<HFONT>(::SendMessageW(m_list, WM_GETFONT, 0, 0));
+            ui::ScopedSelect selectFont(listDc.Get(), font);
+            TEXTMETRICW metrics{};
+            if (::GetTextMetricsW(listDc.Get(), &metrics))
+                m_textHeight = metrics.tmHeight;
+        }
+        const LRESULT length = ::SendMessageW(m_list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+        std::wstring label;
+        if (length > 0)
+        {
+            label.resize(static_cast<size_t>(length) + 1);
+            const LRESULT copied = ::SendMessageW(m_list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(label.data()));
+            label.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+        }
+        const int y = rect.top + (itemHeight > m_textHeight ? (itemHeight - m_textHeight) / 2 : 0);
+        ::ExtTextOutW(dc, rect.left, y, ETO_OPAQUE, &rect, label.c_str(), static_cast<UINT>(label.size()), nullptr);
+    }
+    if (item.itemAction & ODA_FOCUS)
+        ::DrawFocusRect(dc, &rect);
+}
+
+LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CheckListUIControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->m_previousProc)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    const WNDPROC previous = self->m_previousProc;
+
+    switch (message)
+    {
+    case WM_DRAWITEM:
+        if (lParam)
+            self->DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
+    case WM_DELETEITEM:
+        if (lParam)
+        {
+            auto* deleted = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
+            delete reinterpret_cast<RowRecord*>(deleted->itemData);
+            deleted->itemData = 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE)
+        {
+            const LRESULT selected = ::SendMessageW(window, LB_GETCURSEL, 0, 0);
+            if (selected != LB_ERR)
+                self->Toggle(static_cast<int>(selected));
+        }
+        break;
+    case WM_LBUTTONDOWN:
+    {
+        ::SetFocus(window);
+        const int x = static_cast<short>(LOWORD(lParam));
+        const int y = static_cast<short>(HIWORD(lParam));
+        const int itemHeight = static_cast<int>(::SendMessageW(window, LB_GETITEMHEIGHT, 0, 0));
+        if (itemHeight > 0 && y >= 0)
+        {
+            const int row = static_cast<int>(::SendMessageW(window, LB_GETTOPINDEX, 0, 0)) + y / itemHeight;
+            const int count = static_cast<int>(::SendMessageW(window, LB_GETCOUNT, 0, 0));
+            if (row < count && x < CellSize().cx + 2)
+                self->Toggle(row);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return ::CallWindowProcW(previous, window, message, wParam, lParam);
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <windows.h>
+
+// Turns an owner-drawn list box of a dialog template (LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+// LBS_NOINTEGRALHEIGHT, single selection) into a list of rows with check boxes. The space bar toggles the
+// selected row, a click on a row's box toggles that row; each toggle sends WM_COMMAND with notification
+// code kCheckChanged (40) and the list's id to the list's parent, and raises the accessibility event
+// EVENT_OBJECT_STATECHANGE for the row. The box is the themed check box when visual styles are on, the
+// cell of bitmap 229 otherwise (never mirrored in a right-to-left dialog).
+//
+// The owner attaches before filling, passes WM_DRAWITEM and WM_DELETEITEM it receives for the list on to
+// the list window (SendMessageW with the same parameters), and detaches when it is destroyed.
+class CheckListUIControl
+{
+public:
+    static constexpr WORD kCheckChanged = 40;
+
+    CheckListUIControl() = default;
+    ~CheckListUIControl();
+    CheckListUIControl(const CheckListUIControl&) = delete;
+    CheckListUIControl& operator=(const CheckListUIControl&) = delete;
+
+    void Attach(HWND list);
+    void Detach();
+    HWND GetListWindow() const { return m_list; }
+    // Draws the bitmap boxes from now on, whatever the visual styles say.
+    void UseBitmapBoxes() { m_bitmapBoxesOnly = true; }
+
+    // state 0 unchecked, 1 checked. Nothing happens for a row that does not exist.
+    void SetItemCheck(int row, int state);
+    // 0 for an unchecked row, a row never given a state, or a row that does not exist.
+    int GetItemCheck(int row) const;
+
+private:
+    static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Toggle(int row);
+    RECT CheckArea(int row) const;
+    void DrawRow(const DRAWITEMSTRUCT& item);
+    bool DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool checked);
+    void DrawBitmapBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted);
+
+    WNDPROC m_previousProc = nullptr;
+    HWND m_list = nullptr;
+    int m_textHeight = 0;
+    bool m_bitmapBoxesOnly = false;
+};

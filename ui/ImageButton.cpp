@@ -1,0 +1,281 @@
+#include "ImageButton.h"
+#include <commctrl.h>
+#include "RuntimeLink.h"
+#include "ScopedGdi.h"
+
+namespace {
+using OpenThemeDataFn = HANDLE(WINAPI*)(HWND, LPCWSTR);
+using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HANDLE, HDC, int, int, const RECT*, const RECT*);
+using CloseThemeDataFn = HRESULT(WINAPI*)(HANDLE);
+
+constexpr int kPushButtonPart = 1;
+enum ThemeState { kNormal = 1, kHot = 2, kPressed = 3, kDisabled = 4, kDefaulted = 5 };
+
+void Line(HDC dc, int x1, int y1, int x2, int y2)
+{
+    ::MoveToEx(dc, x1, y1, nullptr);
+    ::LineTo(dc, x2, y2);
+}
+} // namespace
+
+void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height,
+                     COLORREF background, COLORREF transparent)
+{
+    if (!dc || !image || width <= 0 || height <= 0)
+        return;
+    BITMAP info{};
+    if (!::GetObjectW(image, sizeof(info), &info))
+        return;
+    // The mask has the image's own size and is stretched with it, so that it stays aligned with the
+    // image's pixels whatever the target size.
+    ui::ScopedBitmap mask(::CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr));
+    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
+    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
+    if (!mask || !imageDc || !maskDc)
+        return;
+    ui::ScopedSelect selectImage(imageDc.Get(), image);
+    ui::ScopedSelect selectMask(maskDc.Get(), mask.Get());
+
+    const COLORREF oldBk = ::SetBkColor(dc, background);
+    const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF oldImageBk = ::SetBkColor(imageDc.Get(), transparent);
+    // Mask bits are set where the image has the transparent colour.
+    ::BitBlt(maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, imageDc.Get(), 0, 0, SRCCOPY);
+    const int oldMode = ::SetStretchBltMode(dc, COLORONCOLOR);
+    ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT);
+    ::StretchBlt(dc, left, top, width, height, maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCAND);
+    ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT);
+    ::SetStretchBltMode(dc, oldMode);
+    ::SetBkColor(imageDc.Get(), oldImageBk);
+    ::SetTextColor(dc, oldText);
+    ::SetBkColor(dc, oldBk);
+}
+
+CImageButton::CImageButton()
+{
+    if (OperatingSystem::IsUiThemeEnabled())
+    {
+        m_themed = true;
+        m_themeModule = m_os.LoadModule(L"UxTheme.dll", false);
+    }
+}
+
+CImageButton::~CImageButton()
+{
+    if (m_themeModule)
+        m_os.UnloadModule();
+    if (m_previousProc && m_button && ::IsWindow(m_button))
+    {
+        ::SetWindowLongPtrW(m_button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+        ::SetWindowLongPtrW(m_button, GWLP_USERDATA, 0);
+    }
+}
+
+void CImageButton::UseClassicFrame()
+{
+    m_themed = false;
+    m_hot = false;
+    if (m_button)
+        InvalidateFrame();
+}
+
+bool CImageButton::SetBitmaps(UINT normalId, UINT disabledId)
+{
+    if (!m_normal.LoadBitmapResource(normalId))
+        return false;
+    bool ok = true;
+    if (disabledId != 0)
+        ok = m_disabled.LoadBitmapResource(disabledId);
+    if (m_button)
+        ::InvalidateRect(m_button, nullptr, TRUE);
+    return ok;
+}
+
+void CImageButton::Attach(HWND dialog, HWND button)
+{
+    m_dialog = dialog;
+    m_button = button;
+    if (!button)
+        return;
+    ::SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!m_previousProc)
+        m_previousProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CImageButton::ButtonProc)));
+
+    RECT image{0, 0, imageWidthDlu - 4, imageHeightDlu - 4};
+    ::MapDialogRect(dialog, &image);
+    m_imageWidthPx = image.right;
+    m_imageHeightPx = image.bottom;
+    m_offsetX = (buttonWidth - m_imageWidthPx) / 2;
+    m_offsetY = (buttonHeight - m_imageHeightPx) / 2;
+    ::SetWindowPos(button, nullptr, 0, 0, buttonWidth, buttonHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+}
+
+void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state) const
+{
+    if (!m_themeModule)
+        return;
+    auto open = ui::GetProc<OpenThemeDataFn>(m_themeModule, "OpenThemeData");
+    auto draw = ui::GetProc<DrawThemeBackgroundFn>(m_themeModule, "DrawThemeBackground");
+    auto close = ui::GetProc<CloseThemeDataFn>(m_themeModule, "CloseThemeData");
+    if (!open || !draw || !close)
+        return;
+    HANDLE theme = open(m_button, L"BUTTON");
+    if (!theme)
+        return;
+    const bool focus = (state & ODS_FOCUS) != 0;
+    int themeState = kNormal;
+    if (focus && m_hot)
+        themeState = kHot;
+    else if (focus)
+        themeState = kDefaulted;
+    else if (m_hot)
+        themeState = kHot;
+    else if (state & ODS_SELECTED)
+        themeState = kPressed;
+    else if (state & ODS_DISABLED)
+        themeState = kDisabled;
+    draw(theme, dc, kPushButtonPart, themeState, &rect, nullptr);
+    close(theme);
+}
+
+void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) const
+{
+    {
+        ui::ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
+        ::FillRect(dc, &itemRect, face.Get());
+    }
+    ui::ScopedPen highlight(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
+    ui::ScopedPen shadow(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
+    RECT r = itemRect;
+
+    if (state & ODS_SELECTED)
+    {
+        ui::ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
+        {
+            ui::ScopedSelect brush(dc, face.Get());
+            ui::ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
+            ::RoundRect(dc, r.left, r.top, r.right, r.bottom, 2, 2);
+        }
+        ui::ScopedSelect pen(dc, shadow.Get());
+        Line(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 1);
+        Line(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1);
+        return;
+    }
+    if (state & ODS_DISABLED)
+    {
+        ::DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+        return;
+    }
+
+    {
+        ui::ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
+        ::RoundRect(dc, r.left, r.top, r.right, r.bottom, 2, 2);
+        if (state & ODS_FOCUS)
+        {
+            ::InflateRect(&r, -1, -1);
+            ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        }
+    }
+    {
+        ui::ScopedSelect pen(dc, highlight.Get());
+        Line(dc, r.left + 1, r.top + 1, r.right - 2, r.top + 1);
+        Line(dc, r.left + 1, r.top + 2, r.right - 3, r.top + 2);
+        Line(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom - 2);
+        Line(dc, r.left + 2, r.top + 1, r.left + 2, r.bottom - 3);
+    }
+    {
+        ui::ScopedSelect pen(dc, shadow.Get());
+        Line(dc, r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 2);
+        Line(dc, r.left + 2, r.bottom - 3, r.right - 1, r.bottom - 3);
+        Line(dc, r.right - 2, r.top + 1, r.right - 2, r.bottom - 1);
+        Line(dc, r.right - 3, r.top + 2, r.right - 3, r.bottom - 1);
+    }
+}
+
+void CImageButton::DrawItem(const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    if (!dc)
+        return;
+    const UINT state = item.itemState;
+    const RECT rect = item.rcItem;
+
+    if (m_themed)
+        DrawThemedFrame(dc, rect, state);
+    else
+        DrawClassicFrame(dc, rect, state);
+
+    const int width = m_imageWidthPx;
+    const int height = m_imageHeightPx;
+    if (state & ODS_DISABLED)
+        DrawMaskedImage(dc, m_disabled.GetHandle(), m_offsetX, m_offsetY, width, height, RGB(255, 255, 255),
+                        TransparentBitmap::kTransparentColor);
+    else if (state & ODS_SELECTED)
+        DrawMaskedImage(dc, m_normal.GetHandle(), m_offsetX, m_offsetY + 1, width, height,
+                        ::GetSysColor(COLOR_BTNHIGHLIGHT), TransparentBitmap::kTransparentColor);
+    else
+        DrawMaskedImage(dc, m_normal.GetHandle(), m_offsetX, m_offsetY, width, height, RGB(255, 255, 255),
+                        TransparentBitmap::kTransparentColor);
+
+    if (state & ODS_FOCUS)
+    {
+        RECT inner{rect.left + m_offsetX, rect.top + m_offsetY, rect.right - m_offsetX, rect.bottom - m_offsetY};
+        ::DrawFocusRect(dc, &inner);
+    }
+}
+
+void CImageButton::InvalidateFrame() const
+{
+    RECT client{};
+    ::GetClientRect(m_button, &client);
+    ::InflateRect(&client, 1, 1);
+    ::InvalidateRect(m_button, &client, TRUE);
+}
+
+LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CImageButton*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->m_previousProc)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    const WNDPROC previous = self->m_previousProc;
+
+    switch (message)
+    {
+    case WM_KILLFOCUS:
+    case WM_MOUSELEAVE:
+        self->m_hot = false;
+        self->InvalidateFrame();
+        break;
+    case WM_ENABLE:
+        self->InvalidateFrame();
+        break;
+    case WM_MOUSEMOVE:
+        if (!self->m_themed)
+            break;
+        if (::GetActiveWindow())
+        {
+            if ((wParam & MK_LBUTTON) || self->m_hot)
+                break;
+            self->m_hot = true;
+            self->InvalidateFrame();
+            TRACKMOUSEEVENT track{};
+            track.cbSize = sizeof(track);
+            track.dwFlags = TME_LEAVE;
+            track.hwndTrack = window;
+            ::_TrackMouseEvent(&track);
+            return 0;
+        }
+        if (self->m_hot)
+        {
+            self->m_hot = false;
+            self->InvalidateFrame();
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return ::CallWindowProcW(previous, window, message, wParam, lParam);
+}

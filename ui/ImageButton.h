@@ -1,0 +1,68 @@
+#pragma once
+#include <windows.h>
+#include "OperatingSystem.h"
+#include "TransparentBitmap.h"
+
+// An owner-drawn push button of a dialog template painted with a bitmap: centred in a themed push-button
+// frame when visual styles are on, in a hand-drawn 3-D frame when they are off, with a hover state
+// (themed only), a one-pixel pressed offset and a separate image for the disabled state. Pixels of the
+// colour RGB(0,128,0) in the images are transparent.
+//
+// Owner sequence at WM_INITDIALOG: SetBitmaps, set the sizes (fields below), Attach, then AddButtonTip.
+// The owner calls DrawItem on WM_DRAWITEM for the button. Embedded by value in its dialog object.
+class CImageButton
+{
+public:
+    CImageButton();
+    ~CImageButton();
+    CImageButton(const CImageButton&) = delete;
+    CImageButton& operator=(const CImageButton&) = delete;
+
+    // Loads the normal image and, when disabledId is nonzero, the disabled one. False when the normal
+    // image, or the disabled image asked for, cannot be loaded. Repaints an attached button.
+    bool SetBitmaps(UINT normalId, UINT disabledId);
+    // Binds the button: subclasses it for hover tracking, computes the image place, and resizes the button
+    // to buttonWidth x buttonHeight pixels without moving it.
+    void Attach(HWND dialog, HWND button);
+    void DrawItem(const DRAWITEMSTRUCT& item);
+
+    // Paints the classic 3-D frame from now on, whatever the visual styles say.
+    void UseClassicFrame();
+    bool IsThemed() const { return m_themed; }
+    bool IsHot() const { return m_hot; }
+    HWND GetButtonWindow() const { return m_button; }
+    POINT GetImageOffset() const { return POINT{m_offsetX, m_offsetY}; }
+    SIZE GetImageSize() const { return SIZE{m_imageWidthPx, m_imageHeightPx}; }
+
+    // Set after SetBitmaps and before Attach.
+    int buttonWidth = 21;       // pixels
+    int buttonHeight = 22;      // pixels
+    int imageWidthDlu = 14;     // image width in dialog units, plus 4
+    int imageHeightDlu = 13;    // image height in dialog units, plus 4
+
+private:
+    static LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void InvalidateFrame() const;
+    void DrawThemedFrame(HDC dc, const RECT& rect, UINT state) const;
+    void DrawClassicFrame(HDC dc, const RECT& rect, UINT state) const;
+
+    TransparentBitmap m_normal;
+    TransparentBitmap m_disabled;
+    HWND m_button = nullptr;
+    HWND m_dialog = nullptr;
+    int m_imageWidthPx = 0;
+    int m_imageHeightPx = 0;
+    int m_offsetX = 0;
+    int m_offsetY = 0;
+    bool m_hot = false;
+    bool m_themed = false;
+    HMODULE m_themeModule = nullptr;
+    OperatingSystem m_os;
+    WNDPROC m_previousProc = nullptr;
+};
+
+// Draws image into the target rectangle (left, top, width x height) of dc, leaving the pixels where image
+// has the colour transparent as they are (given a white background colour). Nothing is drawn when the
+// mask or a memory context cannot be made.
+void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height,
+                     COLORREF background, COLORREF transparent);

@@ -1,0 +1,326 @@
+#include "ListViewUIControl.h"
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+constexpr int kCopyTextLength = 260;
+constexpr int kCopiedColumns = 6;
+constexpr int kSortTextMaximum = 50; // at most 49 characters take part
+constexpr int kColumnProbeLength = 256;
+
+struct SortContext
+{
+    const std::unordered_map<LPARAM, CPString>* keys;
+    bool descending;
+};
+
+const CPString& KeyOf(const SortContext& context, LPARAM param)
+{
+    static const CPString none;
+    auto it = context.keys->find(param);
+    return it == context.keys->end() ? none : it->second;
+}
+
+int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM contextParam)
+{
+    const auto& context = *reinterpret_cast<const SortContext*>(contextParam);
+    const CPString& a = KeyOf(context, first);
+    const CPString& b = KeyOf(context, second);
+    return context.descending ? b.CompareNoCase(a.GetString()) : a.CompareNoCase(b.GetString());
+}
+} // namespace
+
+ListViewUIControl::ListViewUIControl(WORD controlId) : m_controlId(controlId) {}
+
+ListViewUIControl::~ListViewUIControl() = default;
+
+bool ListViewUIControl::Attach(HWND dialog)
+{
+    m_dialog = dialog;
+    m_list = dialog ? ::GetDlgItem(dialog, m_controlId) : nullptr;
+    if (!m_list)
+        return false;
+    ::SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    ::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
+    const LRESULT rect = ::SendMessageW(m_list, LVM_APPROXIMATEVIEWRECT, 1, MAKELPARAM(-1, -1));
+    m_widthBase = LOWORD(rect);
+    return true;
+}
+
+bool ListViewUIControl::OnNotify(UINT message, UINT controlId, const NMHDR* header)
+{
+    if (message != WM_NOTIFY || !header)
+        return false;
+    m_activated = false;
+    m_selectionChanged = false;
+    m_columnClicked = false;
+    bool result = false;
+
+    if (header->code == LVN_ITEMCHANGED)
+    {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+        if (change->uChanged == LVIF_STATE && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
+        {
+            m_selectionChanged = true;
+            NotifyObservers();
+            result = true;
+        }
+    }
+    else if (header->code == NM_DBLCLK)
+    {
+        m_activated = true;
+        NotifyObservers();
+        result = true;
+    }
+    else if (header->code == LVN_COLUMNCLICK)
+    {
+        const auto* click = reinterpret_cast<const NMLISTVIEW*>(header);
+        if (click->iItem == -1)
+        {
+            m_columnClicked = true;
+            m_clickedColumn = click->iSubItem;
+            NotifyObservers();
+        }
+    }
+    return result;
+}
+
+bool ListViewUIControl::InsertColumn(int index, const wchar_t* text, UINT widthPercent)
+{
+    if (!m_list)
+        return false;
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = 1;
+    column.pszText = const_cast<wchar_t*>(text ? text : L"");
+    column.iSubItem = index;
+    const int inserted = static_cast<int>(
+        ::SendMessageW(m_list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
+    if (inserted < 0)
+        return false;
+    ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    if (m_widthBase == 0)
+        m_widthBase = static_cast<UINT>(::SendMessageW(m_list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(inserted), 0));
+    if (widthPercent != 0)
+    {
+        const UINT width = widthPercent * m_widthBase / 100u;
+        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted), MAKELPARAM(static_cast<WORD>(width), 0));
+    }
+    else
+    {
+        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    }
+    return true;
+}
+
+int ListViewUIControl::GetColumnCount() const
+{
+    if (!m_list)
+        return 0;
+    wchar_t buffer[kColumnProbeLength];
+    int count = 0;
+    for (;; ++count)
+    {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = buffer;
+        column.cchTextMax = kColumnProbeLength;
+        if (!::SendMessageW(m_list, LVM_GETCOLUMNW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&column)))
+            break;
+    }
+    return count;
+}
+
+int ListViewUIControl::GetItemCount() const
+{
+    return m_list ? static_cast<int>(::SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+int ListViewUIControl::InsertItem(LPARAM param, bool redraw)
+{
+    if (!m_list)
+        return -1;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = GetItemCount();
+    item.lParam = param;
+    const int index = static_cast<int>(::SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (redraw && index >= 0)
+        ::SendMessageW(m_list, LVM_UPDATE, static_cast<WPARAM>(index), 0);
+    return index;
+}
+
+bool ListViewUIControl::SetItemText(int row, int column, const wchar_t* text, bool redraw)
+{
+    if (!m_list)
+        return false;
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<wchar_t*>(text ? text : L"");
+    const bool ok = ::SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
+    if (redraw)
+        ::SendMessageW(m_list, LVM_UPDATE, static_cast<WPARAM>(row), 0);
+    return ok;
+}
+
+bool ListViewUIControl::GetItemText(int row, int column, CPString& text, int maximum) const
+{
+    text.Empty();
+    if (!m_list || maximum < 0 || row < 0)
+        return false;
+    std::vector<wchar_t> buffer(static_cast<size_t>(maximum) + 1, L'\0');
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = buffer.data();
+    item.cchTextMax = maximum;
+    if (!::SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return false;
+    // The list may hand back its own buffer instead of filling ours.
+    const wchar_t* source = item.pszText ? item.pszText : buffer.data();
+    int length = 0;
+    while (length < maximum && source[length])
+        ++length;
+    text = CPString(source, length);
+    return true;
+}
+
+LPARAM ListViewUIControl::GetItemParam(int row) const
+{
+    if (!m_list || row < 0)
+        return kNoParam;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!::SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return kNoParam;
+    return item.lParam;
+}
+
+int ListViewUIControl::FindItemByParam(LPARAM param) const
+{
+    if (!m_list)
+        return -1;
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = param;
+    return static_cast<int>(::SendMessageW(m_list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
+int ListViewUIControl::GetNextSelectedItem(int start) const
+{
+    if (!m_list)
+        return -1;
+    if (start < 0)
+        start = 0;
+    if (start >= GetItemCount())
+        return -1;
+    // LVM_GETNEXTITEM searches after the given index; -1 searches from the first row.
+    return static_cast<int>(::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(start - 1), MAKELPARAM(LVNI_SELECTED, 0)));
+}
+
+void ListViewUIControl::ClearSelection()
+{
+    if (!m_list)
+        return;
+    const int count = GetItemCount();
+    for (int row = 0; row < count; ++row)
+    {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = 0;
+        ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void ListViewUIControl::DeleteSelectedItems()
+{
+    if (!m_list)
+        return;
+    for (int row = GetItemCount() - 1; row >= 0; --row)
+    {
+        if (::SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
+            ::SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+    }
+}
+
+void ListViewUIControl::RemoveAllItems()
+{
+    if (!m_list)
+        return;
+    ::EnableWindow(m_list, FALSE);
+    ::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
+    ::EnableWindow(m_list, TRUE);
+}
+
+int ListViewUIControl::CopyItemTo(int row, ListViewUIControl& target) const
+{
+    if (!m_list || !target.m_list)
+        return -1;
+    wchar_t buffer[kCopyTextLength] = {};
+    LVITEMW source{};
+    source.mask = LVIF_TEXT | LVIF_PARAM;
+    source.iItem = row;
+    source.pszText = buffer;
+    source.cchTextMax = kCopyTextLength;
+    if (!::SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&source)))
+        return -1;
+
+    LVITEMW copy{};
+    copy.mask = LVIF_TEXT | LVIF_PARAM;
+    copy.iItem = 0;
+    copy.pszText = source.pszText ? source.pszText : buffer;
+    copy.lParam = source.lParam;
+    const int newRow = static_cast<int>(::SendMessageW(target.m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&copy)));
+    if (newRow < 0)
+        return -1;
+
+    for (int column = 1; column < kCopiedColumns; ++column)
+    {
+        CPString text;
+        GetItemText(row, column, text, kCopyTextLength);
+        target.SetItemText(newRow, column, text.GetString(), false);
+    }
+    return newRow;
+}
+
+void ListViewUIControl::SortByColumn(int column, bool descending)
+{
+    if (!m_list)
+        return;
+    // Each row's key is read once: the column's first 49 characters with the brackets removed. The
+    // comparison then looks keys up by the rows' params (rows sharing a param share the first one's key).
+    std::unordered_map<LPARAM, CPString> keys;
+    const int count = GetItemCount();
+    keys.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+    {
+        const LPARAM param = GetItemParam(row);
+        if (keys.count(param))
+            continue;
+        CPString text;
+        GetItemText(row, column, text, kSortTextMaximum);
+        text.Remove(L'[');
+        text.Remove(L']');
+        keys.emplace(param, std::move(text));
+    }
+    SortContext context{&keys, descending};
+    ::SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context), reinterpret_cast<LPARAM>(&CompareRows));
+}
+
+void ListViewUIControl::SetRedraw(bool on)
+{
+    if (!m_list)
+        return;
+    ::SendMessageW(m_list, WM_SETREDRAW, on ? TRUE : FALSE, 0);
+    if (on)
+        ::InvalidateRect(m_list, nullptr, TRUE);
+}
+
+LRESULT ListViewUIControl::HandleMessage(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include "CPString.h"
+#include "ObserverSubject.h"
+#include "WindowSubclasser.h"
+
+// Wrapper of a report-view list-view control of a dialog template. Fills, reads, copies, sorts and clears
+// rows, and turns the list's notifications into observer calls: the owner forwards WM_NOTIFY of the list
+// to OnNotify, which sets the event flags and calls Notify(GetSubjectId()) on every observer; observers
+// read IsActivated / IsSelectionChanged / IsColumnClicked / GetClickedColumn inside Notify.
+//
+// The list window belongs to the dialog; the wrapper never creates or destroys it. Each row carries a
+// 64-bit param. Failures show in results: -1 for "no row", 0xFFFF for a param that cannot be read.
+class ListViewUIControl : public ObserverSubject, public WindowSubclasser
+{
+public:
+    static constexpr LPARAM kNoParam = 0xFFFF;
+
+    explicit ListViewUIControl(WORD controlId);
+    ~ListViewUIControl() override;
+
+    // Finds the list in the dialog, sets the extended style to exactly full-row select plus grid lines,
+    // deletes every row and takes the width base for percentage columns. False when the list is missing.
+    bool Attach(HWND dialog);
+    HWND GetListWindow() const { return m_list; }
+    HWND GetDialogWindow() const { return m_dialog; }
+    WORD GetControlId() const { return m_controlId; }
+
+    // Turns one WM_NOTIFY of the list into event flags and observer calls. True for a selection change
+    // or a double-click; false for any other message or notification.
+    bool OnNotify(UINT message, UINT controlId, const NMHDR* header);
+    bool IsActivated() const { return m_activated; }
+    bool IsSelectionChanged() const { return m_selectionChanged; }
+    bool IsColumnClicked() const { return m_columnClicked; }
+    int GetClickedColumn() const { return m_clickedColumn; }
+
+    // Adds a left-aligned column; widthPercent of the width base (0: as wide as its header).
+    bool InsertColumn(int index, const wchar_t* text, UINT widthPercent);
+    int GetColumnCount() const;
+    int GetItemCount() const;
+
+    // Appends a row carrying only its param; returns its index, or -1.
+    int InsertItem(LPARAM param, bool redraw);
+    bool SetItemText(int row, int column, const wchar_t* text, bool redraw);
+    // Reads at most maximum characters of a cell; false (and an empty text) when it cannot be read.
+    bool GetItemText(int row, int column, CPString& text, int maximum) const;
+    LPARAM GetItemParam(int row) const;             // kNoParam when the row cannot be read
+    int FindItemByParam(LPARAM param) const;        // -1 when none
+    int GetNextSelectedItem(int start) const;       // first selected row at or after start, or -1
+    void ClearSelection();
+    void DeleteSelectedItems();
+    void RemoveAllItems();                          // leaves the list enabled
+    // Copies the row (param and cells 0 to 5) to the top of target's list; the new row, or -1.
+    int CopyItemTo(int row, ListViewUIControl& target) const;
+    // Sorts the rows by the first 49 characters of a column's text, square brackets removed, without
+    // regard to case. Each row's text is read once per sort, so a sort after a bulk fill is cheap.
+    void SortByColumn(int column, bool descending);
+    void SetRedraw(bool on);
+
+protected:
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    WORD m_controlId;
+    HWND m_list = nullptr;
+    HWND m_dialog = nullptr;
+    UINT m_widthBase = 0;
+    bool m_activated = false;
+    bool m_selectionChanged = false;
+    bool m_columnClicked = false;
+    int m_clickedColumn = 0;
+};

@@ -1,0 +1,78 @@
+#include "WindowSubclasser.h"
+
+namespace {
+constexpr wchar_t kProcProperty[] = L"PelWndSubclassProp";
+constexpr wchar_t kObjectProperty[] = L"PelWndSubclassPropCallerData";
+} // namespace
+
+WindowSubclasser::~WindowSubclasser()
+{
+    Detach();
+}
+
+bool WindowSubclasser::Subclass(HWND window)
+{
+    if (!window || !::IsWindow(window))
+        return false;
+    Detach();
+    m_window = window;
+    // The object must be findable before the first message reaches the dispatcher.
+    ::SetPropW(window, kObjectProperty, static_cast<HANDLE>(this));
+    auto previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowSubclasser::Dispatch)));
+    if (!previous)
+    {
+        ::RemovePropW(window, kObjectProperty);
+        m_window = nullptr;
+        return false;
+    }
+    m_previousProc = previous;
+    ::SetPropW(window, kProcProperty, reinterpret_cast<HANDLE>(previous));
+    return true;
+}
+
+void WindowSubclasser::Detach()
+{
+    if (m_window && ::IsWindow(m_window))
+    {
+        auto previous = reinterpret_cast<WNDPROC>(::GetPropW(m_window, kProcProperty));
+        if (previous)
+        {
+            ::SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+            ::RemovePropW(m_window, kProcProperty);
+            ::RemovePropW(m_window, kObjectProperty);
+        }
+    }
+    m_window = nullptr;
+    m_previousProc = nullptr;
+}
+
+LRESULT WindowSubclasser::HandleMessage(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+LRESULT CALLBACK WindowSubclasser::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = static_cast<WindowSubclasser*>(::GetPropW(window, kObjectProperty));
+    if (!self)
+    {
+        auto previous = reinterpret_cast<WNDPROC>(::GetPropW(window, kProcProperty));
+        return previous ? ::CallWindowProcW(previous, window, message, wParam, lParam)
+                        : ::DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    LRESULT result = self->HandleMessage(window, message, wParam, lParam);
+    const WNDPROC previous = self->m_previousProc;
+    if (message == WM_DESTROY)
+        self->Detach();
+    if (!self->m_skipDefault && previous)
+    {
+        const LRESULT defaultResult = ::CallWindowProcW(previous, window, message, wParam, lParam);
+        if (!self->m_consumed)
+            result = defaultResult;
+    }
+    self->m_consumed = false;
+    self->m_skipDefault = false;
+    return result;
+}

@@ -1,0 +1,104 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include "ActivityDlg.h"
+#include "resource.h"
+
+namespace {
+
+HWND WaitForDialog(const CActivityDlg& busy, DWORD timeout = 3000)
+{
+    const ULONGLONG end = ::GetTickCount64() + timeout;
+    while (!busy.GetDialogWindow() && ::GetTickCount64() < end)
+        ::Sleep(10);
+    return busy.GetDialogWindow();
+}
+
+std::wstring Text(HWND window)
+{
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    return text;
+}
+
+TEST(BusyIndicator, WithoutAMessageShowsTheBarOnlyAndMovesIt)
+{
+    CActivityDlg busy(nullptr);
+    ASSERT_TRUE(busy.Start(L"Converting the phone book", L""));
+    HWND dialog = WaitForDialog(busy);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog), L"Converting the phone book");
+    EXPECT_EQ(::GetDlgItem(dialog, IDC_BUSY_TEXT), nullptr);
+    HWND bar = ::GetDlgItem(dialog, IDC_BUSY_PROGRESS);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 200);
+    EXPECT_FALSE(::GetWindowLongPtrW(dialog, GWL_STYLE) & WS_SYSMENU) << "no close box";
+
+    ::Sleep(450);
+    EXPECT_GT(::SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+
+    // The user cannot move it.
+    RECT before{}, after{};
+    ::GetWindowRect(dialog, &before);
+    ::SetWindowPos(dialog, nullptr, before.left + 40, before.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetWindowRect(dialog, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+
+    busy.Stop();
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_FALSE(busy.IsRunning());
+    busy.Stop(); // harmless
+}
+
+TEST(BusyIndicator, WithAMessageShowsItAboveTheBarAndIsCentredOverTheOwner)
+{
+    HWND owner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 100, 100, 600, 400, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    {
+        CActivityDlg busy(owner);
+        ASSERT_TRUE(busy.Start(L"Busy", L"Copying entries"));
+        HWND dialog = WaitForDialog(busy);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Text(::GetDlgItem(dialog, IDC_BUSY_TEXT)), L"Copying entries");
+        RECT rect{};
+        ::GetWindowRect(dialog, &rect);
+        EXPECT_NEAR((rect.left + rect.right) / 2, 400, 1);
+        EXPECT_NEAR((rect.top + rect.bottom) / 2, 300, 1);
+        // Destruction stops it.
+    }
+    ::DestroyWindow(owner);
+}
+
+TEST(BusyIndicator, StopAlwaysEndsADialogThatComesUpLate)
+{
+    CActivityDlg::SetCreationDelayForTesting(800);
+    CActivityDlg busy(nullptr);
+    ASSERT_TRUE(busy.Start(L"Late", L""));
+    const ULONGLONG start = ::GetTickCount64();
+    busy.Stop();
+    CActivityDlg::SetCreationDelayForTesting(0);
+    EXPECT_FALSE(busy.IsRunning());
+    EXPECT_EQ(busy.GetDialogWindow(), nullptr);
+    EXPECT_LT(::GetTickCount64() - start, 5000u);
+}
+
+TEST(BusyIndicator, StartedAndStoppedInQuickSuccessionNeverHangs)
+{
+    CActivityDlg busy(nullptr);
+    for (int i = 0; i < 40; ++i)
+    {
+        ASSERT_TRUE(busy.Start(L"Busy", (i % 2) ? L"Working" : L""));
+        if (i % 3 == 1)
+            ::Sleep(static_cast<DWORD>(i % 7) * 5);
+        if (i % 5 == 4)
+            continue; // the next Start stops this one
+        busy.Stop();
+        ASSERT_FALSE(busy.IsRunning());
+    }
+    busy.Stop();
+    EXPECT_FALSE(busy.IsRunning());
+}
+
+} // namespace

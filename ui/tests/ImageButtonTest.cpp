@@ -1,0 +1,296 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include "AddButtonTip.h"
+#include "ImageButton.h"
+#include "TestDialog.h"
+#include "TransparentBitmap.h"
+#include "resource.h"
+
+namespace {
+
+constexpr WORD kButtonId = 1398;
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+
+INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+struct ButtonDialog
+{
+    ButtonDialog()
+    {
+        uitest::DialogTemplate tpl(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 120, 60);
+        tpl.Add(kButtonId, L"BUTTON", L"", BS_OWNERDRAW | WS_TABSTOP, 7, 7, 15, 14);
+        tpl.Add(kButtonId + 1, L"BUTTON", L"", BS_OWNERDRAW | WS_TABSTOP, 27, 7, 15, 14);
+        tpl.Add(IDOK, L"BUTTON", L"OK", BS_PUSHBUTTON | WS_TABSTOP, 60, 7, 40, 14);
+        window = tpl.CreateModeless(&PlainProc);
+        button = ::GetDlgItem(window, kButtonId);
+        other = ::GetDlgItem(window, kButtonId + 1);
+    }
+    ~ButtonDialog() { ::DestroyWindow(window); }
+    HWND window = nullptr;
+    HWND button = nullptr;
+    HWND other = nullptr;   // a second image button of the same size
+};
+
+// Paints the button as WM_DRAWITEM would, into a 32-bit canvas of the button's size.
+std::unique_ptr<uitest::Canvas> Paint(CImageButton& b, HWND button, UINT state)
+{
+    RECT rect{};
+    ::GetClientRect(button, &rect);
+    auto canvas = std::make_unique<uitest::Canvas>(rect.right, rect.bottom, RGB(1, 2, 3));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = kButtonId;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = state;
+    item.hwndItem = button;
+    item.hDC = canvas->dc;
+    item.rcItem = rect;
+    b.DrawItem(item);
+    return canvas;
+}
+
+// The bitmap stretched to the image size as the button stretches it, for comparison pixel by pixel.
+std::unique_ptr<uitest::Canvas> Reference(UINT bitmapId, SIZE size)
+{
+    TransparentBitmap bitmap;
+    EXPECT_TRUE(bitmap.LoadBitmapResource(bitmapId));
+    const SIZE natural = bitmap.GetSize();
+    auto canvas = std::make_unique<uitest::Canvas>(size.cx, size.cy, RGB(0, 0, 0));
+    HDC memory = ::CreateCompatibleDC(canvas->dc);
+    HGDIOBJ old = ::SelectObject(memory, bitmap.GetHandle());
+    ::SetStretchBltMode(canvas->dc, COLORONCOLOR);
+    ::StretchBlt(canvas->dc, 0, 0, size.cx, size.cy, memory, 0, 0, natural.cx, natural.cy, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    return canvas;
+}
+
+// Every image pixel shows the bitmap; every transparent one shows what the frame left there, combined
+// with the mask background as the masked blit does (unchanged for a white background).
+void ExpectImage(const uitest::Canvas& painted, const uitest::Canvas& frameOnly, const uitest::Canvas& reference,
+                 POINT at, COLORREF background, int* opaqueCount = nullptr)
+{
+    int opaque = 0, transparent = 0;
+    for (int y = 0; y < reference.height; ++y)
+        for (int x = 0; x < reference.width; ++x)
+        {
+            const COLORREF image = reference.At(x, y);
+            const COLORREF got = painted.At(at.x + x, at.y + y);
+            if (image == kGreen)
+            {
+                const COLORREF under = frameOnly.At(at.x + x, at.y + y);
+                const COLORREF expected = ((under ^ image) & background) ^ image;
+                ASSERT_EQ(got, expected) << "transparent pixel " << x << "," << y;
+                ++transparent;
+            }
+            else
+            {
+                ASSERT_EQ(got, image) << "image pixel " << x << "," << y;
+                ++opaque;
+            }
+        }
+    EXPECT_GT(opaque, 0);
+    EXPECT_GT(transparent, 0);
+    if (opaqueCount)
+        *opaqueCount = opaque;
+}
+
+bool SameCanvas(const uitest::Canvas& a, const uitest::Canvas& b)
+{
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.At(x, y) != b.At(x, y))
+                return false;
+    return true;
+}
+
+TEST(TransparentBitmap, LoadsProgramBitmapsAndReportsMissingOnes)
+{
+    TransparentBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmapResource(IDB_NEW_ENTRY));
+    EXPECT_EQ(bitmap.GetSize().cx, 16);
+    EXPECT_EQ(bitmap.GetTransparentColor(), kGreen);
+    EXPECT_FALSE(bitmap.LoadBitmapResource(9999));
+    EXPECT_EQ(bitmap.GetHandle(), nullptr);
+}
+
+TEST(ImageButton, AttachSizesTheButtonAndCentresTheImage)
+{
+    ButtonDialog d;
+    CImageButton b;
+    ASSERT_TRUE(b.SetBitmaps(IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED));
+    b.Attach(d.window, d.button);
+    RECT rect{};
+    ::GetWindowRect(d.button, &rect);
+    EXPECT_EQ(rect.right - rect.left, 21);
+    EXPECT_EQ(rect.bottom - rect.top, 22);
+    RECT dlu{0, 0, 10, 9};
+    ::MapDialogRect(d.window, &dlu);
+    EXPECT_EQ(b.GetImageSize().cx, dlu.right);
+    EXPECT_EQ(b.GetImageSize().cy, dlu.bottom);
+    EXPECT_EQ(b.GetImageOffset().x, (21 - dlu.right) / 2);
+    EXPECT_EQ(b.GetImageOffset().y, (22 - dlu.bottom) / 2);
+
+    EXPECT_FALSE(b.SetBitmaps(IDB_NEW_ENTRY, 9999));
+    EXPECT_FALSE(b.SetBitmaps(9999, IDB_NEW_ENTRY_DISABLED));
+}
+
+class ImageButtonPaint : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ImageButtonPaint, ImageTransparencyPressedOffsetAndDisabledImage)
+{
+    const bool classic = GetParam();
+    if (!classic && !OperatingSystem::IsUiThemeEnabled())
+        GTEST_SKIP() << "visual styles are off on this system";
+    ButtonDialog d;
+    CImageButton b, frame;
+    ASSERT_TRUE(b.SetBitmaps(IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED));
+    b.Attach(d.window, d.button);
+    if (classic)
+    {
+        b.UseClassicFrame();
+        frame.UseClassicFrame();
+    }
+    EXPECT_EQ(b.IsThemed(), !classic);
+    frame.Attach(d.window, d.other); // same geometry, no images: paints the frame alone
+    const POINT at = b.GetImageOffset();
+    auto normalRef = Reference(IDB_NEW_ENTRY, b.GetImageSize());
+    auto disabledRef = Reference(IDB_NEW_ENTRY_DISABLED, b.GetImageSize());
+
+    {
+        auto painted = Paint(b, d.button, 0);
+        auto bare = Paint(frame, d.other, 0);
+        ExpectImage(*painted, *bare, *normalRef, at, RGB(255, 255, 255));
+        // The frame is drawn over the whole button: the canvas colour is gone from the corners' inside.
+        EXPECT_NE(bare->At(2, bare->height / 2), RGB(1, 2, 3));
+        if (classic)
+        {
+            EXPECT_EQ(bare->At(0, bare->height / 2), RGB(0, 0, 0));
+        }
+    }
+    {
+        auto painted = Paint(b, d.button, ODS_SELECTED);
+        auto bare = Paint(frame, d.other, ODS_SELECTED);
+        ExpectImage(*painted, *bare, *normalRef, POINT{at.x, at.y + 1}, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
+    {
+        auto painted = Paint(b, d.button, ODS_DISABLED);
+        auto bare = Paint(frame, d.other, ODS_DISABLED);
+        ExpectImage(*painted, *bare, *disabledRef, at, RGB(255, 255, 255));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ImageButtonPaint, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Classic" : "Themed"; });
+
+TEST(ImageButton, WithoutADisabledImageADisabledButtonShowsOnlyItsFrame)
+{
+    ButtonDialog d;
+    CImageButton b, frame;
+    ASSERT_TRUE(b.SetBitmaps(IDB_HELP, 0));
+    b.UseClassicFrame();
+    frame.UseClassicFrame();
+    b.Attach(d.window, d.button);
+    frame.Attach(d.window, d.other);
+    EXPECT_TRUE(SameCanvas(*Paint(b, d.button, ODS_DISABLED), *Paint(frame, d.other, ODS_DISABLED)));
+    EXPECT_FALSE(SameCanvas(*Paint(b, d.button, 0), *Paint(frame, d.other, 0)));
+}
+
+TEST(ImageButton, ClassicFramesDifferByState)
+{
+    ButtonDialog d;
+    CImageButton frame;
+    frame.UseClassicFrame();
+    frame.Attach(d.window, d.other);
+    auto normal = Paint(frame, d.other, 0);
+    auto pressed = Paint(frame, d.other, ODS_SELECTED);
+    auto focused = Paint(frame, d.other, ODS_FOCUS);
+    // Raised: highlight at the top left inside the black outline; pressed: shadow there instead.
+    EXPECT_EQ(normal->At(2, 1 + 1), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(pressed->At(2, 1), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_FALSE(SameCanvas(*normal, *focused));
+}
+
+TEST(ImageButton, HoverTracksTheMouseOnlyWithVisualStyles)
+{
+    ButtonDialog d;
+    ::SetActiveWindow(d.window);
+    ::SetForegroundWindow(d.window);
+    ASSERT_NE(::GetActiveWindow(), nullptr);
+
+    CImageButton classic;
+    classic.UseClassicFrame();
+    classic.Attach(d.window, d.button);
+    ::SendMessageW(d.button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(classic.IsHot());
+}
+
+TEST(ImageButton, HoverWithVisualStyles)
+{
+    if (!OperatingSystem::IsUiThemeEnabled())
+        GTEST_SKIP() << "visual styles are off on this system";
+    ButtonDialog d;
+    ::SetActiveWindow(d.window);
+    ASSERT_NE(::GetActiveWindow(), nullptr);
+    CImageButton b;
+    b.Attach(d.window, d.button);
+    ::SendMessageW(d.button, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_FALSE(b.IsHot()) << "a pressed mouse button does not make it hot";
+    ::SendMessageW(d.button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(b.IsHot());
+    ::SendMessageW(d.button, WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(b.IsHot());
+    ::SendMessageW(d.button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(b.IsHot());
+    ::SendMessageW(d.button, WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(b.IsHot());
+}
+
+TEST(ImageButton, DestructionGivesTheButtonItsProcedureBack)
+{
+    ButtonDialog d;
+    const LONG_PTR original = ::GetWindowLongPtrW(d.button, GWLP_WNDPROC);
+    {
+        CImageButton b;
+        b.Attach(d.window, d.button);
+        EXPECT_NE(::GetWindowLongPtrW(d.button, GWLP_WNDPROC), original);
+    }
+    EXPECT_EQ(::GetWindowLongPtrW(d.button, GWLP_WNDPROC), original);
+}
+
+TEST(ButtonTip, OneToolWithTheTextCutTo259Characters)
+{
+    ButtonDialog d;
+    HWND tip = AddButtonTip(d.button, 3, L"Add a new entry");
+    ASSERT_NE(tip, nullptr);
+    // A child cannot own a window: the tip is owned by the button's top-level window.
+    EXPECT_EQ(::GetWindow(tip, GW_OWNER), d.window);
+    EXPECT_TRUE(::GetWindowLongPtrW(tip, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+
+    wchar_t text[300] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = d.button;
+    tool.uId = 3;
+    tool.lpszText = text;
+    ::SendMessageW(tip, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, L"Add a new entry");
+
+    const std::wstring longText(400, L'a');
+    HWND second = AddButtonTip(d.button, 4, longText.c_str());
+    tool.uId = 4;
+    text[0] = 0;
+    ::SendMessageW(second, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(text).size(), 259u);
+}
+
+} // namespace

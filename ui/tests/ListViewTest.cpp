@@ -1,0 +1,377 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+#include "ListViewUIControl.h"
+#include "Observer.h"
+#include "TestDialog.h"
+
+namespace {
+
+constexpr WORD kListId = 1045;
+constexpr WORD kSecondListId = 1046;
+
+struct Event
+{
+    std::uint32_t subject;
+    bool activated;
+    bool selectionChanged;
+    bool columnClicked;
+    int column;
+};
+
+// Records what each list reported, read inside Notify as a dialog would.
+class RecordingObserver : public Observer
+{
+public:
+    void Watch(ListViewUIControl* list) { m_lists.push_back(list); }
+    void Notify(std::uint32_t subjectId) override
+    {
+        for (ListViewUIControl* list : m_lists)
+            if (list->GetSubjectId() == subjectId)
+                events.push_back({subjectId, list->IsActivated(), list->IsSelectionChanged(), list->IsColumnClicked(),
+                                  list->GetClickedColumn()});
+    }
+    std::vector<Event> events;
+
+private:
+    std::vector<ListViewUIControl*> m_lists;
+};
+
+// A dialog with two report lists whose procedure forwards WM_NOTIFY of each list to its wrapper.
+class ListDialog
+{
+public:
+    ListDialog()
+    {
+        INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
+        ::InitCommonControlsEx(&init);
+        uitest::DialogTemplate tpl(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 260, 200);
+        tpl.Add(kListId, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER, 5, 5, 240, 90, WS_EX_CLIENTEDGE);
+        tpl.Add(kSecondListId, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER, 5, 100, 240, 90, WS_EX_CLIENTEDGE);
+        window = tpl.CreateModeless(&ListDialog::Proc, reinterpret_cast<LPARAM>(this));
+        first.Attach(window);
+        second.Attach(window);
+        first.AddObserver(&observer);
+        second.AddObserver(&observer);
+        observer.Watch(&first);
+        observer.Watch(&second);
+    }
+    ~ListDialog() { ::DestroyWindow(window); }
+
+    void AddColumns(ListViewUIControl& list, int count)
+    {
+        for (int c = 0; c < count; ++c)
+            list.InsertColumn(c, (L"Column " + std::to_wstring(c)).c_str(), 100 / count);
+    }
+    void AddRow(ListViewUIControl& list, LPARAM param, std::vector<std::wstring> texts)
+    {
+        const int row = list.InsertItem(param, false);
+        ASSERT_GE(row, 0);
+        for (size_t c = 0; c < texts.size(); ++c)
+            list.SetItemText(row, static_cast<int>(c), texts[c].c_str(), false);
+    }
+    std::wstring Text(ListViewUIControl& list, int row, int column)
+    {
+        CPString text;
+        list.GetItemText(row, column, text, 259);
+        return text.GetString();
+    }
+    std::vector<std::wstring> Column(ListViewUIControl& list, int column)
+    {
+        std::vector<std::wstring> out;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            out.push_back(Text(list, row, column));
+        return out;
+    }
+    void Select(ListViewUIControl& list, int row, UINT state, UINT mask)
+    {
+        LVITEMW item{};
+        item.state = state;
+        item.stateMask = mask;
+        ::SendMessageW(list.GetListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+
+    HWND window = nullptr;
+    ListViewUIControl first{kListId};
+    ListViewUIControl second{kSecondListId};
+    RecordingObserver observer;
+
+private:
+    static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_INITDIALOG)
+        {
+            ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+            return TRUE;
+        }
+        auto* self = reinterpret_cast<ListDialog*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+        if (self && message == WM_NOTIFY)
+        {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->idFrom == kListId)
+                self->first.OnNotify(message, kListId, header);
+            else if (header->idFrom == kSecondListId)
+                self->second.OnNotify(message, kSecondListId, header);
+        }
+        return FALSE;
+    }
+};
+
+TEST(ObserverSubject, IdsAreUniqueAndIncreasingAcrossThreads)
+{
+    ObserverSubject a;
+    ObserverSubject b;
+    EXPECT_GE(a.GetSubjectId(), 1u);
+    EXPECT_EQ(b.GetSubjectId(), a.GetSubjectId() + 1);
+
+    std::vector<std::uint32_t> ids[4];
+    std::vector<std::thread> threads;
+    for (auto& bucket : ids)
+        threads.emplace_back([&bucket] {
+            for (int i = 0; i < 500; ++i)
+            {
+                ObserverSubject s;
+                bucket.push_back(s.GetSubjectId());
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    std::set<std::uint32_t> all;
+    for (auto& bucket : ids)
+        all.insert(bucket.begin(), bucket.end());
+    EXPECT_EQ(all.size(), 2000u);
+    EXPECT_GT(*all.begin(), b.GetSubjectId());
+}
+
+TEST(ObserverSubject, ObserverRegisteredTwiceIsCalledTwiceInOrder)
+{
+    struct Counter : Observer
+    {
+        std::vector<int>* log;
+        int tag;
+        void Notify(std::uint32_t) override { log->push_back(tag); }
+    };
+    std::vector<int> log;
+    Counter one, two;
+    one.log = two.log = &log;
+    one.tag = 1;
+    two.tag = 2;
+    ObserverSubject subject;
+    subject.AddObserver(&one);
+    subject.AddObserver(&two);
+    subject.AddObserver(&one);
+    subject.NotifyObservers();
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 1}));
+}
+
+TEST(ListView, AttachSetsStylesAndColumnsSplitTheWidthBase)
+{
+    ListDialog d;
+    HWND list = d.first.GetListWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    EXPECT_EQ(d.first.GetColumnCount(), 0);
+    ASSERT_TRUE(d.first.InsertColumn(0, L"Name", 50));
+    ASSERT_TRUE(d.first.InsertColumn(1, L"Fax", 50));
+    EXPECT_EQ(d.first.GetColumnCount(), 2);
+    const int w0 = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    const int w1 = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_GT(w0, 10);
+    EXPECT_EQ(w0, w1);
+}
+
+TEST(ListView, RowsCarry64BitParamsAndTexts)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    const LPARAM big = static_cast<LPARAM>(0x123456789ABLL);
+    d.AddRow(d.first, big, {L"Smith", L"555"});
+    d.AddRow(d.first, 7, {L"Jones", L""});
+    EXPECT_EQ(d.first.GetItemParam(0), big);
+    EXPECT_EQ(d.first.GetItemParam(1), 7);
+    EXPECT_EQ(d.first.GetItemParam(2), 0xFFFF);
+    EXPECT_EQ(d.first.GetItemParam(-1), 0xFFFF);
+    EXPECT_EQ(d.first.FindItemByParam(7), 1);
+    EXPECT_EQ(d.first.FindItemByParam(8), -1);
+    EXPECT_EQ(d.Text(d.first, 0, 1), L"555");
+
+    CPString text(L"stale");
+    EXPECT_FALSE(d.first.GetItemText(5, 0, text, 50));
+    EXPECT_TRUE(text.IsEmpty());
+    // The maximum caps what is read.
+    EXPECT_TRUE(d.first.GetItemText(0, 0, text, 3));
+    EXPECT_EQ(std::wstring(text.GetString()).size(), 2u);
+}
+
+TEST(ListView, SelectionQueriesAndDeletion)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 1);
+    for (int i = 0; i < 5; ++i)
+        d.AddRow(d.first, 100 + i, {L"row" + std::to_wstring(i)});
+    EXPECT_EQ(d.first.GetNextSelectedItem(0), -1);
+    d.Select(d.first, 1, LVIS_SELECTED, LVIS_SELECTED);
+    d.Select(d.first, 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(d.first.GetNextSelectedItem(0), 1);
+    EXPECT_EQ(d.first.GetNextSelectedItem(1), 1);
+    EXPECT_EQ(d.first.GetNextSelectedItem(2), 3);
+    EXPECT_EQ(d.first.GetNextSelectedItem(4), -1);
+    EXPECT_EQ(d.first.GetNextSelectedItem(5), -1);
+    EXPECT_EQ(d.first.GetNextSelectedItem(50), -1);
+
+    d.first.DeleteSelectedItems();
+    EXPECT_EQ(d.Column(d.first, 0), (std::vector<std::wstring>{L"row0", L"row2", L"row4"}));
+
+    d.Select(d.first, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    d.first.ClearSelection();
+    EXPECT_EQ(d.first.GetNextSelectedItem(0), -1);
+    EXPECT_EQ(::SendMessageW(d.first.GetListWindow(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+
+    ::EnableWindow(d.first.GetListWindow(), FALSE);
+    d.first.RemoveAllItems();
+    EXPECT_EQ(d.first.GetItemCount(), 0);
+    EXPECT_TRUE(::IsWindowEnabled(d.first.GetListWindow()));
+}
+
+TEST(ListView, SortsByColumnTextIgnoringCaseAndBrackets)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    d.AddRow(d.first, 1, {L"delta", L"4"});
+    d.AddRow(d.first, 2, {L"[Charlie]", L""});
+    d.AddRow(d.first, 3, {L"ALPHA", L"1"});
+    d.AddRow(d.first, 4, {L"bravo", L"2"});
+    d.AddRow(d.first, 5, {L"[Echo team]", L"3"});
+
+    d.first.SortByColumn(0, false);
+    EXPECT_EQ(d.Column(d.first, 0), (std::vector<std::wstring>{L"ALPHA", L"bravo", L"[Charlie]", L"delta", L"[Echo team]"}));
+    // The params travel with their rows.
+    EXPECT_EQ(d.first.GetItemParam(0), 3);
+    EXPECT_EQ(d.first.GetItemParam(2), 2);
+
+    d.first.SortByColumn(0, true);
+    EXPECT_EQ(d.Column(d.first, 0), (std::vector<std::wstring>{L"[Echo team]", L"delta", L"[Charlie]", L"bravo", L"ALPHA"}));
+
+    d.first.SortByColumn(1, false);
+    EXPECT_EQ(d.Column(d.first, 1), (std::vector<std::wstring>{L"", L"1", L"2", L"3", L"4"}));
+}
+
+TEST(ListView, CopyingAWholeListFromTheLastRowKeepsItsOrder)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    d.AddColumns(d.second, 2);
+    d.AddRow(d.first, 10, {L"Ann", L"111"});
+    d.AddRow(d.first, 20, {L"[Team]", L""});
+    d.AddRow(d.first, 30, {L"Bob", L"333"});
+    for (int row = d.first.GetItemCount() - 1; row >= 0; --row)
+        EXPECT_EQ(d.first.CopyItemTo(row, d.second), 0);
+    EXPECT_EQ(d.Column(d.second, 0), d.Column(d.first, 0));
+    EXPECT_EQ(d.Column(d.second, 1), d.Column(d.first, 1));
+    EXPECT_EQ(d.second.GetItemParam(0), 10);
+    EXPECT_EQ(d.second.GetItemParam(2), 30);
+    EXPECT_EQ(d.first.CopyItemTo(9, d.second), -1);
+    EXPECT_EQ(d.second.GetItemCount(), 3);
+}
+
+TEST(ListView, SelectionChangesReachTheObserverOfThatList)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 1);
+    d.AddColumns(d.second, 1);
+    d.AddRow(d.first, 1, {L"a"});
+    d.AddRow(d.first, 2, {L"b"});
+    d.AddRow(d.second, 3, {L"c"});
+
+    d.Select(d.first, 1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(d.observer.events.size(), 1u);
+    EXPECT_EQ(d.observer.events[0].subject, d.first.GetSubjectId());
+    EXPECT_TRUE(d.observer.events[0].selectionChanged);
+    EXPECT_FALSE(d.observer.events[0].activated);
+    EXPECT_FALSE(d.observer.events[0].columnClicked);
+
+    // Only the focus changes: no event.
+    d.observer.events.clear();
+    d.Select(d.first, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_TRUE(d.observer.events.empty());
+
+    d.Select(d.second, 0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(d.observer.events.size(), 1u);
+    EXPECT_EQ(d.observer.events[0].subject, d.second.GetSubjectId());
+}
+
+TEST(ListView, NotificationsBecomeFlags)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    d.AddRow(d.first, 1, {L"a", L"1"});
+
+    NMLISTVIEW change{};
+    change.hdr = {d.first.GetListWindow(), kListId, static_cast<UINT>(LVN_ITEMCHANGED)};
+    change.uChanged = LVIF_STATE | LVIF_TEXT; // not exactly the state: ignored
+    change.uNewState = LVIS_SELECTED;
+    EXPECT_FALSE(d.first.OnNotify(WM_NOTIFY, kListId, &change.hdr));
+    EXPECT_FALSE(d.first.OnNotify(WM_COMMAND, kListId, &change.hdr));
+    EXPECT_TRUE(d.observer.events.empty());
+
+    NMITEMACTIVATE dbl{};
+    dbl.hdr = {d.first.GetListWindow(), kListId, static_cast<UINT>(NM_DBLCLK)};
+    dbl.iItem = 0;
+    EXPECT_TRUE(d.first.OnNotify(WM_NOTIFY, kListId, &dbl.hdr));
+    ASSERT_EQ(d.observer.events.size(), 1u);
+    EXPECT_TRUE(d.observer.events[0].activated);
+    EXPECT_FALSE(d.observer.events[0].selectionChanged);
+
+    NMLISTVIEW click{};
+    click.hdr = {d.first.GetListWindow(), kListId, static_cast<UINT>(LVN_COLUMNCLICK)};
+    click.iItem = -1;
+    click.iSubItem = 1;
+    EXPECT_FALSE(d.first.OnNotify(WM_NOTIFY, kListId, &click.hdr));
+    ASSERT_EQ(d.observer.events.size(), 2u);
+    EXPECT_TRUE(d.observer.events[1].columnClicked);
+    EXPECT_EQ(d.observer.events[1].column, 1);
+    EXPECT_FALSE(d.observer.events[1].activated);
+    // The flags stay as the last notification left them.
+    EXPECT_TRUE(d.first.IsColumnClicked());
+    EXPECT_EQ(d.first.GetClickedColumn(), 1);
+}
+
+TEST(ListView, UserDoubleClickAndHeaderClickReachTheObserver)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    d.AddRow(d.first, 1, {L"a", L"1"});
+    HWND list = d.first.GetListWindow();
+
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    const LPARAM at = MAKELPARAM(row.left + 5, (row.top + row.bottom) / 2);
+    ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(list, WM_LBUTTONUP, 0, at);
+    ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::SendMessageW(list, WM_LBUTTONUP, 0, at);
+    uitest::Pump();
+    bool activated = false;
+    for (const Event& e : d.observer.events)
+        activated = activated || e.activated;
+    EXPECT_TRUE(activated);
+
+    d.observer.events.clear();
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT second{};
+    ::SendMessageW(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+    const LPARAM headerAt = MAKELPARAM((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, headerAt);
+    ::SendMessageW(header, WM_LBUTTONUP, 0, headerAt);
+    uitest::Pump();
+    ASSERT_EQ(d.observer.events.size(), 1u);
+    EXPECT_TRUE(d.observer.events[0].columnClicked);
+    EXPECT_EQ(d.observer.events[0].column, 1);
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+# The toolkit's sources as one library for the toolkit's own tests (and those of the field list and the
+# restricted edit field), so that they build without the rest of the program.
+file(GLOB _pb_toolkit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+list(FILTER _pb_toolkit_sources EXCLUDE REGEX "MessageDialog")
+add_library(pb_ui_toolkit STATIC ${_pb_toolkit_sources})
+target_include_directories(pb_ui_toolkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_link_libraries(pb_ui_toolkit PUBLIC pb_win pb_resource_ids p2util comctl32 gdi32 msimg32 user32 uxtheme)
+
+pb_add_test(ui_toolkit_tests
+  SOURCES tests/ListViewTest.cpp tests/ImageButtonTest.cpp tests/SubclasserTest.cpp tests/FileDialogTest.cpp
+          tests/ActivityDlgTest.cpp $<TARGET_OBJECTS:pb_resources>
+  LIBS pb_ui_toolkit)
