@@ -1,0 +1,96 @@
+#include "StartupOptions.h"
+
+#include "Printer.h"
+#include "ProcessState.h"
+#include "RegistryKey.h"
+#include "TextResourceLoader.h"
+
+namespace {
+
+constexpr wchar_t kHelpPathKey[] = L"Software\\Pellam\\PhoneBookAppHelpPath";
+constexpr wchar_t kHelpPathValue[] = L"HelpPath";
+constexpr wchar_t kTextLibraryName[] = L"p2txtL8.dll";
+
+CPString ReadHelpPathFromRegistry()
+{
+    RegistryKey machine(HKEY_LOCAL_MACHINE, false);
+    RegistryKey key;
+    if (!RegistryKey::OpenRegistryKey(key, machine, kHelpPathKey, KEY_READ))
+        return CPString();
+    return key.GetStringValue(kHelpPathValue, L"");
+}
+
+}  // namespace
+
+CPString GetOptionValue(const CPString& commandLine, const CPString& option)
+{
+    if (option.IsEmpty())
+        return CPString();
+    int at = commandLine.Find(option.GetString());
+    if (at < 0)
+        return CPString();
+    CPString rest = commandLine.Right(commandLine.GetLength() - at - option.GetLength());
+    int open = rest.Find(L'"');
+    if (open < 0)
+        return CPString();
+    rest = rest.Mid(open + 1);
+    int close = rest.Find(L'"');
+    if (close < 0)
+        return CPString();
+    CPString value = rest.Left(close);
+    value.Trim();
+    return value;
+}
+
+CommandLineOptions ReadStartupOptions(const char* commandLine)
+{
+    CPString line(commandLine ? commandLine : "");
+    CommandLineOptions options;
+    options.bookPath = GetOptionValue(line, L"-f");
+    options.personalBookPath = GetOptionValue(line, L"-p");
+    if (!options.bookPath.IsEmpty()) {
+        options.locked = !GetOptionValue(line, L"-t").IsEmpty();
+        options.readOnly = !GetOptionValue(line, L"-^").IsEmpty();
+        options.printerName = GetOptionValue(line, L"-n");
+        options.helpPath = GetOptionValue(line, L"-h");
+        if (options.helpPath.IsBlank())
+            options.helpPath = ReadHelpPathFromRegistry();
+    }
+    ProcessState::SetHelpPath(options.helpPath);
+    return options;
+}
+
+void LoadTextLibrary(const CPString& printerName)
+{
+    ResourceLoader& textLoader = ProcessState::GetTextResourceLoader();
+    if (printerName.IsEmpty()) {
+        CPString language = TextResourceLoader::GetCurrentUserUILanguage();
+        CPString folder = GetModuleFolder(ProcessState::GetModuleInstance());
+        CPString path;
+        path.Format(L"%sPellam\\%s\\%s\\%s\\%s", folder.GetString(), L"Language Data", L"V5.0",
+                    language.GetString(), kTextLibraryName);
+        TextResourceLoader::Initialize(path.GetString(), false);
+        textLoader.LoadDll(path.GetString());
+    } else {
+        Printer printer;
+        printer.CreateHandle(printerName.GetString());
+        HANDLE handle = printer.GetPrinterHandle(false);
+        TextResourceLoader::Initialize(handle, false);
+        textLoader.LoadDll(TextResourceLoader::GenerateTextDllFilePath(handle).GetString());
+    }
+}
+
+CPString GetModuleFolder(HMODULE module)
+{
+    wchar_t buffer[261] = {};
+    DWORD length = GetModuleFileNameW(module, buffer, 261);
+    if (length == 0)
+        return CPString();
+    if (length >= 261)
+        length = 260;   // truncated: the buffer holds 260 characters and the terminator
+    CPString path(buffer, static_cast<int>(length));
+    int separator = path.ReverseFind(L'\\');
+    if (separator < 0)
+        return CPString();
+    return path.Left(separator + 1);
+}
