@@ -1,6 +1,7 @@
 #include "ActivityDlg.h"
 #include <commctrl.h>
 #include <process.h>
+#include "ActivationContext.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
 
@@ -108,7 +109,7 @@ unsigned __stdcall CActivityDlg::ThreadMain(void* context)
         templateId = rtl ? IDD_BUSY_WITH_TEXT_RTL : IDD_BUSY_WITH_TEXT;
     else
         templateId = rtl ? IDD_BUSY_RTL : IDD_BUSY;
-    ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr, &CActivityDlg::DialogProc,
+    ActivationContext::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr, &CActivityDlg::DialogProc,
                       reinterpret_cast<LPARAM>(self));
     self->m_dialog = nullptr;
     return 0;

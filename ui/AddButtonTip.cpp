@@ -1,13 +1,14 @@
 #include "AddButtonTip.h"
 #include <commctrl.h>
 #include <cwchar>
+#include "ActivationContext.h"
 
 HWND AddButtonTip(HWND button, UINT toolId, const wchar_t* text)
 {
     if (!button)
         return nullptr;
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+    HWND tip = ActivationContext::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr,
                                  instance, nullptr);
     if (!tip)

@@ -1,6 +1,7 @@
 #include "UIFileSelectionDialog.h"
 #include <cstring>
 #include <mutex>
+#include "ActivationContext.h"
 #include "RuntimeLink.h"
 #include "TextResourceLoader.h"
 
@@ -99,7 +100,18 @@ bool UIFileSelectionDialog::Show(DWORD& extendedError)
 
     const CommonDialogs& dialogs = Dialogs();
     const GetFileNameFn run = m_saveStyle ? dialogs.getSave : dialogs.getOpen;
-    const BOOL chosen = run ? run(&m_ofn) : FALSE;
+    BOOL chosen = FALSE;
+    DWORD error = 0;
+    {
+        // The system dialog uses the same common controls as the rest of the program.
+        ActivationContext::Scope manifest;
+        if (run)
+        {
+            chosen = run(&m_ofn);
+            if (!chosen && dialogs.extendedError)
+                error = dialogs.extendedError();
+        }
+    }
     const DWORD lastError = ::GetLastError();
 
     m_fileName.ReleaseBuffer(-1);
@@ -114,7 +126,7 @@ bool UIFileSelectionDialog::Show(DWORD& extendedError)
 
     if (!chosen)
     {
-        extendedError = (run && dialogs.extendedError) ? dialogs.extendedError() : 0;
+        extendedError = error;
         ::SetLastError(lastError);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include "PEdit.h"
 #include "TestDialog.h"
+#include "resource.h"
 
 namespace {
 
@@ -71,8 +72,10 @@ TEST(PEditFilter, RemovingCharactersFromEverything)
     EXPECT_TRUE(field.IsAllowed(L'e'));
 }
 
-// A dialog with the seven kinds of field of the editors.
-constexpr WORD kName = 1226, kFax = 1227, kOrganisation = 1228, kOther = 1232;
+// The entry editor's fields: name, fax number and organisation restricted as the editor restricts them,
+// the e-mail field left plain.
+constexpr WORD kName = IDC_ENTRY_NAME, kFax = IDC_ENTRY_FAX, kOrganisation = IDC_ENTRY_ORGANIZATION,
+               kOther = IDC_ENTRY_EMAIL;
 constexpr wchar_t kFaxSet[] = L"0-9 ()+\\-*#,pPwW";
 
 INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM)
@@ -85,12 +88,7 @@ class FieldDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        uitest::DialogTemplate tpl(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 200, 100);
-        tpl.Add(kName, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 5, 5, 150, 12);
-        tpl.Add(kFax, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 5, 20, 150, 12);
-        tpl.Add(kOrganisation, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 5, 35, 150, 12);
-        tpl.Add(kOther, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 5, 50, 150, 12);
-        dialog = tpl.CreateModeless(&PlainProc);
+        dialog = uitest::CreateFromTemplate(IDD_ENTRY_EDITOR, &PlainProc);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(name.Attach(kName, dialog, nullptr));
         name.SetCharacters(L"|[]", false);

@@ -10,25 +10,23 @@
 
 namespace {
 
-constexpr WORD kListId = 1219;
+constexpr WORD kListId = IDC_IMPEXP_FIELDS;
 
-// A dialog with the field list, forwarding WM_DRAWITEM and WM_DELETEITEM to the list as the import/export
+// The import/export dialog's template with its field list, forwarding WM_DRAWITEM and WM_DELETEITEM to the list as the import/export
 // dialog does, and recording the check-changed commands it receives.
 class ListDialog : public ::testing::Test
 {
 protected:
-    void SetUp() override { Create(0); }
+    void SetUp() override { Create(); }
     void TearDown() override
     {
         checks.Detach();
         ::DestroyWindow(dialog);
     }
 
-    void Create(DWORD exStyle)
+    void Create()
     {
-        uitest::DialogTemplate tpl(WS_POPUP | WS_CAPTION | WS_VISIBLE, exStyle, 160, 120);
-        tpl.Add(kListId, L"LISTBOX", L"", 0x151 | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 5, 5, 120, 100);
-        dialog = tpl.CreateModeless(&ListDialog::Proc, reinterpret_cast<LPARAM>(this));
+        dialog = uitest::CreateFromTemplate(IDD_IMPORT_EXPORT, &ListDialog::Proc, reinterpret_cast<LPARAM>(this));
         list = ::GetDlgItem(dialog, kListId);
         checks.Attach(list);
         const wchar_t* fields[] = {L"Name", L"Fax number", L"Organisation", L"Phone number"};

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr WORD kButtonId = 1398;
+constexpr WORD kButtonId = IDC_MAIN_NEW_ENTRY; // in the main window, beside IDC_MAIN_EDIT of the same size
 constexpr COLORREF kGreen = RGB(0, 128, 0);
 
 INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM)
@@ -19,17 +19,14 @@ INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM)
     return message == WM_INITDIALOG;
 }
 
+// The main window's template, with its image buttons.
 struct ButtonDialog
 {
     ButtonDialog()
     {
-        uitest::DialogTemplate tpl(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 120, 60);
-        tpl.Add(kButtonId, L"BUTTON", L"", BS_OWNERDRAW | WS_TABSTOP, 7, 7, 15, 14);
-        tpl.Add(kButtonId + 1, L"BUTTON", L"", BS_OWNERDRAW | WS_TABSTOP, 27, 7, 15, 14);
-        tpl.Add(IDOK, L"BUTTON", L"OK", BS_PUSHBUTTON | WS_TABSTOP, 60, 7, 40, 14);
-        window = tpl.CreateModeless(&PlainProc);
+        window = uitest::CreateFromTemplate(IDD_MAIN_WINDOW, &PlainProc);
         button = ::GetDlgItem(window, kButtonId);
-        other = ::GetDlgItem(window, kButtonId + 1);
+        other = ::GetDlgItem(window, IDC_MAIN_EDIT);
     }
     ~ButtonDialog() { ::DestroyWindow(window); }
     HWND window = nullptr;

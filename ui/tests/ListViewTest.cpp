@@ -8,11 +8,13 @@
 #include "ListViewUIControl.h"
 #include "Observer.h"
 #include "TestDialog.h"
+#include "resource.h"
 
 namespace {
 
-constexpr WORD kListId = 1045;
-constexpr WORD kSecondListId = 1046;
+// The add-members dialog: the book's entries above, the prospective members below.
+constexpr WORD kListId = IDC_ADDMEMBERS_ENTRIES;
+constexpr WORD kSecondListId = IDC_ADDMEMBERS_MEMBERS;
 
 struct Event
 {
@@ -41,7 +43,7 @@ private:
     std::vector<ListViewUIControl*> m_lists;
 };
 
-// A dialog with two report lists whose procedure forwards WM_NOTIFY of each list to its wrapper.
+// A dialog with two report lists (a real template) whose procedure forwards WM_NOTIFY of each list to its wrapper.
 class ListDialog
 {
 public:
@@ -49,10 +51,7 @@ public:
     {
         INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
         ::InitCommonControlsEx(&init);
-        uitest::DialogTemplate tpl(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 260, 200);
-        tpl.Add(kListId, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER, 5, 5, 240, 90, WS_EX_CLIENTEDGE);
-        tpl.Add(kSecondListId, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER, 5, 100, 240, 90, WS_EX_CLIENTEDGE);
-        window = tpl.CreateModeless(&ListDialog::Proc, reinterpret_cast<LPARAM>(this));
+        window = uitest::CreateFromTemplate(IDD_ADD_MEMBERS, &ListDialog::Proc, reinterpret_cast<LPARAM>(this));
         first.Attach(window);
         second.Attach(window);
         first.AddObserver(&observer);

@@ -120,6 +120,15 @@ struct Canvas
     }
 };
 
+// A modeless dialog from one of the program's own templates, shown.
+inline HWND CreateFromTemplate(UINT templateId, DLGPROC proc, LPARAM param = 0, HWND owner = nullptr)
+{
+    HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, proc, param);
+    if (dialog)
+        ::ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    return dialog;
+}
+
 // Dispatches every message already waiting for the calling thread.
 inline void Pump()
 {

@@ -2,8 +2,9 @@
 # restricted edit field), so that they build without the rest of the program.
 file(GLOB _pb_toolkit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER _pb_toolkit_sources EXCLUDE REGEX "MessageDialog")
-add_library(pb_ui_toolkit STATIC ${_pb_toolkit_sources})
-target_include_directories(pb_ui_toolkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+# The activation-context wrappers of app/ are compiled in too, so that these tests need nothing else of app/.
+add_library(pb_ui_toolkit STATIC ${_pb_toolkit_sources} ${PROJECT_SOURCE_DIR}/app/ActivationContext.cpp)
+target_include_directories(pb_ui_toolkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
 target_link_libraries(pb_ui_toolkit PUBLIC pb_win pb_resource_ids p2util comctl32 gdi32 msimg32 user32 uxtheme)
 
 pb_add_test(ui_toolkit_tests
