@@ -291,3 +291,68 @@ TEST(ButtonTip, OneToolWithTheTextCutTo259Characters)
 }
 
 } // namespace
+
+namespace {
+
+// The client area of a shown window as the user sees it.
+std::unique_ptr<uitest::Canvas> Snapshot(HWND window)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    auto canvas = std::make_unique<uitest::Canvas>(client.right, client.bottom, 0);
+    HDC dc = ::GetDC(window);
+    ::BitBlt(canvas->dc, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ::ReleaseDC(window, dc);
+    return canvas;
+}
+
+TEST(TransparentBitmap, DecorationIsPaintedAtItsPlaceholderWithTransparency)
+{
+    HWND dialog = uitest::CreateFromTemplate(IDD_CONVERT_PROMPT, &PlainProc);
+    ASSERT_NE(dialog, nullptr);
+    ::UpdateWindow(dialog);
+    auto before = Snapshot(dialog);
+
+    TransparentBitmap picture;
+    ASSERT_TRUE(picture.LoadBitmapResource(IDB_CONVERT_PICTURE));
+    picture.DrawAt(dialog, 4444); // no such placeholder: nothing is drawn
+    EXPECT_TRUE(SameCanvas(*before, *Snapshot(dialog)));
+
+    picture.DrawAt(dialog, IDC_CONVERT_PICTURE);
+    auto after = Snapshot(dialog);
+
+    // Find the picture near the placeholder: its opaque pixels as they are, its transparent ones showing
+    // the dialog behind.
+    const SIZE size = picture.GetSize();
+    uitest::Canvas image(size.cx, size.cy, 0);
+    HDC memory = ::CreateCompatibleDC(image.dc);
+    HGDIOBJ old = ::SelectObject(memory, picture.GetHandle());
+    ::BitBlt(image.dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+
+    RECT place{};
+    ::GetWindowRect(::GetDlgItem(dialog, IDC_CONVERT_PICTURE), &place);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    auto matchesAt = [&](int left, int top) {
+        if (left < 0 || top < 0 || left + size.cx > after->width || top + size.cy > after->height)
+            return false;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+            {
+                const COLORREF pixel = image.At(x, y);
+                const COLORREF expected = pixel == kGreen ? before->At(left + x, top + y) : pixel;
+                if (after->At(left + x, top + y) != expected)
+                    return false;
+            }
+        return true;
+    };
+    bool found = false;
+    for (int dy = -8; dy <= 8 && !found; ++dy)
+        for (int dx = -8; dx <= 8 && !found; ++dx)
+            found = matchesAt(place.left + dx, place.top + dy);
+    EXPECT_TRUE(found) << "the picture at the placeholder " << place.left << "," << place.top;
+    ::DestroyWindow(dialog);
+}
+
+} // namespace
