@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <map>
 #include <sstream>
 
 // How it works.
@@ -60,6 +61,10 @@ State& S()
 }
 
 constexpr int kMaxDeferrals = 200;   // turn checks re-queued while the queue is busy, before acting anyway
+// A modal loop shows its dialog the first time its queue runs dry (or a timer message arrives); a hidden
+// dialog is given that many 10 ms timer ticks to come up before its turn is taken anyway.
+constexpr int kMaxShowWaits = 50;
+constexpr UINT kShowWaitMs = 10;
 // What makes the queue busy: messages and key or button input waiting. Mouse moves and timers do not count
 // (Wine keeps reporting a mouse move, and timers repeat).
 constexpr UINT kBusyQueue = QS_POSTMESSAGE | QS_SENDMESSAGE | QS_KEY | QS_MOUSEBUTTON;
@@ -89,10 +94,58 @@ Candidate* FindCandidate(HWND window)
     return nullptr;
 }
 
-void QueueCheck(Candidate& c, int deferrals)
+// A turn check carries how often it was put back for a busy queue and how often it waited for the dialog
+// to show.
+struct CheckCount
 {
-    if (PostThreadMessageW(S().thread, S().checkMessage, reinterpret_cast<WPARAM>(c.window), deferrals))
+    int deferrals = 0;
+    int showWaits = 0;
+};
+
+LPARAM Pack(CheckCount count)
+{
+    return MAKELPARAM(count.deferrals, count.showWaits);
+}
+
+CheckCount Unpack(LPARAM lParam)
+{
+    return {LOWORD(lParam), HIWORD(lParam)};
+}
+
+void QueueCheck(Candidate& c, CheckCount count = {})
+{
+    if (PostThreadMessageW(S().thread, S().checkMessage, reinterpret_cast<WPARAM>(c.window), Pack(count)))
         c.checkQueued = true;
+}
+
+// Timers that hand a turn check back once a hidden dialog's loop has had a chance to show it.
+std::map<UINT_PTR, std::pair<HWND, CheckCount>>& ShowWaits()
+{
+    static std::map<UINT_PTR, std::pair<HWND, CheckCount>> waits;
+    return waits;
+}
+
+void CALLBACK OnShowWaitOver(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    auto it = ShowWaits().find(timer);
+    if (it == ShowWaits().end())
+        return;
+    auto [window, count] = it->second;
+    ShowWaits().erase(it);
+    if (Candidate* c = FindCandidate(window))
+        QueueCheck(*c, count);
+}
+
+void WaitForShow(Candidate& c, CheckCount count)
+{
+    UINT_PTR timer = SetTimer(nullptr, 0, kShowWaitMs, OnShowWaitOver);
+    if (!timer) {
+        QueueCheck(c, count);
+        return;
+    }
+    ShowWaits()[timer] = {c.window, count};
+    c.checkQueued = true;
 }
 
 // --- dialog templates --------------------------------------------------------------------------------
@@ -380,10 +433,10 @@ void TakeTurn(HWND window)
 
     // Still open (the button did not end it, or the action did not): it takes another turn.
     if (Candidate* again = FindCandidate(window); again && IsWindow(window) && !again->checkQueued)
-        QueueCheck(*again, 0);
+        QueueCheck(*again);
 }
 
-void OnTurnCheck(HWND window, int deferrals)
+void OnTurnCheck(HWND window, CheckCount count)
 {
     State& s = S();
     Candidate* c = FindCandidate(window);
@@ -398,9 +451,14 @@ void OnTurnCheck(HWND window, int deferrals)
     HWND owner = GetWindow(window, GW_OWNER);
     if (owner && IsWindowEnabled(owner))
         return;
-    if (deferrals < kMaxDeferrals &&
-        HIWORD(GetQueueStatus(kBusyQueue)) != 0) {
-        QueueCheck(*c, deferrals + 1);
+    if (count.deferrals < kMaxDeferrals && HIWORD(GetQueueStatus(kBusyQueue)) != 0) {
+        ++count.deferrals;
+        QueueCheck(*c, count);
+        return;
+    }
+    if (!IsWindowVisible(window) && count.showWaits < kMaxShowWaits) {
+        ++count.showWaits;
+        WaitForShow(*c, count);
         return;
     }
     TakeTurn(window);
@@ -419,7 +477,7 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam)
             if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
                 c.createCaption = cs->lpszName;
             s.candidates.push_back(c);
-            QueueCheck(s.candidates.back(), 0);
+            QueueCheck(s.candidates.back());
         }
     } else if (code == HCBT_DESTROYWND) {
         HWND window = reinterpret_cast<HWND>(wParam);
@@ -428,7 +486,7 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam)
         if (it != s.candidates.end()) {
             s.candidates.erase(it);
             if (!s.candidates.empty() && !s.candidates.back().checkQueued)
-                QueueCheck(s.candidates.back(), 0);
+                QueueCheck(s.candidates.back());
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -455,7 +513,7 @@ LRESULT CALLBACK MessageFilterProc(int code, WPARAM wParam, LPARAM lParam)
     if (code == MSGF_DIALOGBOX) {
         const MSG* msg = reinterpret_cast<const MSG*>(lParam);
         if (IsTurnCheck(*msg)) {
-            OnTurnCheck(reinterpret_cast<HWND>(msg->wParam), static_cast<int>(msg->lParam));
+            OnTurnCheck(reinterpret_cast<HWND>(msg->wParam), Unpack(msg->lParam));
             return TRUE;   // consumed: the dialog never sees it
         }
     }

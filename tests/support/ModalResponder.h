@@ -17,7 +17,8 @@
 //
 // Rules:
 // - Answers are used in the order they were queued, one per turn: a turn comes when a modal window's loop
-//   has nothing else to do (after WM_INITDIALOG and whatever the dialog posted to itself). A modal window
+//   has nothing else to do (after WM_INITDIALOG and whatever the dialog posted to itself) and the window
+//   shows. A modal window
 //   that is still open after its answer takes the next answer at its next turn, so that a dialog that shows
 //   a nested message box and stays open can be answered step by step.
 // - A modal window that meets no queued answer fails the running test (the failure names its title, text

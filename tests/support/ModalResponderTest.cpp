@@ -112,10 +112,11 @@ TEST(ModalResponder, TellsTheTemplateAndItsMirroredTwinAndShowsTextsSetAtInit)
         HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                                      Self(), nullptr);
         pbtest::ModalWindow got;
-        bool ownerDisabled = false;
+        bool ownerDisabled = false, visible = false;
         pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
             got = w;
             ownerDisabled = !IsWindowEnabled(owner);
+            visible = IsWindowVisible(w.window) != FALSE;
             pbtest::ClickButton(w.window, IDOK);
         });
 
@@ -127,6 +128,7 @@ TEST(ModalResponder, TellsTheTemplateAndItsMirroredTwinAndShowsTextsSetAtInit)
         EXPECT_FALSE(got.messageBox);
         EXPECT_EQ(got.owner, owner);
         EXPECT_TRUE(ownerDisabled) << "answered before the modal loop ran";
+        EXPECT_TRUE(visible) << "answered before the user could see it";
         EXPECT_EQ(got.title, L"Replaced title");
         EXPECT_EQ(got.text, L"Replaced text");
         EXPECT_EQ(got.buttonIds, (std::vector<int>{IDOK, IDCANCEL}));
