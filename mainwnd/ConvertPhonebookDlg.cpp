@@ -1,0 +1,103 @@
+#include "ConvertPhonebookDlg.h"
+#include "DialogCalls.h"
+#include "Help.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+#include "resource.h"
+
+CConvertPhonebookDlg::CConvertPhonebookDlg()
+{
+    m_picture.LoadBitmapResource(IDB_CONVERT_PICTURE);
+}
+
+CConvertPhonebookDlg::~CConvertPhonebookDlg() = default;
+
+INT_PTR CConvertPhonebookDlg::Run(HWND parent, bool rightToLeft)
+{
+    return mainwnd::RunModalDialog(mainwnd::PickTemplate(IDD_CONVERT_PROMPT, IDD_CONVERT_PROMPT_RTL, rightToLeft),
+                                   parent, &CConvertPhonebookDlg::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+void CConvertPhonebookDlg::OnYes()
+{
+    ::EndDialog(m_window, IDYES);
+}
+
+void CConvertPhonebookDlg::OnNo()
+{
+    ::EndDialog(m_window, IDNO);
+}
+
+INT_PTR CALLBACK CConvertPhonebookDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+    auto* self = reinterpret_cast<CConvertPhonebookDlg*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+    if (!self)
+        return FALSE;
+    try {
+        self->m_window = dialog;
+        self->OnMessage(message, wParam, lParam);
+    } catch (...) {
+    }
+    if (message == WM_COMMAND)
+        return TRUE;    // answered here: IDCANCEL (Escape, close box) must not reach the default handling
+    // Everything else continues with the dialog manager's default handling (focus at WM_INITDIALOG).
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+void CConvertPhonebookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        OnInitDialog();
+        break;
+    case WM_PAINT:
+    {
+        // The background is erased first (BeginPaint), then the picture goes on top at the hidden
+        // placeholder's place; the default painting that follows finds nothing left to paint.
+        PAINTSTRUCT paint{};
+        ::BeginPaint(m_window, &paint);
+        ::EndPaint(m_window, &paint);
+        m_picture.DrawAt(m_window, IDC_CONVERT_PICTURE);
+        break;
+    }
+    case WM_DRAWITEM:
+        if (wParam == IDC_CONVERT_HELP && lParam)
+            m_helpButton.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDYES:
+            OnYes();
+            break;
+        case IDNO:
+            OnNo();
+            break;
+        case IDC_CONVERT_HELP:
+            ShowHelpTopic(L"db_convert_book");
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CConvertPhonebookDlg::OnInitDialog()
+{
+    TextResourceLoader::LoadStringW(TextId::ConvertTitle).SetWindowTextW(m_window);
+    TextResourceLoader::LoadStringW(TextId::ConvertOldFormatNote).SetWindowTextW(::GetDlgItem(m_window, IDC_CONVERT_MESSAGE));
+    TextResourceLoader::LoadStringW(TextId::ConvertSecondNote).SetWindowTextW(::GetDlgItem(m_window, IDC_CONVERT_NOTE));
+    TextResourceLoader::LoadStringW(TextId::Yes).SetWindowTextW(::GetDlgItem(m_window, IDYES));
+    TextResourceLoader::LoadStringW(TextId::No).SetWindowTextW(::GetDlgItem(m_window, IDNO));
+
+    m_helpButton.SetBitmaps(IDB_HELP, 0);
+    m_helpButton.buttonWidth = 21;
+    m_helpButton.buttonHeight = 22;
+    m_helpButton.imageWidthDlu = 14;
+    m_helpButton.imageHeightDlu = 13;
+    m_helpButton.Attach(m_window, ::GetDlgItem(m_window, IDC_CONVERT_HELP));
+}

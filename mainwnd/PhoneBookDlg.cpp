@@ -1,0 +1,547 @@
+#include "PhoneBookDlg.h"
+#include <commctrl.h>
+#include <shellapi.h>
+#include <array>
+#include "AboutDlg.h"
+#include "ActivityDlg.h"
+#include "AddButtonTip.h"
+#include "ByteBuffer.h"
+#include "CPhonebook.h"
+#include "ConvertPhonebookDlg.h"
+#include "DialogCalls.h"
+#include "Help.h"
+#include "ListViewUIControl.h"
+#include "RegistryKey.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+#include "UIFileSelectionDialog.h"
+#include "resource.h"
+
+const CPhoneBookDlg::ButtonSpec CPhoneBookDlg::kButtons[ButtonCount] = {
+    {IDC_MAIN_EDIT, IDB_EDIT, IDB_EDIT_DISABLED, TextId::EditEntry},
+    {IDC_MAIN_NEW_ENTRY, IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED, TextId::NewEntry},
+    {IDC_MAIN_NEW_GROUP, IDB_NEW_GROUP, IDB_NEW_GROUP_DISABLED, TextId::NewGroup},
+    {IDC_MAIN_DELETE, IDB_DELETE, IDB_DELETE_DISABLED, TextId::Delete},
+    {IDC_MAIN_BOOK_MENU, IDB_BOOK_MENU, IDB_BOOK_MENU_DISABLED, TextId::BookMenu},
+    {IDC_MAIN_HELP, IDB_HELP, 0, TextId::Help},
+    {IDC_MAIN_COPY_TO_PERSONAL, IDB_COPY_TO_PERSONAL, IDB_COPY_TO_PERSONAL_DISABLED, TextId::CopyToPersonalBook},
+};
+
+CPhoneBookDlg::CPhoneBookDlg()
+{
+    m_icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0,
+                                             0, LR_DEFAULTSIZE | LR_SHARED));
+    m_rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
+}
+
+// The view model and the list wrapper are gone by now (closing or WM_DESTROY deleted them); unique_ptr
+// covers an object whose window was never created.
+CPhoneBookDlg::~CPhoneBookDlg() = default;
+
+HWND CPhoneBookDlg::Create(HWND owner)
+{
+    return mainwnd::CreateModelessDialog(mainwnd::PickTemplate(IDD_MAIN_WINDOW, IDD_MAIN_WINDOW_RTL, m_rightToLeft),
+                                         owner, &CPhoneBookDlg::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CPhoneBookDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+    auto* self = reinterpret_cast<CPhoneBookDlg*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+    if (!self)
+        return TRUE;    // before WM_INITDIALOG: nothing to forward to
+    try {
+        self->m_window = dialog;
+        return self->OnMessage(message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog();
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        break;
+    case WM_NOTIFY:
+        if (lParam)
+            OnNotify(reinterpret_cast<const NMHDR*>(lParam), message);
+        break;
+    case WM_DRAWITEM:
+        if (lParam)
+            OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (info) {
+            info->ptMinTrackSize.x = kMinTrackWidth;
+            info->ptMinTrackSize.y = kMinTrackHeight;
+        }
+        break;
+    }
+    case WM_SIZE:
+        OnSize();
+        break;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == IDM_MAIN_SYS_ABOUT)
+            OnAbout();
+        break;    // default handling follows in every case
+    case WM_CLOSE:
+        OnClose();
+        break;
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+BOOL CPhoneBookDlg::OnInitDialog()
+{
+    ::SendDlgItemMessageW(m_window, IDC_MAIN_SEARCH_TEXT, EM_LIMITTEXT, kSearchLimit, 0);
+
+    for (int i = 0; i < ButtonCount; ++i) {
+        CImageButton& button = m_buttons[i];
+        button.SetBitmaps(kButtons[i].normalBitmap, kButtons[i].disabledBitmap);
+        button.buttonWidth = 21;
+        button.buttonHeight = 22;
+        button.imageWidthDlu = 14;
+        button.imageHeightDlu = 13;
+        button.Attach(m_window, ::GetDlgItem(m_window, kButtons[i].controlId));
+    }
+
+    const CPString aboutItem = TextResourceLoader::LoadStringW(TextId::SystemMenuAbout);
+    if (!aboutItem.IsEmpty()) {
+        if (HMENU systemMenu = ::GetSystemMenu(m_window, FALSE)) {
+            ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuW(systemMenu, MF_STRING, IDM_MAIN_SYS_ABOUT, aboutItem.GetString());
+        }
+    }
+
+    ::SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    ::SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+
+    RECT rect{};
+    ::GetWindowRect(m_window, &rect);
+    ::MoveWindow(m_window, rect.left, rect.top, kInitialWidth, kInitialHeight, TRUE);
+
+    m_list = std::make_unique<ListViewUIControl>(static_cast<WORD>(IDC_MAIN_LIST));
+    m_list->Attach(m_window);
+    m_list->AddObserver(this);
+
+    m_phonebook = std::make_unique<CPhonebook>(m_window);
+    m_phonebook->AttachPrimaryList(m_list.get());
+
+    for (int i = 0; i < ButtonCount; ++i) {
+        AddButtonTip(::GetDlgItem(m_window, kButtons[i].controlId), 1,
+                     TextResourceLoader::LoadStringW(kButtons[i].textId).GetString());
+    }
+
+    SetControlTexts();
+
+    if (!m_bookPath.IsEmpty()) {
+        m_location = LocationLocal;
+        CPString path = std::move(m_bookPath);
+        m_bookPath.Empty();
+        if (OpenBook(path)) {
+            m_phonebook->ToggleSort(CPhonebook::ColumnName);
+            if (ListViewUIControl* current = m_phonebook->GetCurrentList())
+                current->ClearSelection();
+        }
+    } else {
+        m_location = LocationNone;
+        EnableNewButtons(false);
+    }
+
+    SetTitle();
+    return TRUE;
+}
+
+void CPhoneBookDlg::SetControlTexts()
+{
+    m_editsLive = false;
+    TextResourceLoader::LoadStringW(TextId::SearchInitialText).SetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT));
+    for (const ButtonSpec& spec : kButtons)
+        TextResourceLoader::LoadStringW(spec.textId).SetWindowTextW(::GetDlgItem(m_window, spec.controlId));
+    m_editsLive = true;
+}
+
+bool CPhoneBookDlg::IsReadOnlyBookOpen() const
+{
+    return m_phonebook && m_phonebook->IsBookOpen() && m_phonebook->m_db.IsReadOnly();
+}
+
+void CPhoneBookDlg::SetTitle()
+{
+    // The binding counts "no book" as read-only; the read-only title is for a book that is open read-only.
+    const UINT id = IsReadOnlyBookOpen() ? TextId::MainWindowTitleReadOnly : TextId::MainWindowTitle;
+    TextResourceLoader::LoadStringW(id).SetWindowTextW(m_window);
+}
+
+void CPhoneBookDlg::EnableNewButtons(bool enable)
+{
+    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_NEW_ENTRY), enable);
+    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_NEW_GROUP), enable);
+}
+
+int CPhoneBookDlg::JudgeLocation(const CPString& path)
+{
+    const wchar_t first = path.GetAt(0);
+    if (path.GetAt(1) == L':' && ((first >= L'G' && first <= L'Z') || (first >= L'g' && first <= L'z')))
+        return LocationShared;
+    if (first == L'\\' && path.GetAt(1) == L'\\')
+        return LocationShared;
+    return LocationLocal;
+}
+
+CPString CPhoneBookDlg::SiblingPath(const CPString& path)
+{
+    const int dot = path.ReverseFind(L'.');
+    return path.Left(dot + 1) + L"xpb";
+}
+
+bool CPhoneBookDlg::OpenBook(const CPString& path)
+{
+    if (!m_phonebook)
+        return false;
+    if (path.IsEmpty()) {
+        SetTitle();
+        return true;
+    }
+    PhonebookDB& db = m_phonebook->m_db;
+    m_phonebook->CloseBook();
+
+    db.SetCurrentFormat(true);
+    bool ok = db.Open(path, 0, m_readOnlyRequest);
+    CPString recordedPath = path;
+
+    if (ok && !db.IsCurrentFormat() && !m_readOnlyRequest)
+        OfferConversion(path, recordedPath, ok);
+
+    if (ok) {
+        m_phonebook->Refresh(true);
+        m_bookPath = recordedPath;
+        m_location = m_readOnlyRequest ? LocationShared : JudgeLocation(m_bookPath);
+        m_editable = !db.IsReadOnly() && m_location != LocationShared;
+        EnableNewButtons(m_editable);
+    } else if (!m_bookPath.IsEmpty()) {
+        // The binding has already said why the book could not be opened; the previous book comes back.
+        db.SetCurrentFormat(true);
+        db.Open(m_bookPath, 0, false);
+        m_phonebook->Refresh(true);
+    }
+    // The copy button is painted only while a read-only book is open.
+    ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
+    SetTitle();
+    return ok;
+}
+
+// An old-format book is open at path. Unless a current-format book already lies beside it, asks whether to
+// convert it; on Yes converts it while the busy indicator runs and opens the new book. ok becomes the
+// result of that; recordedPath the new book's path on success.
+bool CPhoneBookDlg::OfferConversion(const CPString& path, CPString& recordedPath, bool& ok)
+{
+    const CPString sibling = SiblingPath(path);
+    if (::GetFileAttributesW(sibling.GetString()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+
+    CConvertPhonebookDlg prompt;
+    if (prompt.Run(m_window, m_rightToLeft) != IDYES)
+        return false;
+
+    PhonebookDB& db = m_phonebook->m_db;
+    {
+        CActivityDlg busy(m_window);
+        busy.Start(TextResourceLoader::LoadStringW(TextId::BusyTitle).GetString(), L"");
+        ok = m_phonebook->ConvertAndOpen(path);
+        busy.Stop();
+    }
+    if (ok) {
+        recordedPath = sibling;
+        return true;
+    }
+    // The conversion has reported its failure. The old-format book it started from was open and sound:
+    // show that one again rather than leave the window without the book the user asked for.
+    db.SetCurrentFormat(true);
+    ok = db.Open(path, 0, false);
+    return false;
+}
+
+void CPhoneBookDlg::OnCommand(WORD id, WORD code)
+{
+    switch (id) {
+    case IDC_MAIN_SEARCH_TEXT:
+        if (code == EN_CHANGE)
+            OnSearchChanged();
+        break;
+    case IDC_MAIN_HELP:
+    case ID_SHOW_HELP:
+        OnHelp();
+        break;
+    case IDC_MAIN_EDIT:
+    case ID_EDIT_SELECTED:
+        OnEdit();
+        break;
+    case IDC_MAIN_NEW_ENTRY:
+    case ID_NEW_ENTRY:
+        OnNewEntry();
+        break;
+    case IDC_MAIN_NEW_GROUP:
+    case ID_NEW_GROUP:
+        OnNewGroup();
+        break;
+    case IDC_MAIN_DELETE:
+    case ID_DELETE_SELECTED:
+        OnDelete();
+        break;
+    case IDC_MAIN_BOOK_MENU:
+        OnBookMenu();
+        break;
+    case IDC_MAIN_COPY_TO_PERSONAL:
+        OnCopyToPersonalBook();
+        break;
+    case ID_BOOK_OPEN:
+        OnOpenBookCommand();
+        break;
+    case ID_ABOUT:
+        OnAbout();
+        break;
+    default:
+        // New book, save a copy, import and export belong to the book commands that this window does not
+        // carry yet: they do nothing.
+        break;
+    }
+}
+
+void CPhoneBookDlg::OnSearchChanged()
+{
+    if (!m_editsLive || !m_phonebook)
+        return;
+    CPString text;
+    text.GetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT));
+    m_phonebook->SetSearchText(text);
+    m_phonebook->m_db.SetSearchText(text);
+    m_phonebook->Refresh(true);
+}
+
+void CPhoneBookDlg::OnNotify(const NMHDR* header, UINT message)
+{
+    if (header->idFrom != IDC_MAIN_LIST || !m_list)
+        return;
+    const int selected = static_cast<int>(::SendMessageW(header->hwndFrom, LVM_GETSELECTEDCOUNT, 0, 0));
+    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_EDIT), selected == 1 && m_editable);
+    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_DELETE), selected >= 1 && m_editable);
+    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), selected >= 1);
+    m_list->OnNotify(message, static_cast<UINT>(header->idFrom), header);
+}
+
+void CPhoneBookDlg::OnDrawItem(const DRAWITEMSTRUCT& item)
+{
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (static_cast<int>(item.CtlID) != kButtons[i].controlId)
+            continue;
+        if (i == ButtonCopy && !IsReadOnlyBookOpen())
+            return;    // not painted: the copy button shows only beside a read-only book
+        m_buttons[i].DrawItem(item);
+        return;
+    }
+}
+
+void CPhoneBookDlg::OnSize()
+{
+    if (m_list && m_list->GetListWindow()) {
+        HWND list = m_list->GetListWindow();
+        RECT client{};
+        ::GetClientRect(m_window, &client);
+        const auto columns = static_cast<WORD>(m_list->GetColumnCount());
+        if (columns != 0) {
+            const auto width = static_cast<WORD>(static_cast<WORD>(client.right - client.left - 24) / columns);
+            for (WORD c = 0; c < columns; ++c)
+                ::SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(width, 0));
+        }
+        int row = m_list->GetNextSelectedItem(0);
+        if (row < 0)
+            row = 0;
+        ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    }
+    ::InvalidateRect(m_window, nullptr, TRUE);
+}
+
+void CPhoneBookDlg::OnDropFiles(HDROP drop)
+{
+    if (!drop)
+        return;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    CPString path;
+    if (count == 1) {
+        const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+        wchar_t* buffer = path.GetBuffer(static_cast<int>(length) + 1);
+        ::DragQueryFileW(drop, 0, buffer, length + 1);
+        path.ReleaseBuffer();
+    }
+    ::DragFinish(drop);
+    if (count == 1 && !path.IsEmpty())
+        OpenBook(path);
+}
+
+void CPhoneBookDlg::OnClose()
+{
+    m_phonebook.reset();
+    m_list.reset();
+    WriteWindowSize();
+    if (HWND owner = ::GetWindow(m_window, GW_OWNER))
+        ::PostMessageW(owner, WM_CLOSE, 0, 0);
+    ::EndDialog(m_window, IDOK);
+}
+
+void CPhoneBookDlg::OnDestroy()
+{
+    // The view model points at the list wrapper: it goes first.
+    m_phonebook.reset();
+    m_list.reset();
+}
+
+void CPhoneBookDlg::WriteWindowSize()
+{
+    RECT rect{};
+    ::GetWindowRect(m_window, &rect);
+    CPString keyPath = L"Software\\Pellam\\";
+    keyPath += TextResourceLoader::LoadStringW(TextId::MainWindowClassName);
+    RegistryKey user(HKEY_CURRENT_USER, false);
+    RegistryKey key;
+    if (!RegistryKey::CreateRegistryKey(key, user, keyPath.GetString(), KEY_QUERY_VALUE | KEY_SET_VALUE))
+        return;
+    key.SetDwordValue(L"InitSize_X", static_cast<DWORD>(rect.right - rect.left));
+    key.SetDwordValue(L"InitSize_Y", static_cast<DWORD>(rect.bottom - rect.top));
+}
+
+void CPhoneBookDlg::Notify(std::uint32_t subjectId)
+{
+    if (!m_list || subjectId != m_list->GetSubjectId())
+        return;
+    if (m_list->IsActivated() && m_list->GetNextSelectedItem(0) >= 0)
+        OnEdit();
+    else if (m_list->IsColumnClicked() && m_phonebook)
+        m_phonebook->ToggleSort(m_list->GetClickedColumn());
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------------
+
+bool CPhoneBookDlg::CanNewBook() const
+{
+    return !m_locked && m_editable;
+}
+
+bool CPhoneBookDlg::CanOpenBook() const
+{
+    return !m_locked;
+}
+
+bool CPhoneBookDlg::CanSaveCopy() const
+{
+    return !m_locked && m_phonebook && m_phonebook->IsBookOpen();
+}
+
+bool CPhoneBookDlg::CanImport() const
+{
+    return m_editable && m_phonebook && m_phonebook->IsBookOpen();
+}
+
+bool CPhoneBookDlg::CanExport() const
+{
+    return m_phonebook && m_phonebook->IsBookOpen() && m_phonebook->GetRowCount() > 0;
+}
+
+void CPhoneBookDlg::OnBookMenu()
+{
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return;
+    struct Item
+    {
+        UINT command;
+        UINT textId;
+        bool available;
+    };
+    const std::array<Item, 6> items = {{
+        {ID_BOOK_NEW, TextId::MenuNewBook, CanNewBook()},
+        {ID_BOOK_OPEN, TextId::MenuOpenBook, CanOpenBook()},
+        {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, CanSaveCopy()},
+        {ID_BOOK_IMPORT, TextId::MenuImport, CanImport()},
+        {ID_BOOK_EXPORT, TextId::MenuExport, CanExport()},
+        {ID_ABOUT, TextId::MenuAbout, true},
+    }};
+    for (const Item& item : items) {
+        ::AppendMenuW(menu, MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED), item.command,
+                      TextResourceLoader::LoadStringW(item.textId).GetString());
+    }
+    RECT button{};
+    ::GetWindowRect(::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU), &button);
+    const int x = m_rightToLeft ? button.right : button.left;
+    const UINT flags = TPM_RETURNCMD | (m_rightToLeft ? TPM_RIGHTALIGN | TPM_LAYOUTRTL : TPM_LEFTALIGN);
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, flags, x, button.bottom, 0, m_window, nullptr));
+    ::DestroyMenu(menu);
+    if (chosen != 0)
+        OnCommand(static_cast<WORD>(chosen), 0);
+}
+
+void CPhoneBookDlg::OnOpenBookCommand()
+{
+    if (!CanOpenBook())
+        return;
+    const std::array<UINT, 2> labels = {TextId::FilterPhoneBooks, TextId::FilterAllFiles};
+    const std::array<const wchar_t*, 2> patterns = {L"*.xpb; *.pb", L"*.*"};
+    UIFileSelectionDialog dialog(false, L".xpb", L"", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                                 UIFileSelectionDialog::BuildFilterList(labels, patterns), m_window);
+    dialog.title = TextResourceLoader::LoadStringW(TextId::OpenBookDialogTitle);
+    DWORD error = 0;
+    if (dialog.Show(error))
+        OpenBook(dialog.GetSelectedPath());
+}
+
+void CPhoneBookDlg::OnEdit()
+{
+    // Editing an entry or group needs the editors, which this window does not carry yet: nothing happens.
+}
+
+void CPhoneBookDlg::OnNewEntry()
+{
+    // Needs the entry editor, which this window does not carry yet: nothing happens.
+}
+
+void CPhoneBookDlg::OnNewGroup()
+{
+    // Needs the group editor, which this window does not carry yet: nothing happens.
+}
+
+void CPhoneBookDlg::OnDelete()
+{
+    if (!m_phonebook || m_phonebook->GetSelectedCount() < 1 || !m_editable)
+        return;
+    m_phonebook->DeleteSelected();
+}
+
+void CPhoneBookDlg::OnCopyToPersonalBook()
+{
+    if (m_phonebook)
+        m_phonebook->CopySelectedToBook(m_bookPath, m_personalBookPath);
+}
+
+void CPhoneBookDlg::OnHelp()
+{
+    ShowHelpTopic(L"wi_fax_phonebook");
+}
+
+void CPhoneBookDlg::OnAbout()
+{
+    CAboutDlg::Run(m_window, m_rightToLeft);
+}

@@ -1,0 +1,143 @@
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+#include <cstdint>
+#include <memory>
+#include "CPString.h"
+#include "ImageButton.h"
+#include "Observer.h"
+
+class CPhonebook;
+class ListViewUIControl;
+
+// The main window: a modeless dialog (template 103, 32796 right to left) with the search field, the list of
+// the open book's entries and groups, and a row of image buttons. It owns the view model and the wrapper of
+// its list from WM_INITDIALOG until it closes, opens every book through its open flow (which offers to
+// convert old-format books), keeps the buttons in step with the selection, re-reads the book as the user
+// types, accepts one dropped book file, and ends the program by posting WM_CLOSE to its owner.
+class CPhoneBookDlg : public Observer
+{
+public:
+    // Where the open book lies, as the open flow judges it by its path.
+    enum Location
+    {
+        LocationNone = 0,       // no book given at start
+        LocationLocal = 1,
+        LocationShared = 2,     // drive G: to Z:, a UNC path, or opened on a read-only request
+    };
+
+    // Window size set at initialisation, and the smallest size the user may track, in pixels.
+    static constexpr int kInitialWidth = 364;
+    static constexpr int kInitialHeight = 268;
+    static constexpr int kMinTrackWidth = 580;
+    static constexpr int kMinTrackHeight = 362;
+    static constexpr int kSearchLimit = 100;    // characters in the search field
+
+    CPhoneBookDlg();
+    ~CPhoneBookDlg() override;
+    CPhoneBookDlg(const CPhoneBookDlg&) = delete;
+    CPhoneBookDlg& operator=(const CPhoneBookDlg&) = delete;
+
+    // Start-up values, set before the window is created.
+    void SetBookPath(const CPString& path) { m_bookPath = path; }
+    void SetPersonalBookPath(const CPString& path) { m_personalBookPath = path; }
+    void SetLocked(bool locked) { m_locked = locked; }
+    void SetReadOnlyRequest(bool readOnly) { m_readOnlyRequest = readOnly; }
+
+    // Creates the window modeless from its template, owned by owner (not shown). Null when it cannot be
+    // created.
+    HWND Create(HWND owner);
+    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Observer: the list reports double-clicks and header clicks.
+    void Notify(std::uint32_t subjectId) override;
+
+    // The open flow: closes the open book, opens path (offering the conversion of an old-format book) and
+    // shows it; when that fails, re-opens the book that was open before. True when path is open, or when
+    // path is empty (nothing is done then).
+    bool OpenBook(const CPString& path);
+
+    HWND GetWindow() const { return m_window; }
+    int GetLocation() const { return m_location; }
+    bool IsEditable() const { return m_editable; }
+    bool IsLocked() const { return m_locked; }
+    const CPString& GetBookPath() const { return m_bookPath; }
+    CPhonebook* GetPhonebook() const { return m_phonebook.get(); }
+    ListViewUIControl* GetList() const { return m_list.get(); }
+
+    // Location of a book at path: shared for drive letters G to Z (either case) and paths that begin with
+    // two backslashes, local otherwise.
+    static int JudgeLocation(const CPString& path);
+    // The path up to and including its last ".", then "xpb" (just "xpb" when there is no ".").
+    static CPString SiblingPath(const CPString& path);
+
+private:
+    // The image buttons, in the order they are set up.
+    enum ButtonIndex
+    {
+        ButtonEdit,
+        ButtonNewEntry,
+        ButtonNewGroup,
+        ButtonDelete,
+        ButtonBookMenu,
+        ButtonHelp,
+        ButtonCopy,
+        ButtonCount
+    };
+    struct ButtonSpec
+    {
+        int controlId;
+        UINT normalBitmap;
+        UINT disabledBitmap;
+        UINT textId;
+    };
+    static const ButtonSpec kButtons[ButtonCount];
+
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL OnInitDialog();
+    void OnCommand(WORD id, WORD code);
+    void OnNotify(const NMHDR* header, UINT message);
+    void OnDrawItem(const DRAWITEMSTRUCT& item);
+    void OnSize();
+    void OnDropFiles(HDROP drop);
+    void OnClose();
+    void OnDestroy();
+    void OnSearchChanged();
+
+    void SetControlTexts();
+    void SetTitle();
+    void EnableNewButtons(bool enable);
+    bool IsReadOnlyBookOpen() const;
+    bool OfferConversion(const CPString& path, CPString& recordedPath, bool& ok);
+    void WriteWindowSize();
+
+    // Commands reached from the buttons, the book menu, the accelerators and the system menu.
+    bool CanNewBook() const;
+    bool CanOpenBook() const;
+    bool CanSaveCopy() const;
+    bool CanImport() const;
+    bool CanExport() const;
+    void OnBookMenu();
+    void OnOpenBookCommand();
+    void OnEdit();
+    void OnDelete();
+    void OnNewEntry();
+    void OnNewGroup();
+    void OnCopyToPersonalBook();
+    void OnHelp();
+    void OnAbout();
+
+    HWND m_window = nullptr;
+    int m_location = LocationNone;
+    HICON m_icon = nullptr;
+    std::unique_ptr<CPhonebook> m_phonebook;
+    std::unique_ptr<ListViewUIControl> m_list;
+    CPString m_bookPath;
+    CPString m_personalBookPath;
+    bool m_locked = false;
+    bool m_readOnlyRequest = false;
+    bool m_editsLive = false;
+    bool m_editable = true;
+    bool m_rightToLeft = false;
+    CImageButton m_buttons[ButtonCount];
+};

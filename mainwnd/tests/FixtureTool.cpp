@@ -1,0 +1,170 @@
+// mainwnd_fixture.exe: makes and lists phone books for the end-to-end journeys and the sample book of
+// scripts/run.
+//   mainwnd_fixture make BOOK ENTRIES GROUPS [old]   writes a sample book (current format unless "old")
+//   mainwnd_fixture dump BOOK [old]                  prints every record, one a line ("name|fax", "[group]:n")
+//   mainwnd_fixture run EXE [ARG ...]                runs EXE with a command line in which every value after an
+//                                                    option (-f, -p, ...) is in double quotes, as the editor's
+//                                                    options need (wine itself would escape such quotes);
+//                                                    waits for it and exits with its exit code
+//   mainwnd_fixture inspect TITLE                    prints the visible top-level window of that title: its
+//                                                    place ("window X Y W H", screen pixels), its controls
+//                                                    ("control ID CLASS enabled visible X Y W H TEXT") and
+//                                                    the rows of its list views ("row ID N CELL0|CELL1"), UTF-8
+// Exit code 0 on success; 1 with a sentence on the error output otherwise.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "BookFixture.h"
+
+namespace {
+
+std::string Utf8(const std::wstring& text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+struct Search
+{
+    const wchar_t* title;
+    HWND found;
+};
+
+// The cells 0 and 1 of every row of a list view in another process, read through memory of that process.
+void PrintRows(HWND list, int id)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(list, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process)
+        return;
+    constexpr int kChars = 128;
+    const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+    auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; remote && row < rows; ++row) {
+        std::wstring line;
+        for (int column = 0; column < 2; ++column) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.cchTextMax = kChars;
+            item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+            wchar_t empty = 0;
+            WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+            WriteProcessMemory(process, remote + sizeof(LVITEMW), &empty, sizeof empty, nullptr);
+            SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
+            wchar_t text[kChars] = {};
+            ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof text - sizeof(wchar_t), nullptr);
+            line += (column ? L"|" : L"") + std::wstring(text);
+        }
+        const bool selected = SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) != 0;
+        std::printf("row %d %d%s %s\n", id, row, selected ? "*" : "", Utf8(line).c_str());
+    }
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+}
+
+int Inspect(const wchar_t* title)
+{
+    Search search{title, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            wchar_t text[256] = {};
+            GetWindowTextW(window, text, 256);
+            if (IsWindowVisible(window) && std::wcscmp(text, s->title) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) {
+        std::fwprintf(stderr, L"no visible window titled \"%ls\"\n", title);
+        return 1;
+    }
+    RECT rect{};
+    GetWindowRect(search.found, &rect);
+    std::printf("window %ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    for (HWND child = GetWindow(search.found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[64] = {}, text[512] = {};
+        GetClassNameW(child, className, 64);
+        GetWindowTextW(child, text, 512);
+        const int id = GetDlgCtrlID(child);
+        RECT place{};
+        GetWindowRect(child, &place);
+        std::printf("control %d %s %d %d %ld %ld %ld %ld %s\n", id, Utf8(className).c_str(),
+                    IsWindowEnabled(child) ? 1 : 0, IsWindowVisible(child) ? 1 : 0, place.left, place.top,
+                    place.right - place.left, place.bottom - place.top, Utf8(text).c_str());
+        if (std::wcscmp(className, L"SysListView32") == 0)
+            PrintRows(child, id);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc >= 5 && std::wcscmp(argv[1], L"make") == 0) {
+        const bool old = argc >= 6 && std::wcscmp(argv[5], L"old") == 0;
+        const std::wstring error =
+            fixture::WriteBook(argv[2], !old, fixture::SampleBook(_wtoi(argv[3]), _wtoi(argv[4])));
+        if (!error.empty()) {
+            std::fwprintf(stderr, L"%ls\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"dump") == 0) {
+        const bool old = argc >= 4 && std::wcscmp(argv[3], L"old") == 0;
+        std::wstring error;
+        const auto records = fixture::ReadBook(argv[2], !old, &error);
+        if (!error.empty()) {
+            std::fwprintf(stderr, L"%ls\n", error.c_str());
+            return 1;
+        }
+        for (const auto& record : records) {
+            // UTF-8 out, so that the journeys can compare with what they typed.
+            char line[1024];
+            const int n = WideCharToMultiByte(CP_UTF8, 0, record.c_str(), -1, line, sizeof line, nullptr, nullptr);
+            if (n > 0)
+                std::printf("%s\n", line);
+        }
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"inspect") == 0)
+        return Inspect(argv[2]);
+    if (argc >= 3 && std::wcscmp(argv[1], L"run") == 0) {
+        std::wstring line = L"\"" + std::wstring(argv[2]) + L"\"";
+        for (int i = 3; i < argc; ++i) {
+            std::wstring arg = argv[i];
+            // A value cannot hold a double quote (the option rule ends it there): quotes given are dropped.
+            std::erase(arg, L'"');
+            const bool option = arg.size() == 2 && arg[0] == L'-';
+            line += option ? L" " + arg : L" \"" + arg + L"\"";
+        }
+        STARTUPINFOW startup{sizeof(startup)};
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(argv[2], line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+            std::fwprintf(stderr, L"cannot start %ls (error %lu)\n", argv[2], GetLastError());
+            return 1;
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return static_cast<int>(code);
+    }
+    std::fwprintf(stderr, L"usage: mainwnd_fixture make BOOK ENTRIES GROUPS [old] | dump BOOK [old] | run EXE [ARG ...]\n");
+    return 1;
+}

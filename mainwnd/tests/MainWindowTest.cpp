@@ -1,0 +1,712 @@
+// The main window, the conversion prompt and the About box, created from their real templates and driven
+// with the messages a user's actions produce. Books are written through the store library on drive C:.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AboutDlg.h"
+#include "BookFixture.h"
+#include "CPhonebook.h"
+#include "ConvertPhonebookDlg.h"
+#include "ListViewUIControl.h"
+#include "ModalResponder.h"
+#include "PhoneBookDlg.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+#include "resource.h"
+
+namespace {
+
+std::wstring Text(UINT id)
+{
+    return TextResourceLoader::LoadStringW(id).GetString();
+}
+
+std::wstring ExeFolder()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.rfind(L'\\') + 1);
+}
+
+// The en-US text library beside the test executable, loaded once for every test.
+class TextLibraryEnvironment : public testing::Environment
+{
+    void SetUp() override
+    {
+        const std::wstring path = ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll";
+        ASSERT_TRUE(TextResourceLoader::Initialize(path.c_str(), false)) << "no text library at the test";
+    }
+};
+const auto* const kTextLibrary = testing::AddGlobalTestEnvironment(new TextLibraryEnvironment);
+
+// A folder of its own for one test, on drive C: inside the Wine prefix.
+std::wstring TestFolder()
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    const std::wstring dir = std::wstring(temp) + L"mainwnd-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::wstring(name.begin(), name.end());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return dir + L"\\";
+}
+
+// The hidden top window of the process entry: counts the WM_CLOSE the main window posts to it.
+struct OwnerWindow
+{
+    static inline int closes = 0;
+    HWND window = nullptr;
+
+    OwnerWindow()
+    {
+        WNDCLASSEXW wc{sizeof(wc)};
+        wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_CLOSE) {
+                ++closes;
+                return 0;
+            }
+            return DefWindowProcW(w, m, wp, lp);
+        };
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"MainWindowTestOwner";
+        RegisterClassExW(&wc);
+        window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+        closes = 0;
+    }
+    ~OwnerWindow() { DestroyWindow(window); }
+};
+
+// One main window over a hidden owner, destroyed (without closing) at the end of the test.
+struct MainWindow
+{
+    OwnerWindow owner;
+    CPhoneBookDlg dialog;
+    HWND window = nullptr;
+
+    HWND Open(const std::wstring& bookPath = L"", bool readOnlyRequest = false)
+    {
+        dialog.SetBookPath(bookPath.c_str());
+        dialog.SetReadOnlyRequest(readOnlyRequest);
+        window = dialog.Create(owner.window);
+        if (window)
+            ShowWindow(window, SW_SHOW);
+        pbtest::PumpMessages();
+        return window;
+    }
+    ~MainWindow()
+    {
+        if (IsWindow(window))
+            DestroyWindow(window);
+    }
+
+    HWND Item(int id) const { return GetDlgItem(window, id); }
+    HWND List() const { return Item(IDC_MAIN_LIST); }
+    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+    std::wstring Title() const { return pbtest::WindowText(window); }
+    int Rows() const { return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0)); }
+    int Selected() const { return static_cast<int>(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0)); }
+    std::wstring Cell(int row, int column) const
+    {
+        wchar_t buffer[128] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = buffer;
+        item.cchTextMax = 128;
+        SendMessageW(List(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        return buffer;
+    }
+    std::vector<std::wstring> Names() const
+    {
+        std::vector<std::wstring> names;
+        for (int r = 0; r < Rows(); ++r)
+            names.push_back(Cell(r, 0));
+        return names;
+    }
+    // What the list does when the user clicks rows: the selection changes and the list notifies the window.
+    void Select(std::initializer_list<int> rows) const
+    {
+        LVITEMW clear{};
+        clear.stateMask = LVIS_SELECTED;
+        SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+        for (int row : rows) {
+            LVITEMW item{};
+            item.stateMask = LVIS_SELECTED;
+            item.state = LVIS_SELECTED;
+            SendMessageW(List(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+    // Typing into the search field: select what is there, then one WM_CHAR per character.
+    void Type(const std::wstring& text) const
+    {
+        HWND search = Item(IDC_MAIN_SEARCH_TEXT);
+        SendMessageW(search, EM_SETSEL, 0, -1);
+        for (wchar_t c : text)
+            SendMessageW(search, WM_CHAR, c, 1);
+    }
+    void ClickHeader(int column) const
+    {
+        NMLISTVIEW note{};
+        note.hdr.hwndFrom = List();
+        note.hdr.idFrom = IDC_MAIN_LIST;
+        note.hdr.code = LVN_COLUMNCLICK;
+        note.iItem = -1;
+        note.iSubItem = column;
+        SendMessageW(window, WM_NOTIFY, IDC_MAIN_LIST, reinterpret_cast<LPARAM>(&note));
+    }
+    // What the shell sends when files are dropped on the window.
+    void Drop(const std::vector<std::wstring>& files) const
+    {
+        size_t chars = 1;
+        for (const auto& f : files)
+            chars += f.size() + 1;
+        HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+        auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+        drop->pFiles = sizeof(DROPFILES);
+        drop->fWide = TRUE;
+        auto* out = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
+        for (const auto& f : files) {
+            wcscpy(out, f.c_str());
+            out += f.size() + 1;
+        }
+        *out = 0;
+        GlobalUnlock(memory);
+        SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+        pbtest::PumpMessages();
+    }
+};
+
+std::wstring MakeBook(const std::wstring& path, bool current, int entries, int groups)
+{
+    const std::wstring error = fixture::WriteBook(path, current, fixture::SampleBook(entries, groups));
+    EXPECT_EQ(error, L"");
+    return path;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The store binding's message about a book that cannot be opened, answered with its button.
+void ExpectOpenFailure(const std::wstring& path)
+{
+    pbtest::Modal().Expect([path](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::OpenFailedTitle));
+        EXPECT_NE(w.text.find(path), std::wstring::npos) << w.Describe();
+        pbtest::ClickButton(w.window, w.buttonIds.empty() ? IDOK : w.buttonIds.front());
+    });
+}
+
+// ---- Start without a book -----------------------------------------------------------------------------
+
+TEST(MainWindow, WithoutABookShowsItsTextsAndKeepsNewButtonsDisabled)
+{
+    MainWindow main;
+    ASSERT_TRUE(main.Open());
+    EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitle));
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), Text(TextId::SearchInitialText));
+    EXPECT_EQ(main.dialog.GetLocation(), CPhoneBookDlg::LocationNone);
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_GROUP));
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_EDIT));
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_DELETE));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_HELP));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_BOOK_MENU));
+    EXPECT_EQ(main.Rows(), 0);
+    EXPECT_EQ(main.dialog.GetList()->GetColumnCount(), 2);
+
+    // Buttons carry their texts (the same as their tips); the search field is limited to 100 characters.
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_EDIT)), Text(TextId::EditEntry));
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_NEW_ENTRY)), Text(TextId::NewEntry));
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_NEW_GROUP)), Text(TextId::NewGroup));
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_DELETE)), Text(TextId::Delete));
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_BOOK_MENU)), Text(TextId::BookMenu));
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_HELP)), Text(TextId::Help));
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_COPY_TO_PERSONAL)), Text(TextId::CopyToPersonalBook));
+    EXPECT_EQ(SendMessageW(main.Item(IDC_MAIN_SEARCH_TEXT), EM_GETLIMITTEXT, 0, 0), 100);
+
+    // Size, icon and the About item of the system menu.
+    RECT rect{};
+    GetWindowRect(main.window, &rect);
+    EXPECT_EQ(rect.right - rect.left, 364);
+    EXPECT_EQ(rect.bottom - rect.top, 268);
+    EXPECT_NE(SendMessageW(main.window, WM_GETICON, ICON_BIG, 0), 0);
+    HMENU system = GetSystemMenu(main.window, FALSE);
+    wchar_t item[100] = {};
+    GetMenuStringW(system, IDM_MAIN_SYS_ABOUT, item, 100, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(item), Text(TextId::SystemMenuAbout));
+    const LONG_PTR exStyle = GetWindowLongPtrW(main.window, GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_ACCEPTFILES);
+    EXPECT_FALSE(exStyle & WS_EX_LAYOUTRTL);
+
+    // Typing with no book open refills nothing and shows nothing.
+    main.Type(L"Ad");
+    EXPECT_EQ(main.Rows(), 0);
+}
+
+TEST(MainWindow, MinimumTrackingSizeIsReported)
+{
+    MainWindow main;
+    ASSERT_TRUE(main.Open());
+    MINMAXINFO info{};
+    SendMessageW(main.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 580);
+    EXPECT_EQ(info.ptMinTrackSize.y, 362);
+}
+
+// ---- A current-format book at start ----------------------------------------------------------------------
+
+TEST(MainWindow, StartBookIsListedSortedWithNothingSelected)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 30, 3);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path));
+    EXPECT_EQ(main.Rows(), 33);
+    EXPECT_EQ(main.Selected(), 0);
+    const auto names = main.Names();
+    for (size_t i = 1; i < names.size(); ++i) {
+        std::wstring a = names[i - 1], b = names[i];
+        for (auto* s : {&a, &b}) {
+            s->erase(std::remove(s->begin(), s->end(), L'['), s->end());
+            s->erase(std::remove(s->begin(), s->end(), L']'), s->end());
+        }
+        EXPECT_LE(_wcsicmp(a.c_str(), b.c_str()), 0) << "rows " << i - 1 << " and " << i;
+    }
+    EXPECT_EQ(main.Cell(0, 0), L"Adams, Alice");
+    EXPECT_EQ(main.Cell(0, 1), L"+49 30 5550100");
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(path.c_str()));
+    EXPECT_EQ(main.dialog.GetLocation(), CPhoneBookDlg::LocationLocal);
+    EXPECT_TRUE(main.dialog.IsEditable());
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_GROUP));
+    EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitle));
+    // The search field shows its prompt but has not narrowed the list.
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), Text(TextId::SearchInitialText));
+
+    // The first header click sorts descending (the start sorted ascending), the next ascending again.
+    main.ClickHeader(0);
+    EXPECT_EQ(main.Cell(main.Rows() - 1, 0), L"Adams, Alice");
+    main.ClickHeader(0);
+    EXPECT_EQ(main.Cell(0, 0), L"Adams, Alice");
+}
+
+TEST(MainWindow, TypingNarrowsTheListToMatchingRows)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 30, 2);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path));
+    main.Type(L"Fisch");
+    ASSERT_GT(main.Rows(), 0);
+    EXPECT_LT(main.Rows(), 30);
+    for (const auto& name : main.Names())
+        EXPECT_EQ(name.rfind(L"Fischer", 0), 0u) << name;
+    EXPECT_EQ(main.dialog.GetPhonebook()->GetSearchText(), CPString(L"Fisch"));
+
+    // Clearing the field brings every row back.
+    SetWindowTextW(main.Item(IDC_MAIN_SEARCH_TEXT), L"");
+    EXPECT_EQ(main.Rows(), 32);
+}
+
+TEST(MainWindow, ButtonsFollowTheSelection)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 5, 1);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path));
+    struct Case
+    {
+        std::initializer_list<int> rows;
+        bool edit, remove, copy;
+    };
+    const Case cases[] = {{{1}, true, true, true}, {{0, 2}, false, true, true}, {{}, false, false, false}};
+    for (const Case& c : cases) {
+        main.Select(c.rows);
+        EXPECT_EQ(main.Enabled(IDC_MAIN_EDIT), c.edit) << c.rows.size() << " selected";
+        EXPECT_EQ(main.Enabled(IDC_MAIN_DELETE), c.remove) << c.rows.size() << " selected";
+        EXPECT_EQ(main.Enabled(IDC_MAIN_COPY_TO_PERSONAL), c.copy) << c.rows.size() << " selected";
+    }
+    // Ctrl+E with two rows and a double-click with nothing selected open nothing (the responder would fail).
+    main.Select({0, 1});
+    SendMessageW(main.window, WM_COMMAND, ID_EDIT_SELECTED, 0);
+    main.Select({});
+    NMITEMACTIVATE activate{};
+    activate.hdr = {main.List(), IDC_MAIN_LIST, static_cast<UINT>(NM_DBLCLK)};
+    activate.iItem = -1;
+    SendMessageW(main.window, WM_NOTIFY, IDC_MAIN_LIST, reinterpret_cast<LPARAM>(&activate));
+}
+
+TEST(MainWindow, ReadOnlyRequestOpensReadOnlyAndKeepsEditingOff)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 4, 0);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path, true));
+    EXPECT_EQ(main.Rows(), 4);
+    EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitleReadOnly));
+    EXPECT_EQ(main.dialog.GetLocation(), CPhoneBookDlg::LocationShared);
+    EXPECT_FALSE(main.dialog.IsEditable());
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    main.Select({0});
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_EDIT));
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_DELETE));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_COPY_TO_PERSONAL));
+}
+
+TEST(MainWindow, BookOnASharedDriveIsNotEditable)
+{
+    // Wine shows the Linux file system as drive Z:, a shared location for the editor.
+    const std::wstring path = L"Z:\\tmp\\mainwnd-shared-" + std::to_wstring(GetCurrentProcessId()) + L".xpb";
+    MakeBook(path, true, 3, 0);
+    {
+        MainWindow main;
+        ASSERT_TRUE(main.Open(path));
+        EXPECT_EQ(main.Rows(), 3);
+        EXPECT_EQ(main.dialog.GetLocation(), CPhoneBookDlg::LocationShared);
+        EXPECT_FALSE(main.dialog.IsEditable());
+        EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+        EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_GROUP));
+        main.Select({0});
+        EXPECT_FALSE(main.Enabled(IDC_MAIN_EDIT));
+    }
+    DeleteFileW(path.c_str());
+}
+
+TEST(MainWindow, LocationIsJudgedByThePath)
+{
+    struct Case
+    {
+        const wchar_t* path;
+        int location;
+    };
+    const Case cases[] = {
+        {L"C:\\books\\a.xpb", CPhoneBookDlg::LocationLocal}, {L"f:\\a.xpb", CPhoneBookDlg::LocationLocal},
+        {L"G:\\a.xpb", CPhoneBookDlg::LocationShared},       {L"z:\\a.xpb", CPhoneBookDlg::LocationShared},
+        {L"\\\\server\\share\\a.xpb", CPhoneBookDlg::LocationShared},
+        {L"a.xpb", CPhoneBookDlg::LocationLocal},            {L"\\a.xpb", CPhoneBookDlg::LocationLocal},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPhoneBookDlg::JudgeLocation(c.path), c.location) << c.path;
+    EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"C:\\a.b\\book.pb"), CPString(L"C:\\a.b\\book.xpb"));
+    EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"book"), CPString(L"xpb"));
+}
+
+// ---- Books that cannot be opened -------------------------------------------------------------------------
+
+TEST(MainWindow, StartBookThatCannotBeOpenedLeavesAnEmptyWindow)
+{
+    const std::wstring dir = TestFolder();
+    // Another program's file, a damaged book, a folder, a path that does not exist.
+    const std::wstring foreign = dir + L"notes.xpb";
+    HANDLE f = CreateFileW(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, "hello, this is not a phone book\r\n", 33, &written, nullptr);
+    CloseHandle(f);
+    const std::wstring damaged = MakeBook(dir + L"damaged.xpb", true, 10, 1);
+    f = CreateFileW(damaged.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetFilePointer(f, 24, nullptr, FILE_BEGIN);
+    WriteFile(f, "\xff\xff\xff\xff\xff\xff\xff\xff", 8, &written, nullptr);
+    SetFilePointer(f, 64, nullptr, FILE_BEGIN);
+    SetEndOfFile(f);
+    CloseHandle(f);
+    const std::wstring folder = dir + L"folder.xpb";
+    CreateDirectoryW(folder.c_str(), nullptr);
+
+    for (const std::wstring& path : {dir + L"missing.xpb", folder, foreign, damaged}) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        ExpectOpenFailure(path);
+        MainWindow main;
+        ASSERT_TRUE(main.Open(path));
+        pbtest::Modal().Verify();
+        EXPECT_EQ(main.Rows(), 0);
+        EXPECT_EQ(main.dialog.GetLocation(), CPhoneBookDlg::LocationLocal);
+        EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+        EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_GROUP));
+        EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitle));
+        EXPECT_FALSE(main.dialog.GetPhonebook()->IsBookOpen());
+    }
+}
+
+TEST(MainWindow, DroppingOneBookOpensItAndAFailedDropKeepsThePreviousBook)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring first = MakeBook(dir + L"first.xpb", true, 6, 0);
+    const std::wstring second = MakeBook(dir + L"second.xpb", true, 9, 1);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(first));
+    EXPECT_EQ(main.Rows(), 6);
+
+    main.Drop({second});
+    EXPECT_EQ(main.Rows(), 10);
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(second.c_str()));
+
+    // Two files at once: ignored, no message.
+    main.Drop({first, second});
+    EXPECT_EQ(main.Rows(), 10);
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(second.c_str()));
+
+    // A folder: the store binding says it cannot be opened; the previous book comes back.
+    ExpectOpenFailure(dir);
+    main.Drop({dir});
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.Rows(), 10);
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(second.c_str()));
+    EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+}
+
+// ---- Old-format books --------------------------------------------------------------------------------------
+
+// Answers the conversion prompt with button, checking what it shows.
+void ExpectConversionPrompt(int button)
+{
+    pbtest::Modal().Expect([button](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_CONVERT_PROMPT);
+        EXPECT_EQ(w.title, Text(TextId::ConvertTitle));
+        EXPECT_NE(w.text.find(Text(TextId::ConvertOldFormatNote)), std::wstring::npos) << w.Describe();
+        EXPECT_TRUE(w.HasButton(IDYES) && w.HasButton(IDNO));
+        pbtest::ClickButton(w.window, button);
+    });
+}
+
+TEST(MainWindow, OldBookConvertedOnYesOpensTheNewBookBesideIt)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring old = MakeBook(dir + L"office.pb", false, 25, 3);
+    std::wstring error;
+    const auto before = fixture::ReadBook(old, false, &error);
+    ASSERT_EQ(error, L"");
+
+    ExpectConversionPrompt(IDYES);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(old));
+    pbtest::Modal().Verify();
+    const std::wstring converted = dir + L"office.xpb";
+    ASSERT_TRUE(Exists(converted));
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(converted.c_str()));
+    EXPECT_TRUE(main.dialog.GetPhonebook()->m_db.IsCurrentFormat());
+    EXPECT_EQ(main.Rows(), 28);
+    EXPECT_TRUE(main.dialog.IsEditable());
+
+    auto after = fixture::ReadBook(converted, true, &error);
+    ASSERT_EQ(error, L"");
+    auto sortedBefore = before;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, sortedBefore);
+    EXPECT_TRUE(Exists(old));
+}
+
+TEST(MainWindow, OldBookStaysOpenOnNoAndIsNotOfferedWhenASiblingExistsOrReadOnlyIsAsked)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring old = MakeBook(dir + L"club.pb", false, 7, 1);
+    {
+        ExpectConversionPrompt(IDNO);
+        MainWindow main;
+        ASSERT_TRUE(main.Open(old));
+        pbtest::Modal().Verify();
+        EXPECT_FALSE(Exists(dir + L"club.xpb"));
+        EXPECT_EQ(main.Rows(), 8);
+        EXPECT_FALSE(main.dialog.GetPhonebook()->m_db.IsCurrentFormat());
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(old.c_str()));
+        EXPECT_TRUE(main.dialog.IsEditable());
+        EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    }
+    {
+        // Read-only request: never asked.
+        MainWindow main;
+        ASSERT_TRUE(main.Open(old, true));
+        EXPECT_EQ(main.Rows(), 8);
+        EXPECT_FALSE(Exists(dir + L"club.xpb"));
+    }
+    {
+        // A current-format book beside it: opened as it is, without asking.
+        MakeBook(dir + L"club.xpb", true, 2, 0);
+        MainWindow main;
+        ASSERT_TRUE(main.Open(old));
+        EXPECT_EQ(main.Rows(), 8);
+        EXPECT_FALSE(main.dialog.GetPhonebook()->m_db.IsCurrentFormat());
+    }
+}
+
+// ---- Closing ---------------------------------------------------------------------------------------------
+
+TEST(MainWindow, ClosingWritesTheSizeAndClosesTheOwner)
+{
+    const std::wstring key = L"Software\\Pellam\\" + Text(TextId::MainWindowClassName);
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    MainWindow main;
+    ASSERT_TRUE(main.Open());
+    RECT rect{};
+    GetWindowRect(main.window, &rect);
+    SendMessageW(main.window, WM_CLOSE, 0, 0);
+    pbtest::PumpMessages();
+    EXPECT_EQ(OwnerWindow::closes, 1);
+    EXPECT_EQ(main.dialog.GetPhonebook(), nullptr);
+    EXPECT_EQ(main.dialog.GetList(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(main.window));
+
+    DWORD width = 0, height = 0, size = sizeof(DWORD);
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"InitSize_X", RRF_RT_REG_DWORD, nullptr, &width, &size),
+              ERROR_SUCCESS);
+    size = sizeof(DWORD);
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"InitSize_Y", RRF_RT_REG_DWORD, nullptr, &height, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(static_cast<LONG>(width), rect.right - rect.left);
+    EXPECT_EQ(static_cast<LONG>(height), rect.bottom - rect.top);
+}
+
+TEST(MainWindow, SystemMenuAboutShowsTheAboutBox)
+{
+    MainWindow main;
+    ASSERT_TRUE(main.Open());
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_ABOUT);
+        EXPECT_EQ(w.title, Text(TextId::AboutTitle));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    SendMessageW(main.window, WM_SYSCOMMAND, IDM_MAIN_SYS_ABOUT, 0);
+}
+
+TEST(MainWindow, RightToLeftLanguageUsesTheMirroredTemplates)
+{
+    const std::wstring hebrew = ExeFolder() + L"Pellam\\Language Data\\V5.0\\he-IL\\p2txtL8.dll";
+    const std::wstring english = ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll";
+    ASSERT_TRUE(TextResourceLoader::Initialize(hebrew.c_str(), false));
+    {
+        MainWindow main;
+        const bool created = main.Open() != nullptr;
+        const bool mirrored = (GetWindowLongPtrW(main.window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        const std::wstring title = main.Title();
+        const std::wstring expectedTitle = Text(TextId::MainWindowTitle);
+        int aboutTemplate = 0;
+        pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+            aboutTemplate = w.templateId;
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        SendMessageW(main.window, WM_SYSCOMMAND, IDM_MAIN_SYS_ABOUT, 0);
+        TextResourceLoader::Initialize(english.c_str(), false);
+        ASSERT_TRUE(created);
+        EXPECT_TRUE(mirrored);
+        EXPECT_EQ(title, expectedTitle);
+        EXPECT_EQ(aboutTemplate, IDD_ABOUT_RTL);
+    }
+    ASSERT_FALSE(TextResourceLoader::IsRightToLeftLanguage());
+    OwnerWindow owner;
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_CONVERT_PROMPT_RTL);
+        EXPECT_TRUE(w.rightToLeft);
+        pbtest::ClickButton(w.window, IDNO);
+    });
+    CConvertPhonebookDlg prompt;
+    EXPECT_EQ(prompt.Run(owner.window, true), IDNO);
+}
+
+// ---- Conversion prompt -----------------------------------------------------------------------------------
+
+TEST(ConversionPrompt, OnlyYesAndNoEndIt)
+{
+    OwnerWindow owner;
+    for (int answer : {IDYES, IDNO}) {
+        int turns = 0;
+        pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+            ++turns;
+            EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDYES)), Text(TextId::Yes));
+            EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDNO)), Text(TextId::No));
+            EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_CONVERT_NOTE)), Text(TextId::ConvertSecondNote));
+            // Escape and the close box leave it open.
+            SendMessageW(w.window, WM_COMMAND, IDCANCEL, 0);
+            SendMessageW(w.window, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(IsWindowVisible(w.window));
+        });
+        pbtest::Modal().Expect(answer);
+        CConvertPhonebookDlg prompt;
+        EXPECT_EQ(prompt.Run(owner.window, false), answer);
+        EXPECT_EQ(turns, 1);
+    }
+}
+
+// ---- About box -------------------------------------------------------------------------------------------
+
+TEST(AboutBox, ShowsItsTextsAndEndsOnlyByItsButtonEnterOrTheCloseBox)
+{
+    OwnerWindow owner;
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::AboutTitle));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_ABOUT_NAME)), Text(TextId::ApplicationName));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_ABOUT_VERSION)),
+                  Text(TextId::VersionLabel) + L" " + CAboutDlg::kVersionText);
+        const std::wstring rights = pbtest::WindowText(GetDlgItem(w.window, IDC_ABOUT_RIGHTS));
+        EXPECT_NE(rights.find(CAboutDlg::kRightsYears), std::wstring::npos) << rights;
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_ABOUT_TRADEMARK)), Text(TextId::TrademarkNotice));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDOK)), Text(TextId::MessageButton));
+        EXPECT_NE(SendDlgItemMessageW(w.window, IDC_ABOUT_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+
+        // The name sits with its bottom edge where the template's box ended (15,81 + 29 dialog units).
+        RECT box{15, 81, 15 + 300, 81 + 29};
+        MapDialogRect(w.window, &box);
+        RECT name{};
+        GetWindowRect(GetDlgItem(w.window, IDC_ABOUT_NAME), &name);
+        MapWindowPoints(nullptr, w.window, reinterpret_cast<POINT*>(&name), 2);
+        EXPECT_EQ(name.bottom, box.bottom);
+        EXPECT_EQ(name.left, box.left);
+        EXPECT_LT(name.bottom - name.top, box.bottom - box.top + 40);
+        EXPECT_GT(name.bottom - name.top, 10);
+
+        SendMessageW(w.window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(IsWindowVisible(w.window));
+    });
+    pbtest::Modal().Expect(IDOK);
+    EXPECT_EQ(CAboutDlg::Run(owner.window, false), IDOK);
+
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) { SendMessageW(w.window, WM_CLOSE, 0, 0); });
+    EXPECT_EQ(CAboutDlg::Run(owner.window, false), IDOK);
+}
+
+TEST(AboutBox, StaticsArePaintedWhiteInTheirFonts)
+{
+    OwnerWindow owner;
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        HDC dc = GetDC(w.window);
+        auto fontOf = [&](int id) {
+            SendMessageW(w.window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(GetDlgItem(w.window, id)));
+            EXPECT_EQ(GetTextColor(dc), RGB(255, 255, 255));
+            EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+            LOGFONTW font{};
+            GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font);
+            return font;
+        };
+        const LOGFONTW name = fontOf(IDC_ABOUT_NAME);
+        const LOGFONTW version = fontOf(IDC_ABOUT_VERSION);
+        const LOGFONTW rights = fontOf(IDC_ABOUT_RIGHTS);
+        const HGDIOBJ rightsFont = GetCurrentObject(dc, OBJ_FONT);
+        fontOf(IDC_ABOUT_TRADEMARK);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), rightsFont) << "one shared text font";
+        EXPECT_EQ(std::wstring(name.lfFaceName), L"Arial");
+        EXPECT_EQ(name.lfWeight, FW_BOLD);
+        EXPECT_EQ(version.lfWeight, FW_BOLD);
+        EXPECT_EQ(rights.lfWeight, FW_NORMAL);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        EXPECT_EQ(name.lfHeight, -MulDiv(24, dpi, 72));
+        EXPECT_EQ(version.lfHeight, -MulDiv(10, dpi, 72));
+        EXPECT_EQ(rights.lfHeight, -MulDiv(9, dpi, 72));
+        ReleaseDC(w.window, dc);
+        pbtest::PressKey(w.window, VK_RETURN);
+    });
+    EXPECT_EQ(CAboutDlg::Run(owner.window, false), IDOK);
+}
+
+}  // namespace
