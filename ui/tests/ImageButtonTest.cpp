@@ -356,3 +356,63 @@ TEST(TransparentBitmap, DecorationIsPaintedAtItsPlaceholderWithTransparency)
 }
 
 } // namespace
+
+namespace {
+
+// The themed push-button frame in one theme state, with the focus rectangle when asked, as a reference.
+std::unique_ptr<uitest::Canvas> ThemedFrame(HWND button, int state, bool focus, POINT offset)
+{
+    using OpenFn = HANDLE(WINAPI*)(HWND, LPCWSTR);
+    using DrawFn = HRESULT(WINAPI*)(HANDLE, HDC, int, int, const RECT*, const RECT*);
+    using CloseFn = HRESULT(WINAPI*)(HANDLE);
+    HMODULE uxtheme = ::LoadLibraryW(L"UxTheme.dll");
+    auto open = reinterpret_cast<OpenFn>(reinterpret_cast<void*>(::GetProcAddress(uxtheme, "OpenThemeData")));
+    auto draw = reinterpret_cast<DrawFn>(reinterpret_cast<void*>(::GetProcAddress(uxtheme, "DrawThemeBackground")));
+    auto close = reinterpret_cast<CloseFn>(reinterpret_cast<void*>(::GetProcAddress(uxtheme, "CloseThemeData")));
+    RECT rect{};
+    ::GetClientRect(button, &rect);
+    auto canvas = std::make_unique<uitest::Canvas>(rect.right, rect.bottom, RGB(1, 2, 3));
+    HANDLE theme = open(button, L"BUTTON");
+    draw(theme, canvas->dc, 1, state, &rect, nullptr);
+    close(theme);
+    if (focus)
+    {
+        RECT inner{offset.x, offset.y, rect.right - offset.x, rect.bottom - offset.y};
+        ::DrawFocusRect(canvas->dc, &inner);
+    }
+    return canvas;
+}
+
+TEST(ImageButton, ThemedFrameStateFollowsFocusHoverAndPress)
+{
+    if (!OperatingSystem::IsUiThemeEnabled())
+        GTEST_SKIP() << "visual styles are off on this system";
+    ButtonDialog d;
+    ::SetActiveWindow(d.window);
+    ASSERT_NE(::GetActiveWindow(), nullptr);
+    CImageButton frame; // no images: the frame alone
+    frame.Attach(d.window, d.other);
+    const POINT at = frame.GetImageOffset();
+    HWND button = d.other;
+
+    // The theme draws the states apart, so the comparisons below tell them apart.
+    ASSERT_FALSE(SameCanvas(*ThemedFrame(button, 1, false, at), *ThemedFrame(button, 2, false, at)));
+    ASSERT_FALSE(SameCanvas(*ThemedFrame(button, 2, false, at), *ThemedFrame(button, 3, false, at)));
+    ASSERT_FALSE(SameCanvas(*ThemedFrame(button, 1, false, at), *ThemedFrame(button, 5, false, at)));
+
+    // Not hot.
+    EXPECT_TRUE(SameCanvas(*Paint(frame, button, 0), *ThemedFrame(button, 1, false, at)));
+    EXPECT_TRUE(SameCanvas(*Paint(frame, button, ODS_SELECTED), *ThemedFrame(button, 3, false, at)));
+    EXPECT_TRUE(SameCanvas(*Paint(frame, button, ODS_DISABLED), *ThemedFrame(button, 4, false, at)));
+    EXPECT_TRUE(SameCanvas(*Paint(frame, button, ODS_FOCUS), *ThemedFrame(button, 5, true, at)));
+    EXPECT_TRUE(SameCanvas(*Paint(frame, button, ODS_FOCUS | ODS_SELECTED), *ThemedFrame(button, 5, true, at)))
+        << "a focused button shows as defaulted even while pressed";
+
+    // Under the mouse.
+    ::SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_TRUE(frame.IsHot());
+    EXPECT_TRUE(SameCanvas(*Paint(frame, button, ODS_FOCUS), *ThemedFrame(button, 2, true, at)));
+    EXPECT_TRUE(SameCanvas(*Paint(frame, button, ODS_SELECTED), *ThemedFrame(button, 2, false, at)));
+}
+
+} // namespace
