@@ -122,20 +122,27 @@ LRESULT CALLBACK PEdit::FieldProc(HWND window, UINT message, WPARAM wParam, LPAR
     self->m_edit = window;
     const WNDPROC previous = self->m_previousProc;
 
-    switch (message)
+    try
     {
-    case WM_CHAR:
-        if (!self->IsAllowed(static_cast<wchar_t>(wParam)))
+        switch (message)
         {
-            ::MessageBeep(kSimpleBeep);
-            return 1;
+        case WM_CHAR:
+            if (!self->IsAllowed(static_cast<wchar_t>(wParam)))
+            {
+                ::MessageBeep(kSimpleBeep);
+                return 1;
+            }
+            break;
+        case WM_KILLFOCUS:
+            self->CleanText(window);
+            break;
+        default:
+            break;
         }
-        break;
-    case WM_KILLFOCUS:
-        self->CleanText(window);
-        break;
-    default:
-        break;
+    }
+    catch (...)
+    {
+        // No exception crosses into the window manager; the message goes on as usual.
     }
     return ::CallWindowProcW(previous, window, message, wParam, lParam);
 }

@@ -275,45 +275,52 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
         return ::DefWindowProcW(window, message, wParam, lParam);
     const WNDPROC previous = self->m_previousProc;
 
-    switch (message)
+    try
     {
-    case WM_DRAWITEM:
-        if (lParam)
-            self->DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        break;
-    case WM_DELETEITEM:
-        if (lParam)
+        switch (message)
         {
-            auto* deleted = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
-            delete reinterpret_cast<RowRecord*>(deleted->itemData);
-            deleted->itemData = 0;
-        }
-        break;
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE)
+        case WM_DRAWITEM:
+            if (lParam)
+                self->DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            break;
+        case WM_DELETEITEM:
+            if (lParam)
+            {
+                auto* deleted = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
+                delete reinterpret_cast<RowRecord*>(deleted->itemData);
+                deleted->itemData = 0;
+            }
+            break;
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE)
+            {
+                const LRESULT selected = ::SendMessageW(window, LB_GETCURSEL, 0, 0);
+                if (selected != LB_ERR)
+                    self->Toggle(static_cast<int>(selected));
+            }
+            break;
+        case WM_LBUTTONDOWN:
         {
-            const LRESULT selected = ::SendMessageW(window, LB_GETCURSEL, 0, 0);
-            if (selected != LB_ERR)
-                self->Toggle(static_cast<int>(selected));
+            ::SetFocus(window);
+            const int x = static_cast<short>(LOWORD(lParam));
+            const int y = static_cast<short>(HIWORD(lParam));
+            const int itemHeight = static_cast<int>(::SendMessageW(window, LB_GETITEMHEIGHT, 0, 0));
+            if (itemHeight > 0 && y >= 0)
+            {
+                const int row = static_cast<int>(::SendMessageW(window, LB_GETTOPINDEX, 0, 0)) + y / itemHeight;
+                const int count = static_cast<int>(::SendMessageW(window, LB_GETCOUNT, 0, 0));
+                if (row < count && x < CellSize().cx + 2)
+                    self->Toggle(row);
+            }
+            break;
         }
-        break;
-    case WM_LBUTTONDOWN:
-    {
-        ::SetFocus(window);
-        const int x = static_cast<short>(LOWORD(lParam));
-        const int y = static_cast<short>(HIWORD(lParam));
-        const int itemHeight = static_cast<int>(::SendMessageW(window, LB_GETITEMHEIGHT, 0, 0));
-        if (itemHeight > 0 && y >= 0)
-        {
-            const int row = static_cast<int>(::SendMessageW(window, LB_GETTOPINDEX, 0, 0)) + y / itemHeight;
-            const int count = static_cast<int>(::SendMessageW(window, LB_GETCOUNT, 0, 0));
-            if (row < count && x < CellSize().cx + 2)
-                self->Toggle(row);
+        default:
+            break;
         }
-        break;
     }
-    default:
-        break;
+    catch (...)
+    {
+        // No exception crosses into the window manager; the message goes on as usual.
     }
     return ::CallWindowProcW(previous, window, message, wParam, lParam);
 }

@@ -122,7 +122,15 @@ INT_PTR CALLBACK CActivityDlg::DialogProc(HWND dialog, UINT message, WPARAM wPar
     auto* self = reinterpret_cast<CActivityDlg*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
     if (!self)
         return FALSE;
-    return self->OnMessage(dialog, message, wParam, lParam);
+    try
+    {
+        return self->OnMessage(dialog, message, wParam, lParam);
+    }
+    catch (...)
+    {
+        // No exception crosses into the window manager.
+        return FALSE;
+    }
 }
 
 INT_PTR CActivityDlg::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -241,41 +241,48 @@ LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wPar
         return ::DefWindowProcW(window, message, wParam, lParam);
     const WNDPROC previous = self->m_previousProc;
 
-    switch (message)
+    try
     {
-    case WM_KILLFOCUS:
-    case WM_MOUSELEAVE:
-        self->m_hot = false;
-        self->InvalidateFrame();
-        break;
-    case WM_ENABLE:
-        self->InvalidateFrame();
-        break;
-    case WM_MOUSEMOVE:
-        if (!self->m_themed)
-            break;
-        if (::GetActiveWindow())
+        switch (message)
         {
-            if ((wParam & MK_LBUTTON) || self->m_hot)
-                break;
-            self->m_hot = true;
-            self->InvalidateFrame();
-            TRACKMOUSEEVENT track{};
-            track.cbSize = sizeof(track);
-            track.dwFlags = TME_LEAVE;
-            track.hwndTrack = window;
-            ::_TrackMouseEvent(&track);
-            return 0;
-        }
-        if (self->m_hot)
-        {
+        case WM_KILLFOCUS:
+        case WM_MOUSELEAVE:
             self->m_hot = false;
             self->InvalidateFrame();
-            return 0;
+            break;
+        case WM_ENABLE:
+            self->InvalidateFrame();
+            break;
+        case WM_MOUSEMOVE:
+            if (!self->m_themed)
+                break;
+            if (::GetActiveWindow())
+            {
+                if ((wParam & MK_LBUTTON) || self->m_hot)
+                    break;
+                self->m_hot = true;
+                self->InvalidateFrame();
+                TRACKMOUSEEVENT track{};
+                track.cbSize = sizeof(track);
+                track.dwFlags = TME_LEAVE;
+                track.hwndTrack = window;
+                ::_TrackMouseEvent(&track);
+                return 0;
+            }
+            if (self->m_hot)
+            {
+                self->m_hot = false;
+                self->InvalidateFrame();
+                return 0;
+            }
+            break;
+        default:
+            break;
         }
-        break;
-    default:
-        break;
+    }
+    catch (...)
+    {
+        // No exception crosses into the window manager; the message goes on as usual.
     }
     return ::CallWindowProcW(previous, window, message, wParam, lParam);
 }

@@ -62,7 +62,17 @@ LRESULT CALLBACK WindowSubclasser::Dispatch(HWND window, UINT message, WPARAM wP
                         : ::DefWindowProcW(window, message, wParam, lParam);
     }
 
-    LRESULT result = self->HandleMessage(window, message, wParam, lParam);
+    LRESULT result = 0;
+    try
+    {
+        result = self->HandleMessage(window, message, wParam, lParam);
+    }
+    catch (...)
+    {
+        // No exception crosses into the window manager; the previous procedure still runs.
+        self->m_consumed = false;
+        self->m_skipDefault = false;
+    }
     const WNDPROC previous = self->m_previousProc;
     if (message == WM_DESTROY)
         self->Detach();
