@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -254,6 +255,41 @@ TEST_F(LoadTextLibraryTest, WithoutAnyLibraryTextsAreEmptyAndNothingFails)
     EXPECT_EQ(ProcessState::GetTextResourceLoader().GetModule(), nullptr);
     EXPECT_TRUE(TextResourceLoader::LoadStringW(TextId::MainWindowClassName).IsEmpty());
     EXPECT_TRUE(ProcessState::GetTextResourceLoader().LoadStringW(TextId::MainWindowClassName).IsEmpty());
+}
+
+TEST_F(LoadTextLibraryTest, ABrokenLibraryGivesEmptyTextsAndNothingFails)
+{
+    // A program folder (a copy of a small library of ours stands in for the program) whose en-US text
+    // library is not a library at all.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"pb_broken_texts_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    std::wstring languageFolder = folder + L"Pellam\\Language Data\\V5.0\\en-US\\";
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, languageFolder.c_str(), nullptr), ERROR_SUCCESS);
+    std::wstring holder = folder + L"holder.dll";
+    ASSERT_TRUE(CopyFileW((std::wstring(GetModuleFolder(nullptr).GetString()) + L"p2comsL8.dll").c_str(),
+                          holder.c_str(), FALSE));
+    HANDLE file = CreateFileW((languageFolder + L"p2txtL8.dll").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char garbage[] = "MZ this is no library";
+    DWORD written = 0;
+    WriteFile(file, garbage, sizeof(garbage), &written, nullptr);
+    CloseHandle(file);
+    HMODULE module = LoadLibraryW(holder.c_str());
+    ASSERT_TRUE(module);
+
+    ProcessState::SetModuleInstance(module);
+    LoadTextLibrary(L"");
+
+    EXPECT_EQ(TextResourceLoader::GetModule(), nullptr);
+    EXPECT_TRUE(TextResourceLoader::LoadStringW(TextId::MainWindowClassName).IsEmpty());
+    EXPECT_TRUE(ProcessState::GetTextResourceLoader().LoadStringW(TextId::MainWindowClassName).IsEmpty());
+
+    ProcessState::SetModuleInstance(nullptr);
+    FreeLibrary(module);
+    DeleteFileW((languageFolder + L"p2txtL8.dll").c_str());
+    DeleteFileW(holder.c_str());
 }
 
 }  // namespace
