@@ -649,7 +649,7 @@ void PressKey(HWND dialog, UINT virtualKey)
     PostMessageW(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | 0xC0000000u);
 }
 
-void PumpMessages()
+void PumpMessages(HWND dialog)
 {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -658,6 +658,8 @@ void PumpMessages()
             break;
         }
         if (IsTurnCheck(msg))
+            continue;   // retrieved by a test's pump: no modal loop runs
+        if (dialog && IsWindow(dialog) && IsDialogMessageW(dialog, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

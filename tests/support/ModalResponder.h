@@ -26,7 +26,7 @@
 //   the window does not have.
 // - At the end of every test (and of every ModalScope) an answer that was never used fails the test:
 //   "expected a modal window, none appeared".
-// - Modeless dialogs (CreateDialogParamW) are never answered. Pump their messages with PumpMessages():
+// - Modeless dialogs (CreateDialogParamW) are never answered. Pump their messages with PumpMessages(dialog):
 //   a hand-written loop that calls IsDialogMessageW for an ownerless modeless dialog can look like a modal
 //   loop to the responder.
 // - The responder watches the thread that installed it (the tests' main thread) only.
@@ -113,8 +113,10 @@ bool ClickButton(HWND dialog, int id);
 // that the dialog's message loop (IsDialogMessageW) handles it as it would a user's key: VK_RETURN for the
 // default button, VK_ESCAPE for cancel.
 void PressKey(HWND dialog, UINT virtualKey);
-// Dispatches every message already waiting for the calling thread (sent and posted), without waiting.
-void PumpMessages();
+// Dispatches every message already waiting for the calling thread (sent and posted), without waiting. With
+// a modeless dialog, its messages go through IsDialogMessageW first (keyboard navigation, Enter, Escape),
+// as the program's message loop does for the main window.
+void PumpMessages(HWND dialog = nullptr);
 
 // The texts of a window's static controls joined by "\n", as ModalWindow::text.
 std::wstring StaticTexts(HWND dialog);

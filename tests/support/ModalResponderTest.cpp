@@ -195,7 +195,8 @@ TEST(ModalResponder, LeavesModelessDialogsAlone)
     HWND owned = CreateDialogParamW(Self(), MAKEINTRESOURCEW(kSample), owner, SampleProc, 0);
     ASSERT_TRUE(unowned && owned);
 
-    pbtest::PumpMessages();
+    pbtest::PumpMessages(unowned);
+    EXPECT_TRUE(IsWindow(unowned));
     // The owned one through a hand-written dialog loop, as the program's own message loop runs it.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
