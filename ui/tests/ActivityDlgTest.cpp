@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "ActivityDlg.h"
 #include "resource.h"
 
@@ -50,6 +51,43 @@ TEST(BusyIndicator, WithoutAMessageShowsTheBarOnlyAndMovesIt)
     EXPECT_FALSE(::IsWindow(dialog));
     EXPECT_FALSE(busy.IsRunning());
     busy.Stop(); // harmless
+}
+
+TEST(BusyIndicator, BarFillsInGrowingStepsThenStartsOverFromEmpty)
+{
+    CActivityDlg busy(nullptr);
+    ASSERT_TRUE(busy.Start(L"Busy", L""));
+    HWND dialog = WaitForDialog(busy);
+    ASSERT_NE(dialog, nullptr);
+    HWND bar = ::GetDlgItem(dialog, IDC_BUSY_PROGRESS);
+    // The nearly full bar of the pause is not observable from here: the dialog thread answers only
+    // after its pause. What is: the positions rise 1, 3, 6, 10, ... to the top, then start from empty.
+    std::vector<int> rising;
+    bool full = false, startedOver = false;
+    const ULONGLONG end = ::GetTickCount64() + 8000;
+    while (!startedOver && ::GetTickCount64() < end)
+    {
+        const int position = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
+        if (!full && (rising.empty() || rising.back() != position))
+            rising.push_back(position);
+        if (position >= 190)
+            full = true;
+        else if (full && position < 10)
+            startedOver = true;
+        ::Sleep(5);
+    }
+    busy.Stop();
+    EXPECT_TRUE(full);
+    EXPECT_TRUE(startedOver);
+    // Advances of 1, 2, 3, ... leave the bar at 1, 3, 6, 10, ... (or full), however many ticks a
+    // sample misses.
+    for (int position : rising)
+    {
+        int n = 0;
+        while (n * (n + 1) / 2 < position)
+            ++n;
+        EXPECT_TRUE(position == 200 || n * (n + 1) / 2 == position) << position;
+    }
 }
 
 TEST(BusyIndicator, WithAMessageShowsItAboveTheBarAndIsCentredOverTheOwner)
