@@ -1,7 +1,10 @@
 # The toolkit's sources as one library for the toolkit's own tests (and those of the field list and the
 # restricted edit field), so that they build without the rest of the program.
-file(GLOB _pb_toolkit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-list(FILTER _pb_toolkit_sources EXCLUDE REGEX "MessageDialog")
+set(_pb_toolkit_sources)
+foreach(_f ObserverSubject ListViewUIControl WindowSubclasser TransparentBitmap ImageButton AddButtonTip
+           UIFileSelectionDialog ActivityDlg)
+  list(APPEND _pb_toolkit_sources ${CMAKE_CURRENT_SOURCE_DIR}/${_f}.cpp)
+endforeach()
 # The activation-context wrappers of app/ are compiled in too, so that these tests need nothing else of app/.
 add_library(pb_ui_toolkit STATIC ${_pb_toolkit_sources} ${PROJECT_SOURCE_DIR}/app/ActivationContext.cpp)
 target_include_directories(pb_ui_toolkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
