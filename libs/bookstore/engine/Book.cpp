@@ -296,6 +296,8 @@ void IndexSnapshot(Snapshot& snap, AnsiToWideFn ansiToWide)
         snap.byId.emplace(r.id, int(i));
         if (r.kind == kKindEntry)
             snap.byNameFax.emplace(NameFaxKey(r.name, r.fax, book.format, ansiToWide), int(i));
+        else // a group is looked up by its name and an empty fax number (the editor's group rows)
+            snap.byNameFax.emplace(NameFaxKey(r.name, Text(), book.format, ansiToWide), int(i));
         auto& st = snap.searchText[i];
         st[0] = FoldForSearch(ToWide(r.name, book.format, ansiToWide));
         if (r.kind == kKindEntry) {

@@ -9,7 +9,7 @@ namespace {
 bool ReadExact(IBookFile& file, std::uint64_t offset, void* buffer, std::size_t len)
 {
     std::size_t got = 0;
-    return file.Read(offset, buffer, len, &got) && got == len;
+    return len == 0 || (file.Read(offset, buffer, len, &got) && got == len);
 }
 
 struct HeaderRead {
@@ -38,6 +38,11 @@ HeaderRead ReadHeader(IBookFile& file)
 // Reads and decodes the data a slot names; empty why on success.
 bool ReadSlotData(IBookFile& file, const Slot& slot, Format format, Book* book, std::string* why)
 {
+    std::uint64_t size = 0;
+    if (!file.Size(&size) || size < slot.dataOffset || size - slot.dataOffset < slot.dataLength) {
+        *why = "its records lie beyond the end of the file";
+        return false;
+    }
     std::vector<std::uint8_t> data(slot.dataLength);
     if (!ReadExact(file, slot.dataOffset, data.data(), data.size())) {
         *why = "its records lie beyond the end of the file";

@@ -1,0 +1,213 @@
+// Cuts the writes of every kind of change at every point (and tears the write in progress at every
+// byte of a slot and along each record list), and drops unflushed writes as a power failure may;
+// the book must then open in the state before the change or the state after it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "BookStore.h"
+#include "MemoryBookFile.h"
+
+namespace {
+
+using pbk::Book;
+
+bool SameRecords(const Book& a, const Book& b)
+{
+    if (a.records.size() != b.records.size())
+        return false;
+    for (std::size_t i = 0; i < a.records.size(); ++i) {
+        const auto& x = a.records[i];
+        const auto& y = b.records[i];
+        if (x.id != y.id || x.kind != y.kind || x.name != y.name || x.fax != y.fax || x.extra != y.extra ||
+            x.members != y.members)
+            return false;
+    }
+    return true;
+}
+
+std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+pbk::Record Entry(const std::string& name, const std::string& fax)
+{
+    pbk::Record r;
+    r.name = U(name);
+    r.fax = U(fax);
+    r.extra[0] = U("Organisation of " + name);
+    return r;
+}
+
+struct Change {
+    const char* what;
+    std::function<int(Book&)> apply;
+};
+
+// A book with `entries` entries and a group holding the first few.
+std::vector<std::uint8_t> MakeBase(pbk::Format format, int entries)
+{
+    MemoryBookFile file;
+    EXPECT_EQ(pbk::CreateBook(file, format), pbk::kOk);
+    pbk::BookSession s(format, &pbk::Latin1ToWide);
+    EXPECT_EQ(s.Change(file, [&](Book& b) {
+        std::uint16_t id = 0;
+        for (int i = 0; i < entries; ++i)
+            pbk::AddRecord(b, Entry("Person " + std::to_string(i), std::to_string(100 + i)), &pbk::Latin1ToWide, &id);
+        pbk::Record g;
+        g.kind = pbk::kKindGroup;
+        g.name = u"Team";
+        pbk::AddRecord(b, g, &pbk::Latin1ToWide, &id);
+        for (int i = 0; i < entries && i < 2; ++i)
+            pbk::AddMember(b, id, b.records[std::size_t(i)].id);
+        return int(pbk::kOk);
+    }), pbk::kOk);
+    return file.data;
+}
+
+std::uint16_t IdOf(const Book& b, const std::u16string& name)
+{
+    for (const auto& r : b.records) {
+        if (r.name == name)
+            return r.id;
+    }
+    return 0;
+}
+
+std::vector<Change> Changes()
+{
+    return {
+        {"add entry", [](Book& b) { std::uint16_t id; return pbk::AddRecord(b, Entry("New", "9"), &pbk::Latin1ToWide, &id); }},
+        {"add group", [](Book& b) {
+             pbk::Record g;
+             g.kind = pbk::kKindGroup;
+             g.name = u"Other";
+             std::uint16_t id;
+             return pbk::AddRecord(b, g, &pbk::Latin1ToWide, &id);
+         }},
+        {"modify entry", [](Book& b) {
+             pbk::Record r = Entry("Renamed person with a much longer name", "123456789");
+             return pbk::ModifyRecord(b, IdOf(b, u"Person 1"), r, &pbk::Latin1ToWide);
+         }},
+        {"remove entry in a group", [](Book& b) { return pbk::RemoveRecord(b, IdOf(b, u"Person 0")); }},
+        {"remove group", [](Book& b) { return pbk::RemoveRecord(b, IdOf(b, u"Team")); }},
+        {"add member", [](Book& b) { return pbk::AddMember(b, IdOf(b, u"Team"), IdOf(b, u"Person 2")); }},
+        {"remove member", [](Book& b) { return pbk::RemoveMember(b, IdOf(b, u"Team"), IdOf(b, u"Person 1")); }},
+    };
+}
+
+// Opens an image the way a later run of the program would and returns its records.
+int Recover(const std::vector<std::uint8_t>& image, pbk::Format format, Book* out)
+{
+    MemoryBookFile file(image);
+    pbk::BookSession s(format, &pbk::Latin1ToWide);
+    std::shared_ptr<const pbk::Snapshot> snap;
+    const int rc = s.Read(file, &snap);
+    if (rc == pbk::kOk) {
+        *out = snap->book;
+        // The recovered book takes further changes.
+        std::uint16_t id = 0;
+        EXPECT_EQ(s.Change(file, [&](Book& b) { return pbk::AddRecord(b, Entry("After recovery", "0"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+        pbk::BookSession again(format, &pbk::Latin1ToWide);
+        EXPECT_EQ(again.Read(file, &snap), pbk::kOk);
+    }
+    return rc;
+}
+
+// Torn lengths tried for a write of len bytes.
+std::vector<std::size_t> TornLengths(std::size_t len)
+{
+    std::vector<std::size_t> out;
+    const std::size_t step = len <= 128 ? 1 : 61;
+    for (std::size_t n = 0; n < len; n += step)
+        out.push_back(n);
+    if (len > 0)
+        out.push_back(len - 1);
+    return out;
+}
+
+class CrashTest : public testing::TestWithParam<std::tuple<pbk::Format, int>> {};
+
+TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
+{
+    const auto [format, entries] = GetParam();
+    int checked = 0;
+    // Two commits in a row per change, so that both slots and both placements of the record list
+    // (before and after the list in use) are cut.
+    for (int round = 0; round < 2; ++round) {
+        for (const Change& change : Changes()) {
+            SCOPED_TRACE(std::string(change.what) + " round " + std::to_string(round));
+            std::vector<std::uint8_t> base = MakeBase(format, entries);
+            if (round == 1) {
+                MemoryBookFile pre(base);
+                pbk::BookSession s(format, &pbk::Latin1ToWide);
+                ASSERT_EQ(s.Change(pre, [](Book& b) { std::uint16_t id; return pbk::AddRecord(b, Entry("Pre", "1"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+                base = pre.data;
+            }
+            Book before, after;
+            ASSERT_EQ(Recover(base, format, &before), pbk::kOk);
+            MemoryBookFile file(base);
+            pbk::BookSession s(format, &pbk::Latin1ToWide);
+            ASSERT_EQ(s.Change(file, change.apply), pbk::kOk);
+            ASSERT_EQ(Recover(file.data, format, &after), pbk::kOk);
+            ASSERT_FALSE(SameRecords(before, after));
+
+            const std::vector<FileOp>& ops = file.ops;
+            for (std::size_t k = 0; k <= ops.size(); ++k) {
+                // The writes before op k reached the file; op k, a write, only in part.
+                std::vector<std::size_t> torn{0};
+                if (k < ops.size() && ops[k].kind == FileOp::Write)
+                    torn = TornLengths(ops[k].bytes.size());
+                for (std::size_t part : torn) {
+                    std::vector<std::uint8_t> image = base;
+                    for (std::size_t i = 0; i < k; ++i)
+                        MemoryBookFile::Apply(image, ops[i], ops[i].bytes.size());
+                    if (k < ops.size())
+                        MemoryBookFile::Apply(image, ops[k], part);
+                    Book got;
+                    ASSERT_EQ(Recover(image, format, &got), pbk::kOk) << "cut at op " << k << " byte " << part;
+                    ASSERT_TRUE(SameRecords(got, before) || SameRecords(got, after)) << "cut at op " << k << " byte " << part;
+                    ++checked;
+                }
+                // A power failure at op k: writes since the last flush may be lost, each on its own.
+                std::size_t lastFlush = 0;
+                for (std::size_t i = 0; i < k; ++i) {
+                    if (ops[i].kind == FileOp::Flush)
+                        lastFlush = i + 1;
+                }
+                for (std::size_t lost = lastFlush; lost < k; ++lost) {
+                    std::vector<std::uint8_t> image = base;
+                    for (std::size_t i = 0; i < k; ++i) {
+                        if (i != lost)
+                            MemoryBookFile::Apply(image, ops[i], ops[i].bytes.size());
+                    }
+                    Book got;
+                    ASSERT_EQ(Recover(image, format, &got), pbk::kOk) << "lost op " << lost << " before " << k;
+                    ASSERT_TRUE(SameRecords(got, before) || SameRecords(got, after));
+                    ++checked;
+                }
+            }
+        }
+    }
+    RecordProperty("cuts", checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, CrashTest,
+                         testing::Combine(testing::Values(pbk::Format::Current, pbk::Format::Old),
+                                          testing::Values(3, 40)));
+
+TEST(CrashTest, AFailedWriteChangesNothing)
+{
+    const std::vector<std::uint8_t> base = MakeBase(pbk::Format::Current, 5);
+    MemoryBookFile file(base);
+    file.failWrites = true;
+    pbk::BookSession s(pbk::Format::Current, &pbk::Latin1ToWide);
+    std::uint16_t id = 0;
+    EXPECT_EQ(s.Change(file, [&](Book& b) { return pbk::AddRecord(b, Entry("X", "1"), &pbk::Latin1ToWide, &id); }), pbk::kIo);
+    EXPECT_EQ(file.data, base);
+    file.failWrites = false;
+    std::shared_ptr<const pbk::Snapshot> snap;
+    ASSERT_EQ(s.Read(file, &snap), pbk::kOk);
+    EXPECT_EQ(snap->book.records.size(), 6u);
+}
+
+} // namespace
