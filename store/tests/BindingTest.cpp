@@ -1,0 +1,273 @@
+// Finding and binding the store library, and opening, creating and closing books, against the real
+// p2fpd02.dll beside the executable (and the test store library where the real one cannot serve).
+#include <gtest/gtest.h>
+#include "PhonebookDB.h"
+#include "StoreTestSupport.h"
+#include "TextIds.h"
+
+using namespace storetest;
+
+namespace {
+
+class BindingTest : public StoreTest
+{
+protected:
+    void ExpectOpenFailure(const std::wstring& path)
+    {
+        ExpectStoreMessage(Text(TextId::OpenFailedTitle), Format(TextId::OpenFailedMessage, path.c_str()));
+    }
+
+    // What every failed open must leave: no book, no path, read-only, both handles closed.
+    static void ExpectNothingOpen(PhonebookDB& db)
+    {
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_TRUE(db.GetPath().IsEmpty());
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(db.GetCurrentHandle().file, reinterpret_cast<void*>(-1));
+        EXPECT_EQ(db.GetOldHandle().file, -1);
+        EXPECT_EQ(db.GetCurrentHandle().signature, 0);
+        EXPECT_EQ(db.GetOldHandle().signature, 0);
+    }
+};
+
+TEST_F(BindingTest, FindsAndBindsTheStoreLibraryBesideTheProgram)
+{
+    PhonebookDB db;
+    EXPECT_FALSE(db.IsFound());
+    EXPECT_TRUE(db.FindStoreLibrary());
+    EXPECT_TRUE(db.BindStoreLibrary());
+    EXPECT_TRUE(db.IsCurrentTableComplete());
+    EXPECT_TRUE(db.IsOldTableComplete());
+    EXPECT_TRUE(db.BindStoreLibrary());   // stays bound
+    ASSERT_NE(db.GetFunctionTable(), nullptr);
+    for (FARPROC slot : db.GetFunctionTable()->slots)
+        EXPECT_NE(slot, nullptr);
+}
+
+TEST_F(BindingTest, CreateLeavesANewBookOpenReadWriteAndCloseKeepsThePath)
+{
+    PhonebookDB db;
+    Prepare(db);
+    const std::wstring path = Path(L"new.xpb");
+    ASSERT_TRUE(db.Create(path.c_str()));
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.IsCurrentFormat());
+    EXPECT_FALSE(db.IsReadOnly());
+    EXPECT_EQ(db.GetCurrentHandle().signature, PB_SIGNATURE_CURRENT);
+    EXPECT_EQ(AddTestEntry(db, L"Ann", L"123"), 0);
+
+    db.Close();
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(std::wstring(db.GetPath()), path);
+    EXPECT_TRUE(FileExists(path));
+
+    db.SetCurrentFormat(true);
+    ASSERT_TRUE(db.Open(path.c_str(), 0, false));
+    EXPECT_FALSE(db.IsReadOnly());
+    RecordList list;
+    db.SetSearchText(L"");
+    db.Enumerate(list, true);
+    EXPECT_EQ(Names(list), std::vector<std::wstring>{L"Ann"});
+    EXPECT_TRUE(modal.Seen().empty());
+}
+
+TEST_F(BindingTest, CreateFailsSilently)
+{
+    PhonebookDB db;
+    Prepare(db);
+    EXPECT_FALSE(db.Create(L""));
+    EXPECT_FALSE(db.Create((Folder() + L"missing\\sub\\book.xpb").c_str()));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.GetCurrentHandle().file, reinterpret_cast<void*>(-1));
+    EXPECT_TRUE(modal.Seen().empty());
+}
+
+TEST_F(BindingTest, OpenFailuresShowTheMessageAndLeaveNothingOpen)
+{
+    // A book is open before each failed open: the failure must close it too.
+    const std::wstring good = Path(L"good.xpb");
+    {
+        PhonebookDB maker;
+        Prepare(maker);
+        ASSERT_TRUE(maker.Create(good.c_str()));
+    }
+    HANDLE file = CreateFileW(Path(L"text.xpb").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, "Name;Fax\r\nAnn;123\r\n", 19, &written, nullptr);
+    CloseHandle(file);
+    CloseHandle(CreateFileW(Path(L"empty.xpb").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    std::string damaged = ReadFile(good);
+    ASSERT_GT(damaged.size(), 16u);
+    for (size_t i = 8; i < damaged.size(); i += 3)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    file = CreateFileW(Path(L"damaged.xpb").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    WriteFile(file, damaged.data(), static_cast<DWORD>(damaged.size()), &written, nullptr);
+    CloseHandle(file);
+
+    const std::wstring paths[] = {
+        L"",
+        Path(L"missing.xpb"),
+        Folder(),                                   // a folder
+        L"Q:\\no drive\\book.xpb",                 // a drive that does not exist
+        Path(std::wstring(300, L'x') + L".xpb"),   // too long
+        Path(L"text.xpb"),                          // another program's file
+        Path(L"empty.xpb"),
+        Path(L"damaged.xpb"),
+    };
+    for (const std::wstring& path : paths)
+    {
+        SCOPED_TRACE(testing::PrintToString(path));
+        PhonebookDB db;
+        Prepare(db);
+        ASSERT_TRUE(db.Open(good.c_str(), 0, false));
+        ExpectOpenFailure(path);
+        EXPECT_FALSE(db.Open(path.c_str(), 0, false));
+        ExpectNothingOpen(db);
+        modal.Verify();
+        // The binding is usable afterwards.
+        db.SetCurrentFormat(true);
+        EXPECT_TRUE(db.Open(good.c_str(), 0, false));
+    }
+}
+
+TEST_F(BindingTest, AReadOnlyBookOpensReadOnlyWithoutAMessage)
+{
+    const std::wstring path = Path(L"readonly.xpb");
+    {
+        PhonebookDB maker;
+        Prepare(maker);
+        ASSERT_TRUE(maker.Create(path.c_str()));
+        ASSERT_EQ(AddTestEntry(maker, L"Ann", L"123"), 0);
+    }
+    const std::string before = ReadFile(path);
+
+    // The read-only attribute.
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+        PhonebookDB db;
+        Prepare(db);
+        ASSERT_TRUE(db.Open(path.c_str(), 0, false));
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_TRUE(db.IsCurrentFormat());
+        EXPECT_NE(AddTestEntry(db, L"Bob", L"456"), 0);
+    }
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // Another program holds the book without letting anyone write.
+    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    {
+        PhonebookDB db;
+        Prepare(db);
+        ASSERT_TRUE(db.Open(path.c_str(), 0, false));
+        EXPECT_TRUE(db.IsReadOnly());
+        RecordList list;
+        db.SetSearchText(L"");
+        db.Enumerate(list, true);
+        EXPECT_EQ(Names(list), std::vector<std::wstring>{L"Ann"});
+    }
+    CloseHandle(other);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_TRUE(modal.Seen().empty());
+}
+
+TEST_F(BindingTest, AnOldFormatBookSwitchesTheFormatInUse)
+{
+    const std::wstring path = Path(L"old.pb");
+    ASSERT_TRUE(CreateOldBook(path));
+    PhonebookDB db;
+    Prepare(db);
+    db.SetCurrentFormat(true);
+    ASSERT_TRUE(db.Open(path.c_str(), 0, false));
+    EXPECT_FALSE(db.IsCurrentFormat());
+    EXPECT_FALSE(db.IsReadOnly());
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.GetOldHandle().signature, PB_SIGNATURE_OLD);
+    EXPECT_EQ(db.GetCurrentHandle().file, reinterpret_cast<void*>(-1));
+    EXPECT_EQ(AddTestEntry(db, L"M\u00FCller", L"123", L"Caf\u00E9", L"", L"", 7), 0);
+
+    // Opening a current-format book from the old format in use switches back.
+    const std::wstring current = Path(L"current.xpb");
+    {
+        PhonebookDB maker;
+        Prepare(maker);
+        ASSERT_TRUE(maker.Create(current.c_str()));
+    }
+    ASSERT_TRUE(db.Open(current.c_str(), 0, false));
+    EXPECT_TRUE(db.IsCurrentFormat());
+    EXPECT_EQ(db.GetOldHandle().file, -1);
+
+    db.SetCurrentFormat(true);
+    ASSERT_TRUE(db.Open(path.c_str(), 0, true));
+    EXPECT_TRUE(db.IsReadOnly());
+    RecordList list;
+    db.SetSearchText(L"m\u00FCl");
+    db.Enumerate(list, true);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_STREQ(list[0]->name, L"M\u00FCller");
+    EXPECT_STREQ(list[0]->organization, L"Caf\u00E9");
+    EXPECT_EQ(list[0]->mailbox, 7);
+    EXPECT_TRUE(modal.Seen().empty());
+}
+
+TEST_F(BindingTest, AMissingOrUnusableLibraryFailsEveryOperation)
+{
+    CloseHandle(CreateFileW(Path(L"book.xpb").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    std::wstring garbage = Path(L"garbage\\");
+    CreateDirectoryW(garbage.c_str(), nullptr);
+    garbage += L"p2fpd02.dll";
+    HANDLE file = CreateFileW(garbage.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, "MZ not really a library", 23, &written, nullptr);
+    CloseHandle(file);
+
+    const std::wstring libraries[] = {
+        Path(L"nowhere\\p2fpd02.dll"),
+        garbage,
+        ExeFolder() + L"fakestore-incomplete\\p2fpd02.dll",
+    };
+    for (const std::wstring& library : libraries)
+    {
+        SCOPED_TRACE(testing::PrintToString(library));
+        PhonebookDB db;
+        db.SetStoreLibraryPath(library.c_str());
+        EXPECT_EQ(db.FindStoreLibrary(), FileExists(library));
+        EXPECT_FALSE(db.BindStoreLibrary());
+        EXPECT_FALSE(db.IsBound());
+
+        const std::wstring book = Path(L"book.xpb");
+        ExpectOpenFailure(book);
+        EXPECT_FALSE(db.Open(book.c_str(), 0, false));
+        ExpectNothingOpen(db);
+        EXPECT_FALSE(db.Create(Path(L"new.xpb").c_str()));
+        EXPECT_FALSE(FileExists(Path(L"new.xpb")));
+        PbeBuffer pbe(true, 5);
+        EXPECT_EQ(db.AddEntry(pbe, true), PhonebookDB::kCodeNotBound);
+        EXPECT_EQ(db.GetEntry(pbe, L"a", L"1", PB_ID_NONE), PhonebookDB::kCodeNotBound);
+        EXPECT_FALSE(db.AddGroup(L"Team", nullptr, true));
+        RecordList list{MakeRecord(L"x", L"1")};
+        RemovalResultList results{{0, false}};
+        db.RemoveEntries(list, results);
+        EXPECT_TRUE(list.empty());
+        EXPECT_FALSE(results[0].removed);
+        db.Enumerate(list, true);
+        EXPECT_TRUE(list.empty());
+        modal.Verify();
+    }
+}
+
+TEST_F(BindingTest, AFileThatEachFormatHandsToTheOtherFailsAfterThreeOpens)
+{
+    PhonebookDB db;
+    db.SetStoreLibraryPath(FakeStorePath().c_str());
+    ASSERT_TRUE(db.BindStoreLibrary());
+    FakeStoreSetMode(0);
+
+    const std::wstring path = Path(L"pingpong.xpb");
+    ExpectOpenFailure(path);
+    EXPECT_FALSE(db.Open(path.c_str(), 0, false));
+    EXPECT_EQ(FakeStoreOpenCalls(), 3);
+    ExpectNothingOpen(db);
+}
+
+}  // namespace

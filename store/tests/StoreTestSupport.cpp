@@ -1,0 +1,277 @@
+#include "StoreTestSupport.h"
+
+#include <cstdarg>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "PbStoreLayout.h"
+#include "TextResourceLoader.h"
+
+namespace storetest {
+
+namespace {
+
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring full = folder + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            {
+                RemoveTree(full + L"\\");
+            }
+            else
+            {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+void LoadTextsOnce()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
+}
+
+}  // namespace
+
+std::wstring ExeFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.rfind(L'\\') + 1);
+}
+
+std::wstring Text(UINT id)
+{
+    LoadTextsOnce();
+    return TextResourceLoader::LoadStringW(id).GetString();
+}
+
+std::wstring Format(UINT id, ...)
+{
+    const std::wstring format = Text(id);
+    CPString text;
+    va_list args;
+    va_start(args, id);
+    text.FormatV(format.c_str(), args);
+    va_end(args);
+    return text.GetString();
+}
+
+std::string ReadFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateOldBook(const std::wstring& path)
+{
+    HMODULE store = LoadLibraryW((ExeFolder() + L"p2fpd02.dll").c_str());
+    if (!store)
+        return false;
+    auto create = reinterpret_cast<PbCreatePhonebookFn>(
+        reinterpret_cast<void*>(GetProcAddress(store, "PbCreatePhonebook")));
+    bool created = false;
+    if (create)
+    {
+        PbeHandleOld handle{};
+        handle.file = -1;
+        int32_t code = -1;
+        const std::vector<char> ansi = CPString(path.c_str()).GetAsMultiByte();
+        create(&handle, ansi.data(), &code);
+        created = code == 0 && handle.signature == PB_SIGNATURE_OLD;
+        if (handle.file != -1)
+            _lclose(static_cast<HFILE>(handle.file));
+    }
+    FreeLibrary(store);
+    return created;
+}
+
+bool MakeBook(const std::wstring& path, const std::string& description)
+{
+    const std::wstring descriptionPath = path + L".txt";
+    HANDLE file = CreateFileW(descriptionPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    WriteFile(file, description.data(), static_cast<DWORD>(description.size()), &written, nullptr);
+    CloseHandle(file);
+
+    std::wstring command = L"\"" + ExeFolder() + L"pbtool.exe\" make \"" + path + L"\" \"" + descriptionPath + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileW(descriptionPath.c_str());
+    return exitCode == 0;
+}
+
+std::wstring FakeStorePath()
+{
+    return ExeFolder() + L"fakestore-complete\\p2fpd02.dll";
+}
+
+namespace {
+FARPROC FakeExport(const char* name)
+{
+    HMODULE module = GetModuleHandleW(FakeStorePath().c_str());
+    EXPECT_NE(module, nullptr) << "the test store library is not loaded";
+    return module ? GetProcAddress(module, name) : nullptr;
+}
+template <typename F>
+F As(FARPROC proc)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(proc));
+}
+}  // namespace
+
+void FakeStoreSetMode(int mode)
+{
+    if (auto f = As<void (*)(int)>(FakeExport("FakeStoreSetMode")))
+        f(mode);
+}
+
+int FakeStoreOpenCalls()
+{
+    auto f = As<int (*)()>(FakeExport("FakeStoreOpenCalls"));
+    return f ? f() : -1;
+}
+
+int FakeStoreAddCalls()
+{
+    auto f = As<int (*)()>(FakeExport("FakeStoreAddCalls"));
+    return f ? f() : -1;
+}
+
+std::wstring FakeStoreLastName()
+{
+    auto f = As<const wchar_t* (*)()>(FakeExport("FakeStoreLastName"));
+    return f ? f() : L"";
+}
+
+void StoreTest::SetUp()
+{
+    LoadTextsOnce();
+    ASSERT_FALSE(Text(2155).empty()) << "the English text library is not loaded";
+    modal.Reset();
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::wstringstream name;
+    std::string testName = info->name();
+    for (char& c : testName)
+        if (c == '/')
+            c = '_';
+    name << temp << L"pbbinding-" << GetCurrentProcessId() << L"-" << testName.c_str() << L"\\";
+    m_folder = name.str();
+    RemoveTree(m_folder);
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+}
+
+void StoreTest::TearDown()
+{
+    modal.Verify();
+    modal.Reset();
+    RemoveTree(m_folder);
+}
+
+void StoreTest::Prepare(PhonebookDB& db)
+{
+    db.SetOwnerWindow(nullptr);
+    db.FindStoreLibrary();
+}
+
+void StoreTest::ExpectStoreMessage(const std::wstring& title, const std::wstring& text)
+{
+    modal.Expect([title, text](const pbtest::ModalWindow& w) {
+        EXPECT_FALSE(w.messageBox) << w.Describe();
+        EXPECT_EQ(w.templateId, 187) << w.Describe();
+        EXPECT_EQ(w.title, title);
+        EXPECT_NE(w.text.find(text), std::wstring::npos) << w.Describe() << " lacks " << std::string(text.begin(), text.end());
+        ASSERT_EQ(w.buttonTexts.size(), 1u);
+        EXPECT_EQ(w.buttonTexts[0], Text(2995));
+        pbtest::ClickButton(w.window, 1257);
+    });
+}
+
+void StoreTest::ExpectMessageBox(const std::wstring& title, const std::wstring& text, int button)
+{
+    modal.Expect([title, text, button](const pbtest::ModalWindow& w) {
+        EXPECT_TRUE(w.messageBox) << w.Describe();
+        EXPECT_EQ(w.title, title);
+        EXPECT_NE(w.text.find(text), std::wstring::npos) << w.Describe();
+        EXPECT_TRUE(w.HasButton(button)) << w.Describe();
+        pbtest::ClickButton(w.window, button);
+    });
+}
+
+SharedPtr<PhonebookEntry> MakeRecord(const wchar_t* name, const wchar_t* fax, const wchar_t* organization,
+                                     const wchar_t* phone, const wchar_t* email, int mailbox)
+{
+    SharedPtr<PhonebookEntry> record = SharedPtr<PhonebookEntry>::MakeNew();
+    record->SetName(name);
+    record->SetFaxNumber(fax);
+    record->SetOrganization(organization);
+    record->SetPhoneNumber(phone);
+    record->SetEmailAddress(email);
+    record->mailbox = mailbox;
+    record->typeCode = PhonebookEntry::kEntryType;
+    return record;
+}
+
+int AddTestEntry(PhonebookDB& db, const wchar_t* name, const wchar_t* fax, const wchar_t* organization,
+                 const wchar_t* phone, const wchar_t* email, int mailbox)
+{
+    std::unique_ptr<PbeBuffer> pbe = db.CreatePbe();
+    db.EntryToPbe(*pbe, *MakeRecord(name, fax, organization, phone, email, mailbox));
+    return db.AddEntry(*pbe, false);
+}
+
+std::vector<std::wstring> Names(const RecordList& list)
+{
+    std::vector<std::wstring> names;
+    for (const SharedPtr<PhonebookEntry>& record : list)
+        names.push_back(record ? record->name : L"<null>");
+    return names;
+}
+
+}  // namespace storetest
