@@ -239,9 +239,10 @@ CPString CPhonebook::GetColumnText(int row, int column)
     // The two visible columns are only ever read from the list: looking them up would need them.
     if (column <= ColumnFaxNumber || column < list->GetColumnCount())
     {
+        // The list hands back one character less than the limit it is given.
         CPString text;
-        list->GetItemText(row, column, text, kMaxVisibleText);
-        return text;
+        list->GetItemText(row, column, text, kMaxVisibleText + 1);
+        return text.GetLength() > kMaxVisibleText ? text.Left(kMaxVisibleText) : text;
     }
     if (column >= ColumnCount)
         return CPString();

@@ -1,0 +1,304 @@
+#include "ModelTestSupport.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <cstdarg>
+#include <sstream>
+
+#include "PbStoreLayout.h"
+#include "TextResourceLoader.h"
+#include "resource.h"
+
+namespace modeltest {
+
+namespace {
+
+std::wstring ExeFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.rfind(L'\\') + 1);
+}
+
+void LoadTextsOnce()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
+}
+
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring full = folder + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            {
+                RemoveTree(full + L"\\");
+            }
+            else
+            {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The dialogs are only hosts for their list views: nothing of the dialogs' own behaviour runs.
+INT_PTR CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+}  // namespace
+
+std::wstring Text(UINT id)
+{
+    LoadTextsOnce();
+    return TextResourceLoader::LoadStringW(id).GetString();
+}
+
+std::wstring Format(UINT id, ...)
+{
+    const std::wstring format = Text(id);
+    CPString text;
+    va_list args;
+    va_start(args, id);
+    text.FormatV(format.c_str(), args);
+    va_end(args);
+    return text.GetString();
+}
+
+std::vector<std::wstring> ColumnTexts(HWND list, int column)
+{
+    std::vector<std::wstring> texts;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+    {
+        wchar_t buffer[300] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = buffer;
+        item.cchTextMax = 300;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        texts.push_back(buffer);
+    }
+    return texts;
+}
+
+std::vector<int> SelectedRows(HWND list)
+{
+    std::vector<int> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+    {
+        if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<LPARAM> Params(HWND list)
+{
+    std::vector<LPARAM> params;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+    {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        params.push_back(item.lParam);
+    }
+    return params;
+}
+
+std::wstring HeaderText(HWND list, int column)
+{
+    wchar_t buffer[256] = {};
+    LVCOLUMNW info{};
+    info.mask = LVCF_TEXT;
+    info.pszText = buffer;
+    info.cchTextMax = 256;
+    if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)))
+        return L"<no column>";
+    return buffer;
+}
+
+int ColumnWidth(HWND list, int column)
+{
+    return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+void SelectRows(HWND list, const std::vector<int>& rows)
+{
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    for (int row : rows)
+    {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+std::vector<std::wstring> BookNames(const std::wstring& path)
+{
+    PhonebookDB db;
+    db.FindStoreLibrary();
+    db.SetCurrentFormat(true);
+    std::vector<std::wstring> names;
+    if (!db.Open(path.c_str(), 0, true))
+    {
+        ADD_FAILURE() << "cannot open the book to read it back";
+        return names;
+    }
+    db.SetSearchText(CPString());
+    RecordList records;
+    db.Enumerate(records, true);
+    for (const SharedPtr<PhonebookEntry>& record : records)
+        names.push_back(record ? record->name : L"<null>");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool CreateOldBook(const std::wstring& path)
+{
+    HMODULE store = LoadLibraryW((ExeFolder() + L"p2fpd02.dll").c_str());
+    if (!store)
+        return false;
+    auto create = reinterpret_cast<PbCreatePhonebookFn>(
+        reinterpret_cast<void*>(GetProcAddress(store, "PbCreatePhonebook")));
+    bool created = false;
+    if (create)
+    {
+        PbeHandleOld handle{};
+        handle.file = -1;
+        int32_t code = -1;
+        const std::vector<char> ansi = CPString(path.c_str()).GetAsMultiByte();
+        create(&handle, ansi.data(), &code);
+        created = code == 0 && handle.signature == PB_SIGNATURE_OLD;
+        if (handle.file != -1)
+            _lclose(static_cast<HFILE>(handle.file));
+    }
+    FreeLibrary(store);
+    return created;
+}
+
+void ModelTest::SetUp()
+{
+    LoadTextsOnce();
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    ASSERT_EQ(temp[0], L'C') << "scratch books belong on drive C: inside the Wine prefix";
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::wstringstream name;
+    name << temp << L"pbmodel-" << GetCurrentProcessId() << L"-" << info->name() << L"\\";
+    m_folder = name.str();
+    RemoveTree(m_folder);
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    mainDialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_MAIN_WINDOW), nullptr, HostProc, 0);
+    groupDialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUP_EDITOR), nullptr, HostProc, 0);
+    ASSERT_NE(mainDialog, nullptr);
+    ASSERT_NE(groupDialog, nullptr);
+    primary = std::make_unique<ListViewUIControl>(IDC_MAIN_LIST);
+    secondary = std::make_unique<ListViewUIControl>(IDC_GROUP_MEMBERS);
+    ASSERT_TRUE(primary->Attach(mainDialog));
+    ASSERT_TRUE(secondary->Attach(groupDialog));
+    model = std::make_unique<CPhonebook>(mainDialog);
+    model->AttachPrimaryList(primary.get());
+}
+
+void ModelTest::TearDown()
+{
+    model.reset();
+    primary.reset();
+    secondary.reset();
+    if (mainDialog)
+        DestroyWindow(mainDialog);
+    if (groupDialog)
+        DestroyWindow(groupDialog);
+    pbtest::PumpMessages();
+    RemoveTree(m_folder);
+}
+
+int ModelTest::Add(const Entry& e)
+{
+    return model->AddNewEntry(e.name.c_str(), e.fax.c_str(), e.organization.c_str(), e.phone.c_str(),
+                              e.email.c_str(), e.mailbox.c_str(), false, false);
+}
+
+void ModelTest::MakeBook(const std::wstring& path, const std::vector<Entry>& entries,
+                         const std::vector<std::pair<std::wstring, std::vector<std::wstring>>>& groups)
+{
+    ASSERT_TRUE(model->m_db.Create(path.c_str()));
+    for (const Entry& e : entries)
+        ASSERT_EQ(Add(e), 0) << std::string(e.name.begin(), e.name.end());
+    for (const auto& [group, members] : groups)
+    {
+        WORD id = 0;
+        ASSERT_TRUE(model->m_db.AddGroup(group.c_str(), &id, false));
+        for (const std::wstring& member : members)
+        {
+            auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == member; });
+            ASSERT_NE(it, entries.end());
+            ASSERT_TRUE(model->m_db.AddMemberByName(id, member.c_str(), it->fax.c_str()));
+        }
+    }
+    model->Refresh(true);
+}
+
+void ModelTest::MakeOldBook(const std::wstring& path, const std::vector<Entry>& entries)
+{
+    ASSERT_TRUE(CreateOldBook(path));
+    model->m_db.SetCurrentFormat(true);
+    ASSERT_TRUE(model->m_db.Open(path.c_str(), 0, false));
+    ASSERT_FALSE(model->m_db.IsCurrentFormat());
+    for (const Entry& e : entries)
+        ASSERT_EQ(Add(e), 0);
+    model->Refresh(true);
+}
+
+void ModelTest::ExpectStoreMessage(const std::wstring& title, const std::wstring& text)
+{
+    modal.Expect([title, text](const pbtest::ModalWindow& w) {
+        EXPECT_FALSE(w.messageBox) << w.Describe();
+        EXPECT_EQ(w.templateId, IDD_MESSAGE) << w.Describe();
+        EXPECT_EQ(w.title, title);
+        EXPECT_NE(w.text.find(text), std::wstring::npos) << w.Describe();
+        pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+    });
+}
+
+void ModelTest::ExpectMessageBox(const std::wstring& title, const std::wstring& text, int button)
+{
+    modal.Expect([title, text, button](const pbtest::ModalWindow& w) {
+        EXPECT_TRUE(w.messageBox) << w.Describe();
+        EXPECT_EQ(w.title, title);
+        EXPECT_NE(w.text.find(text), std::wstring::npos) << w.Describe();
+        EXPECT_TRUE(w.HasButton(button)) << w.Describe();
+        pbtest::ClickButton(w.window, button);
+    });
+}
+
+}  // namespace modeltest

@@ -1,0 +1,82 @@
+#pragma once
+// Shared pieces of the view model's tests: the text library, a scratch folder on drive C: inside the Wine
+// prefix, books made through the real store library, list views from the program's own dialog templates,
+// and what a user sees of a list.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "CPhonebook.h"
+#include "ListViewUIControl.h"
+#include "ModalResponder.h"
+
+namespace modeltest {
+
+// The six texts of an entry, in the order the view model takes them.
+struct Entry
+{
+    std::wstring name, fax, organization, phone, email, mailbox;
+};
+
+// The text of a text id, and a format text filled with arguments, as the program shows them.
+std::wstring Text(UINT id);
+std::wstring Format(UINT id, ...);
+
+// What a user sees of a list: the texts of one column, the selected rows, the params.
+std::vector<std::wstring> ColumnTexts(HWND list, int column);
+std::vector<int> SelectedRows(HWND list);
+std::vector<LPARAM> Params(HWND list);
+std::wstring HeaderText(HWND list, int column);
+int ColumnWidth(HWND list, int column);
+void SelectRows(HWND list, const std::vector<int>& rows);  // exactly these rows
+
+// A book's entry and group names as the store holds them (groups bracketed), read through a binding of
+// its own; sorted, so that tests compare sets.
+std::vector<std::wstring> BookNames(const std::wstring& path);
+
+// Creates an empty old-format book through the store library's PbCreatePhonebook.
+bool CreateOldBook(const std::wstring& path);
+
+// A view model with the main window's list (template 103, list 1045) as primary list and the group
+// editor's member list (template 190, list 1262) ready to be attached as secondary list. Each test has its
+// own scratch folder on drive C:, removed afterwards, and a clean modal responder.
+class ModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::wstring Path(const std::wstring& name) const { return m_folder + name; }
+    const std::wstring& Folder() const { return m_folder; }
+
+    // Creates a current-format book at path holding the entries (and the groups, each with the listed
+    // members by entry name), leaves it open in the view model and refreshes the primary list with
+    // groups.
+    void MakeBook(const std::wstring& path, const std::vector<Entry>& entries,
+                  const std::vector<std::pair<std::wstring, std::vector<std::wstring>>>& groups = {});
+    // The same as an old-format book.
+    void MakeOldBook(const std::wstring& path, const std::vector<Entry>& entries);
+    // Adds the entry through the view model (no messages, no row); returns the code.
+    int Add(const Entry& entry);
+
+    HWND PrimaryWindow() const { return primary->GetListWindow(); }
+    HWND SecondaryWindow() const { return secondary->GetListWindow(); }
+
+    // Expects the next modal window to be the store's message dialog with that title and text; closes it.
+    void ExpectStoreMessage(const std::wstring& title, const std::wstring& text);
+    // Expects the next modal window to be a message box with that title and text; answers button.
+    void ExpectMessageBox(const std::wstring& title, const std::wstring& text, int button);
+
+    pbtest::ModalResponder& modal = pbtest::Modal();
+    HWND mainDialog = nullptr;
+    HWND groupDialog = nullptr;
+    std::unique_ptr<ListViewUIControl> primary;
+    std::unique_ptr<ListViewUIControl> secondary;
+    std::unique_ptr<CPhonebook> model;
+
+private:
+    std::wstring m_folder;
+};
+
+}  // namespace modeltest
