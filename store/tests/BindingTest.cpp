@@ -77,6 +77,9 @@ TEST_F(BindingTest, CreateFailsSilently)
     Prepare(db);
     EXPECT_FALSE(db.Create(L""));
     EXPECT_FALSE(db.Create((Folder() + L"missing\\sub\\book.xpb").c_str()));
+    EXPECT_FALSE(db.Create(Folder().c_str()));
+    EXPECT_FALSE(db.Create(L"Q:\\no drive\\book.xpb"));
+    EXPECT_FALSE(db.Create(Path(std::wstring(300, L'x') + L".xpb").c_str()));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_EQ(db.GetCurrentHandle().file, reinterpret_cast<void*>(-1));
     EXPECT_TRUE(modal.Seen().empty());

@@ -4,6 +4,7 @@
 #include "PhonebookDB.h"
 #include "StoreTestSupport.h"
 #include "TextIds.h"
+#include "TextResourceLoader.h"
 
 using namespace storetest;
 
@@ -336,4 +337,23 @@ TEST_F(NoBookTest, CheckFullIsTrueAtExactlyOneThousand)
     ExpectStoreMessage(Text(TextId::BookFullTitle), Format(TextId::BookFullMessage, 1000));
     EXPECT_TRUE(db.CheckFull(1000, true));
     EXPECT_EQ(modal.Seen().size(), 1u);
+}
+
+TEST_F(NoBookTest, StoreMessagesAreMirroredForARightToLeftLanguage)
+{
+    ASSERT_TRUE(TextResourceLoader::Initialize(
+        (ExeFolder() + L"Pellam\\Language Data\\V5.0\\he-IL\\p2txtL8.dll").c_str(), false));
+    const bool rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
+    {
+        PhonebookDB db;   // takes the language's direction when it is made
+        modal.Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_EQ(w.templateId, 32803);
+            EXPECT_TRUE(w.rightToLeft);
+            pbtest::ClickButton(w.window, 1257);
+        });
+        db.CheckFull(1000, true);
+    }
+    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
+    EXPECT_TRUE(rightToLeft);
+    EXPECT_FALSE(TextResourceLoader::IsRightToLeftLanguage());
 }
