@@ -5,6 +5,11 @@
 #include "resource.h"
 #include <utility>
 
+namespace {
+// Marks a static control that has been given its font.
+constexpr const wchar_t* kFontGivenProperty = L"PbAboutFontGiven";
+}  // namespace
+
 CAboutDlg::Handles::~Handles()
 {
     if (picture)
@@ -141,8 +146,24 @@ INT_PTR CAboutDlg::OnCtlColorStatic(HWND dialog, HDC dc, HWND control)
     }
     if (!*slot)
         *slot = CreateArialFont(dc, points, weight);
-    if (*slot)
+    if (*slot) {
         ::SelectObject(dc, *slot);
+        // Some static controls select their own font after asking for colours: give the control the font
+        // too, so that its next painting uses it whichever way it draws.
+        // Once per text control (the picture has no text; a control that ignores the font is not asked again).
+        const LONG_PTR kind = ::GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK;
+        const bool text = kind != SS_BITMAP && kind != SS_ICON && kind != SS_ENHMETAFILE;
+        if (text && !::GetPropW(control, kFontGivenProperty) &&
+            reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)) != *slot) {
+            ::SetPropW(control, kFontGivenProperty, reinterpret_cast<HANDLE>(1));
+            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(*slot), FALSE);
+            // The text is drawn over the picture: the picture beneath is painted again with it.
+            RECT place{};
+            ::GetWindowRect(control, &place);
+            ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+            ::RedrawWindow(dialog, &place, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
+    }
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::SetBkMode(dc, TRANSPARENT);
     return reinterpret_cast<INT_PTR>(::GetStockObject(NULL_BRUSH));
@@ -155,6 +176,11 @@ void CAboutDlg::Close(HWND dialog)
     // The picture static still shows the bitmap until the window goes; take it out before deleting it.
     if (handles && handles->picture)
         ::SendDlgItemMessageW(dialog, IDC_ABOUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, 0);
+    // The statics let go of the fonts before they are deleted.
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::RemovePropW(child, kFontGivenProperty))
+            ::SendMessageW(child, WM_SETFONT, 0, FALSE);
+    }
     delete handles;
     ::EndDialog(dialog, IDOK);
 }

@@ -1,6 +1,7 @@
 #include "PhoneBookDlg.h"
 #include <commctrl.h>
 #include <shellapi.h>
+#include <algorithm>
 #include <array>
 #include "AboutDlg.h"
 #include "ActivityDlg.h"
@@ -132,7 +133,8 @@ BOOL CPhoneBookDlg::OnInitDialog()
 
     RECT rect{};
     ::GetWindowRect(m_window, &rect);
-    ::MoveWindow(m_window, rect.left, rect.top, kInitialWidth, kInitialHeight, TRUE);
+    const SIZE size = InitialSize();
+    ::MoveWindow(m_window, rect.left, rect.top, size.cx, size.cy, TRUE);
 
     m_list = std::make_unique<ListViewUIControl>(static_cast<WORD>(IDC_MAIN_LIST));
     m_list->Attach(m_window);
@@ -164,6 +166,28 @@ BOOL CPhoneBookDlg::OnInitDialog()
 
     SetTitle();
     return TRUE;
+}
+
+// 364 x 268 pixels, the size the window is designed for with the standard dialog font at 96 dpi. Where the
+// dialog font or the resolution make the controls larger, the window grows just enough to show them all
+// (with a margin of 4 pixels), so that no button is cut off.
+SIZE CPhoneBookDlg::InitialSize() const
+{
+    RECT needed{0, 0, 0, 0};
+    for (HWND child = ::GetWindow(m_window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT place{};
+        ::GetWindowRect(child, &place);
+        ::MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&place), 2);
+        needed.right = std::max(needed.right, std::max(place.left, place.right) + kControlMargin);
+        needed.bottom = std::max(needed.bottom, place.bottom + kControlMargin);
+    }
+    RECT window{}, client{};
+    ::GetWindowRect(m_window, &window);
+    ::GetClientRect(m_window, &client);
+    const int frameWidth = (window.right - window.left) - (client.right - client.left);
+    const int frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
+    return SIZE{std::max<LONG>(kInitialWidth, needed.right + frameWidth),
+                std::max<LONG>(kInitialHeight, needed.bottom + frameHeight)};
 }
 
 void CPhoneBookDlg::SetControlTexts()

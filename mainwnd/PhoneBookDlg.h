@@ -26,12 +26,14 @@ public:
         LocationShared = 2,     // drive G: to Z:, a UNC path, or opened on a read-only request
     };
 
-    // Window size set at initialisation, and the smallest size the user may track, in pixels.
+    // Window size set at initialisation (larger only when the controls need more room), and the smallest
+    // size the user may track, in pixels.
     static constexpr int kInitialWidth = 364;
     static constexpr int kInitialHeight = 268;
     static constexpr int kMinTrackWidth = 580;
     static constexpr int kMinTrackHeight = 362;
     static constexpr int kSearchLimit = 100;    // characters in the search field
+    static constexpr int kControlMargin = 4;    // pixels kept right of and below the controls
 
     CPhoneBookDlg();
     ~CPhoneBookDlg() override;
@@ -104,6 +106,7 @@ private:
     void OnDestroy();
     void OnSearchChanged();
 
+    SIZE InitialSize() const;
     void SetControlTexts();
     void SetTitle();
     void EnableNewButtons(bool enable);

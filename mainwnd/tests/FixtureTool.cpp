@@ -48,7 +48,10 @@ void PrintRows(HWND list, int id)
     constexpr int kChars = 128;
     const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
     auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
-    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count))
+        count = 0;
+    const int rows = static_cast<int>(count);
     for (int row = 0; remote && row < rows; ++row) {
         std::wstring line;
         for (int column = 0; column < 2; ++column) {
@@ -59,12 +62,16 @@ void PrintRows(HWND list, int id)
             wchar_t empty = 0;
             WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
             WriteProcessMemory(process, remote + sizeof(LVITEMW), &empty, sizeof empty, nullptr);
-            SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000,
+                                &ignored);
             wchar_t text[kChars] = {};
             ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof text - sizeof(wchar_t), nullptr);
             line += (column ? L"|" : L"") + std::wstring(text);
         }
-        const bool selected = SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) != 0;
+        DWORD_PTR state = 0;
+        SendMessageTimeoutW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED, SMTO_ABORTIFHUNG, 5000, &state);
+        const bool selected = state != 0;
         std::printf("row %d %d%s %s\n", id, row, selected ? "*" : "", Utf8(line).c_str());
     }
     if (remote)
@@ -97,7 +104,9 @@ int Inspect(const wchar_t* title)
     for (HWND child = GetWindow(search.found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t className[64] = {}, text[512] = {};
         GetClassNameW(child, className, 64);
-        GetWindowTextW(child, text, 512);
+        // WM_GETTEXT crosses processes (GetWindowTextW would not read another program's edit field).
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &ignored);
         const int id = GetDlgCtrlID(child);
         RECT place{};
         GetWindowRect(child, &place);

@@ -240,10 +240,19 @@ TEST(MainWindow, WithoutABookShowsItsTextsAndKeepsNewButtonsDisabled)
     EXPECT_EQ(SendMessageW(main.Item(IDC_MAIN_SEARCH_TEXT), EM_GETLIMITTEXT, 0, 0), 100);
 
     // Size, icon and the About item of the system menu.
-    RECT rect{};
+    // At least 364 x 268 pixels, and large enough that no control is cut off.
+    RECT rect{}, client{};
     GetWindowRect(main.window, &rect);
-    EXPECT_EQ(rect.right - rect.left, 364);
-    EXPECT_EQ(rect.bottom - rect.top, 268);
+    GetClientRect(main.window, &client);
+    EXPECT_GE(rect.right - rect.left, 364);
+    EXPECT_GE(rect.bottom - rect.top, 268);
+    for (HWND child = GetWindow(main.window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT place{};
+        GetWindowRect(child, &place);
+        MapWindowPoints(nullptr, main.window, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_LE(place.right, client.right) << "control " << GetDlgCtrlID(child);
+        EXPECT_LE(place.bottom, client.bottom) << "control " << GetDlgCtrlID(child);
+    }
     EXPECT_NE(SendMessageW(main.window, WM_GETICON, ICON_BIG, 0), 0);
     HMENU system = GetSystemMenu(main.window, FALSE);
     wchar_t item[100] = {};

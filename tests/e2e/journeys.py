@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -42,9 +43,15 @@ def check(condition, message):
         raise JourneyFailed(message)
 
 
-def run(args, timeout=60, **kw):
-    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                          timeout=timeout, **kw)
+def run(args, timeout=60):
+    """Runs a command with its output in files: Wine's service processes, started by a program, inherit its
+    output handles and outlive it, so a pipe would not see its end."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        args = [str(a) for a in args]
+        process = subprocess.run(args, stdout=out, stderr=err, stdin=subprocess.DEVNULL, timeout=timeout)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(args, process.returncode, out.read(), err.read())
 
 
 def tool(*args, timeout=60):
@@ -107,7 +114,10 @@ class Window:
 
 
 def inspect(title):
-    r = tool("inspect", title, timeout=30)
+    try:
+        r = tool("inspect", title, timeout=30)
+    except subprocess.TimeoutExpired:
+        return None
     if r.returncode != 0:
         return None
     return Window(r.stdout.decode("utf-8", errors="replace"))
@@ -168,6 +178,7 @@ def type_text(text):
 
 def screenshot(name, title=None):
     path = os.path.join(BUILD, "e2e-%s.png" % name)
+    time.sleep(1.0)   # let the window finish painting
     target = x_window(title) if title else "root"
     r = run(["import", "-window", target, path], timeout=30)
     check(r.returncode == 0 and os.path.exists(path), "no screenshot %s" % path)
@@ -191,9 +202,25 @@ class Editor:
             raise JourneyFailed("the editor did not end after Alt+F4")
 
     def kill(self):
+        """Ends what is left of this run: the launcher and any editor process of this Wine prefix."""
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    command = f.read()
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    environment = f.read().split(b"\0")
+            except OSError:
+                continue
+            if b"PhoneBookEditor.exe" in command and ("WINEPREFIX=" + PREFIX).encode() in environment:
+                try:
+                    os.kill(int(pid), 9)
+                except OSError:
+                    pass
 
 
 def answer_message(title=OPEN_FAILED_TITLE):
