@@ -231,7 +231,19 @@ int main(int argc, char** argv)
         UpdateWindow(list.GetListWindow());
         narrowing.push_back(Now() - t0);
     }
+    model.SetSearchText(L"");
+    model.Refresh(true);
     const int shownAll = model.GetRowCount();
+    // Where a keystroke's time goes: the store's enumeration alone.
+    std::vector<double> enumeration;
+    for (int run = 0; run < runs; ++run)
+    {
+        RecordList records;
+        const double t0 = Now();
+        model.m_db.SetSearchText(L"");
+        model.m_db.Enumerate(records, true);
+        enumeration.push_back(Now() - t0);
+    }
     model.SetSearchText(L"mi");
     model.Refresh(true);
     const int shownNarrow = model.GetRowCount();
@@ -240,6 +252,7 @@ int main(int argc, char** argv)
     std::printf("floor     (same rows from memory): median %.1f ms\n", f);
     std::printf("ratio keystroke / floor: %.2f\n", f > 0 ? k / f : 0.0);
     std::printf("narrowing keystroke (\"mi\", %d rows): median %.1f ms\n", shownNarrow, Median(narrowing));
+    std::printf("  of which the store's enumeration of all rows: median %.1f ms\n", Median(enumeration));
 
     // Deletion of 500 rows from a fresh copy of the book each time.
     g_hook = SetWindowsHookExW(WH_CBT, AnswerOk, nullptr, GetCurrentThreadId());
@@ -266,6 +279,44 @@ int main(int argc, char** argv)
             SendMessageW(window, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
         }
         Pump();
+        if (run == 0)
+        {
+            // Where the time goes: the look-ups of the selected rows, then the store's removals (through the
+            // binding, confirmation answered), measured on this copy before the real run on a fresh one.
+            double t0 = Now();
+            RecordList records;
+            RemovalResultList results;
+            std::unique_ptr<PbeBuffer> record = model.m_db.CreatePbe();
+            for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1))
+            {
+                record->Clear();
+                if (model.LookupRecord(*record, row) == 0)
+                {
+                    model.m_db.AppendEntry(records, *record);
+                    results.push_back(RemovalResult{row, false});
+                }
+            }
+            const double lookups = Now() - t0;
+            t0 = Now();
+            model.m_db.RemoveEntries(records, results);
+            const double removals = Now() - t0;
+            std::printf("  deletion parts: %zu look-ups %.0f ms, store removals %.0f ms\n", results.size(), lookups,
+                        removals);
+            model.CloseBook();
+            CopyFileW(book.c_str(), work.c_str(), FALSE);
+            model.m_db.SetCurrentFormat(true);
+            model.m_db.Open(work.c_str(), 0, false);
+            model.Refresh(true);
+            SendMessageW(window, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+            for (int row = 0; row < kEntries; row += kEntries / kDeleted)
+            {
+                LVITEMW item{};
+                item.stateMask = LVIS_SELECTED;
+                item.state = LVIS_SELECTED;
+                SendMessageW(window, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            }
+            Pump();
+        }
         const double t0 = Now();
         model.DeleteSelected();
         UpdateWindow(window);
