@@ -29,7 +29,8 @@ struct Candidate
     HWND window = nullptr;
     HWND owner = nullptr;
     std::wstring createCaption;   // caption at creation: the template's, before WM_INITDIALOG replaced it
-    bool checkQueued = false;     // a turn check for it is in the queue
+    bool menu = false;            // a popup menu ("#32768") rather than a dialog
+    int checksQueued = 0;         // turn checks for it in the queue or waiting on a timer
     int turns = 0;                // turns taken so far
 };
 
@@ -115,7 +116,7 @@ CheckCount Unpack(LPARAM lParam)
 void QueueCheck(Candidate& c, CheckCount count = {})
 {
     if (PostThreadMessageW(S().thread, S().checkMessage, reinterpret_cast<WPARAM>(c.window), Pack(count)))
-        c.checkQueued = true;
+        ++c.checksQueued;
 }
 
 // Timers that hand a turn check back once a hidden dialog's loop has had a chance to show it.
@@ -133,8 +134,10 @@ void CALLBACK OnShowWaitOver(HWND, UINT, UINT_PTR timer, DWORD)
         return;
     auto [window, count] = it->second;
     ShowWaits().erase(it);
-    if (Candidate* c = FindCandidate(window))
+    if (Candidate* c = FindCandidate(window)) {
+        --c->checksQueued;
         QueueCheck(*c, count);
+    }
 }
 
 void WaitForShow(Candidate& c, CheckCount count)
@@ -145,7 +148,7 @@ void WaitForShow(Candidate& c, CheckCount count)
         return;
     }
     ShowWaits()[timer] = {c.window, count};
-    c.checkQueued = true;
+    ++c.checksQueued;
 }
 
 // --- dialog templates --------------------------------------------------------------------------------
@@ -343,8 +346,38 @@ bool IsPushButton(HWND control)
            type == BS_DEFSPLITBUTTON || type == BS_COMMANDLINK || type == BS_DEFCOMMANDLINK;
 }
 
+constexpr UINT kGetMenuOfWindow = 0x01E1;   // MN_GETHMENU: the menu a popup menu window shows
+
+ModalWindow DescribeMenu(HWND window, const Candidate& c)
+{
+    ModalWindow w;
+    w.window = window;
+    w.owner = c.owner;
+    w.className = ClassOf(window);
+    w.popupMenu = true;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, kGetMenuOfWindow, 0, 0));
+    int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW item = {sizeof(item)};
+        item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
+        item.dwTypeData = text;
+        item.cch = 256;
+        if (!GetMenuItemInfoW(menu, i, TRUE, &item) || (item.fType & MFT_SEPARATOR))
+            continue;
+        w.buttonIds.push_back(static_cast<int>(item.wID));
+        w.buttonTexts.push_back(text);
+        if (!w.text.empty())
+            w.text += L"\n";
+        w.text += text;
+    }
+    return w;
+}
+
 ModalWindow Describe(HWND window, const Candidate& c)
 {
+    if (c.menu)
+        return DescribeMenu(window, c);
     ModalWindow w;
     w.window = window;
     w.owner = c.owner;
@@ -371,9 +404,37 @@ ModalWindow Describe(HWND window, const Candidate& c)
 }
 
 // Ends a modal window that the test did not answer, or answered wrongly, so that the test goes on.
-void Dismiss(HWND window)
+void Dismiss(const Candidate& c)
 {
-    EndDialog(window, IDCANCEL);
+    if (c.menu)
+        EndMenu();
+    else
+        EndDialog(c.window, IDCANCEL);
+}
+
+// Chooses the item id of a popup menu with the keyboard, as a user would: down to it, then Enter.
+// Returns false (and chooses nothing) when the menu has no such item or it is disabled.
+bool ChooseMenuItem(HWND window, int id)
+{
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, kGetMenuOfWindow, 0, 0));
+    int count = menu ? GetMenuItemCount(menu) : 0;
+    int downs = 0;
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW item = {sizeof(item)};
+        item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE;
+        if (!GetMenuItemInfoW(menu, i, TRUE, &item) || (item.fType & MFT_SEPARATOR))
+            continue;
+        ++downs;
+        if (static_cast<int>(item.wID) != id)
+            continue;
+        if (item.fState & MFS_DISABLED)
+            return false;
+        for (int k = 0; k < downs; ++k)
+            PostMessageW(window, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(window, WM_KEYDOWN, VK_RETURN, 1);
+        return true;
+    }
+    return false;
 }
 
 // --- turns ------------------------------------------------------------------------------------------------
@@ -395,6 +456,11 @@ void TakeTurn(HWND window)
         s.answers.pop_front();
     } else if (s.answerAnything) {
         answer.buttonId = s.anythingButton;
+        if (c->menu) {
+            if (!ChooseMenuItem(window, answer.buttonId))
+                EndMenu();
+            return;
+        }
         if (!GetDlgItem(window, answer.buttonId)) {
             EndDialog(window, answer.buttonId);
             return;
@@ -405,9 +471,10 @@ void TakeTurn(HWND window)
         else
             ADD_FAILURE() << "Modal window still open after its answer, and no further answer queued: "
                           << Narrow(w.Describe());
-        Dismiss(window);
+        Dismiss(*c);
         return;
     }
+    const Candidate candidate = *c;   // the action may show and close other windows
 
     if (answer.action) {
         try {
@@ -417,22 +484,28 @@ void TakeTurn(HWND window)
         } catch (...) {
             ADD_FAILURE() << "The action for modal window " << Narrow(w.Describe()) << " threw.";
         }
+    } else if (candidate.menu) {
+        if (!ChooseMenuItem(window, answer.buttonId)) {
+            ADD_FAILURE() << "Popup menu has no item " << answer.buttonId << " that can be chosen: "
+                          << Narrow(w.Describe());
+            Dismiss(candidate);
+        }
     } else {
         HWND button = GetDlgItem(window, answer.buttonId);
         if (!button) {
             ADD_FAILURE() << "Modal window has no button " << answer.buttonId << ": " << Narrow(w.Describe());
-            Dismiss(window);
+            Dismiss(candidate);
         } else if (!IsWindowEnabled(button) || !(GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE)) {
             ADD_FAILURE() << "Button " << answer.buttonId << " of the modal window cannot be clicked (disabled or "
                           << "hidden): " << Narrow(w.Describe());
-            Dismiss(window);
+            Dismiss(candidate);
         } else {
             ClickButton(window, answer.buttonId);
         }
     }
 
     // Still open (the button did not end it, or the action did not): it takes another turn.
-    if (Candidate* again = FindCandidate(window); again && IsWindow(window) && !again->checkQueued)
+    if (Candidate* again = FindCandidate(window); again && IsWindow(window) && again->checksQueued == 0)
         QueueCheck(*again);
 }
 
@@ -446,6 +519,10 @@ void OnTurnCheck(HWND window, CheckCount count)
     // the newer ones are gone.
     if (&s.candidates.back() != c)
         return;
+    if (c->menu) {
+        TakeTurn(window);
+        return;
+    }
     // A modal dialog disables its owner; an owner that is still enabled means a modeless dialog whose pump
     // calls IsDialogMessageW.
     HWND owner = GetWindow(window, GW_OWNER);
@@ -470,9 +547,11 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam)
     if (code == HCBT_CREATEWND) {
         HWND window = reinterpret_cast<HWND>(wParam);
         const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
-        if (!(cs->style & WS_CHILD) && ClassOf(window) == L"#32770") {
+        std::wstring className = ClassOf(window);
+        if (!(cs->style & WS_CHILD) && (className == L"#32770" || className == L"#32768")) {
             Candidate c;
             c.window = window;
+            c.menu = className == L"#32768";
             c.owner = cs->hwndParent;
             if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
                 c.createCaption = cs->lpszName;
@@ -485,7 +564,7 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam)
                                [window](const Candidate& c) { return c.window == window; });
         if (it != s.candidates.end()) {
             s.candidates.erase(it);
-            if (!s.candidates.empty() && !s.candidates.back().checkQueued)
+            if (!s.candidates.empty() && s.candidates.back().checksQueued == 0)
                 QueueCheck(s.candidates.back());
         }
     }
@@ -502,15 +581,15 @@ LRESULT CALLBACK GetMessageProc(int code, WPARAM wParam, LPARAM lParam)
     if (code == HC_ACTION && wParam == PM_REMOVE) {
         const MSG* msg = reinterpret_cast<const MSG*>(lParam);
         if (IsTurnCheck(*msg))
-            if (Candidate* c = FindCandidate(reinterpret_cast<HWND>(msg->wParam)))
-                c->checkQueued = false;
+            if (Candidate* c = FindCandidate(reinterpret_cast<HWND>(msg->wParam)); c && c->checksQueued > 0)
+                --c->checksQueued;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 LRESULT CALLBACK MessageFilterProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == MSGF_DIALOGBOX) {
+    if (code == MSGF_DIALOGBOX || code == MSGF_MENU) {
         const MSG* msg = reinterpret_cast<const MSG*>(lParam);
         if (IsTurnCheck(*msg)) {
             OnTurnCheck(reinterpret_cast<HWND>(msg->wParam), Unpack(msg->lParam));
@@ -544,7 +623,7 @@ bool ModalWindow::HasButton(int id) const
 std::wstring ModalWindow::Describe() const
 {
     std::wostringstream out;
-    out << (messageBox ? L"message box" : L"dialog") << L" \"" << title << L"\"";
+    out << (popupMenu ? L"popup menu" : messageBox ? L"message box" : L"dialog") << L" \"" << title << L"\"";
     if (templateId)
         out << L" (template " << templateId << L")";
     if (!text.empty())

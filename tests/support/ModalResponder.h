@@ -26,6 +26,8 @@
 //   the window does not have.
 // - At the end of every test (and of every ModalScope) an answer that was never used fails the test:
 //   "expected a modal window, none appeared".
+// - A popup menu (TrackPopupMenu, "#32768") is a modal window too: Expect(commandId) chooses that item with
+//   the keyboard (down arrows, Enter); an unexpected menu fails the test and is closed with EndMenu.
 // - Modeless dialogs (CreateDialogParamW) are never answered. Pump their messages with PumpMessages(dialog):
 //   a hand-written loop that calls IsDialogMessageW for an ownerless modeless dialog can look like a modal
 //   loop to the responder.
@@ -52,6 +54,8 @@ struct ModalWindow
     int templateId = 0;              // the dialog template (integer resource id) it was made from; 0 unknown
     bool rightToLeft = false;        // mirrored layout (WS_EX_LAYOUTRTL)
     bool messageBox = false;         // a system message box (MessageBoxW and friends)
+    bool popupMenu = false;          // a popup menu (TrackPopupMenu): buttonIds/buttonTexts are its items,
+                                     // text their texts joined by "\n", title empty
 
     bool HasButton(int id) const;
     std::wstring Describe() const;   // title, text and template in one line, for failure messages
@@ -67,7 +71,8 @@ public:
     // Installs the hooks on the calling thread. Called once by the test main.
     static void Install();
 
-    // The next modal window is answered with the button buttonId (as if the user clicked it).
+    // The next modal window is answered with the button buttonId (as if the user clicked it), or for a
+    // popup menu with its item buttonId.
     void Expect(int buttonId);
     // The next modal window is handed to action.
     void Expect(ModalAction action);

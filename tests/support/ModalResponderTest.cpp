@@ -281,4 +281,68 @@ TEST(ModalResponder, ADialogLeftOpenAfterTheLastAnswerFailsAndIsClosed)
     EXPECT_EQ(g_result, IDCANCEL);
 }
 
+// A popup menu over a window of the test: Open (101), a separator, Save (102), Print (103, greyed).
+class PopupMenuTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                  nullptr, Self(), nullptr);
+        m_menu = CreatePopupMenu();
+        AppendMenuW(m_menu, MF_STRING, 101, L"Open");
+        AppendMenuW(m_menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(m_menu, MF_STRING, 102, L"Save");
+        AppendMenuW(m_menu, MF_STRING | MF_GRAYED, 103, L"Print");
+    }
+    void TearDown() override
+    {
+        DestroyMenu(m_menu);
+        DestroyWindow(m_owner);
+    }
+public:
+    int Track() const { return TrackPopupMenu(m_menu, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, 0, m_owner, nullptr); }
+
+    HWND m_owner = nullptr;
+    HMENU m_menu = nullptr;
+};
+
+TEST_F(PopupMenuTest, ChoosesTheQueuedItemAndRecordsTheItems)
+{
+    pbtest::Modal().Expect(102);
+
+    EXPECT_EQ(Track(), 102);
+
+    ASSERT_EQ(pbtest::Modal().Seen().size(), 1u);
+    const pbtest::ModalWindow& menu = pbtest::Modal().Seen()[0];
+    EXPECT_TRUE(menu.popupMenu);
+    EXPECT_EQ(menu.buttonIds, (std::vector<int>{101, 102, 103}));
+    EXPECT_EQ(menu.text, L"Open\nSave\nPrint");
+}
+
+PopupMenuTest* g_menuTest;
+
+void ShowUnexpectedMenu()
+{
+    g_result = g_menuTest->Track();
+}
+
+void ChooseAGreyedItem()
+{
+    pbtest::Modal().Expect(103);
+    g_result = g_menuTest->Track();
+}
+
+TEST_F(PopupMenuTest, AnUnexpectedMenuOrAGreyedChoiceFailsAndClosesTheMenu)
+{
+    g_menuTest = this;
+    g_result = -1;
+    EXPECT_NONFATAL_FAILURE(ShowUnexpectedMenu(), "Unexpected modal window: popup menu");
+    EXPECT_EQ(g_result, 0);
+
+    g_result = -1;
+    EXPECT_NONFATAL_FAILURE(ChooseAGreyedItem(), "Popup menu has no item 103 that can be chosen");
+    EXPECT_EQ(g_result, 0);
+}
+
 }  // namespace
