@@ -569,10 +569,39 @@ void PhonebookDB::ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool 
     MessageBoxWarning(m_ownerWindow, title, text, MB_OK);
 }
 
+std::unique_ptr<PbeBuffer> PhonebookDB::ToFormatInUse(const PbeBuffer& pbe) const
+{
+    std::unique_ptr<PbeBuffer> converted = CreatePbe();
+    if (!converted)
+        return nullptr;
+    PhonebookEntry record{};
+    record.id = static_cast<int16_t>(pbe.GetId());
+    record.SetName(pbe.GetName());
+    record.SetFaxNumber(pbe.GetFaxNumber());
+    record.SetOrganization(pbe.GetExtra(PB_EXTRA_ORGANISATION));
+    record.SetPhoneNumber(pbe.GetExtra(PB_EXTRA_PHONE));
+    record.SetEmailAddress(pbe.GetExtra(PB_EXTRA_EMAIL));
+    record.mailbox = ParseMailbox(pbe.GetExtra(PB_EXTRA_MAILBOX));
+    record.typeCode = pbe.GetKind() == PB_KIND_GROUP ? PhonebookEntry::kGroupType : PhonebookEntry::kEntryType;
+    EntryToPbe(*converted, record);
+    converted->SetKind(pbe.GetKind());
+    return converted;
+}
+
 int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
 {
-    if (!BindStoreLibrary() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat)
+    if (!BindStoreLibrary() || !GetFunctionTable())
         return kCodeNotBound;
+    if (pbe.IsCurrentFormat() != m_currentFormat)
+    {
+        std::unique_ptr<PbeBuffer> converted = ToFormatInUse(pbe);
+        if (!converted)
+            return kCodeNotBound;
+        const int code = AddEntry(*converted, showMessages);
+        if (code == kCodeOk)
+            pbe.SetId(converted->GetId());
+        return code;
+    }
     int32_t code = 0;
     if (m_currentFormat)
         m_currentTable->As<WPbAddEntryFn>(StoreFunctionTable::AddEntry)(

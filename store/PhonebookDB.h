@@ -131,7 +131,8 @@ public:
 
     // ---- Editing --------------------------------------------------------------------------------------
     // Adds pbe (its identifier is the new record's on 0). With showMessages, a duplicate (18) or a full
-    // book (16) is shown. Returns the store code, -1 when not bound.
+    // book (16) is shown. Returns the store code, -1 when not bound. A record of the other format (read
+    // from the book that was open before, as a copy into another book does) is converted first.
     int AddEntry(PbeBuffer& pbe, bool showMessages);
     // Replaces record id by pbe; code receives the store code. A duplicate is always shown.
     void ModifyEntry(WORD id, PbeBuffer& pbe, int& code);
@@ -162,6 +163,7 @@ public:
 
 private:
     bool FailOpen(const CPString& path);
+    std::unique_ptr<PbeBuffer> ToFormatInUse(const PbeBuffer& pbe) const;
     void ResetCurrentHandle();
     void ResetOldHandle();
     void ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog);

@@ -213,6 +213,35 @@ TEST_F(BindingTest, AnOldFormatBookSwitchesTheFormatInUse)
     EXPECT_TRUE(modal.Seen().empty());
 }
 
+TEST_F(BindingTest, ARecordReadFromAnOldBookCanBeAddedToACurrentBook)
+{
+    const std::wstring old = Path(L"old.pb");
+    const std::wstring current = Path(L"current.xpb");
+    ASSERT_TRUE(CreateOldBook(old));
+    PhonebookDB db;
+    Prepare(db);
+    ASSERT_TRUE(db.Create(current.c_str()));
+    ASSERT_TRUE(db.Open(old.c_str(), 0, false));
+    ASSERT_EQ(AddTestEntry(db, L"M\u00FCller", L"123", L"Caf\u00E9", L"555", L"m@example.org", 7), 0);
+    std::unique_ptr<PbeBuffer> record = db.CreatePbe();
+    ASSERT_EQ(db.GetEntry(*record, L"M\u00FCller", L"123", PB_ID_NONE), 0);
+    ASSERT_FALSE(record->IsCurrentFormat());
+
+    db.SetCurrentFormat(true);
+    ASSERT_TRUE(db.Open(current.c_str(), 0, false));
+    ASSERT_TRUE(db.IsCurrentFormat());
+    EXPECT_EQ(db.AddEntry(*record, true), 0);
+    RecordList list;
+    db.SetSearchText(L"");
+    db.Enumerate(list, true);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_STREQ(list[0]->name, L"M\u00FCller");
+    EXPECT_STREQ(list[0]->organization, L"Caf\u00E9");
+    EXPECT_STREQ(list[0]->phoneNumber, L"555");
+    EXPECT_EQ(list[0]->mailbox, 7);
+    EXPECT_EQ(list[0]->id, static_cast<int16_t>(record->GetId()));
+}
+
 TEST_F(BindingTest, AMissingOrUnusableLibraryFailsEveryOperation)
 {
     CloseHandle(CreateFileW(Path(L"book.xpb").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
