@@ -19,7 +19,10 @@
 // a window whose modal loop is running. The turn is taken once the thread's queue holds nothing else (so
 // that what the dialog posted to itself at WM_INITDIALOG has been handled); only the most recently created
 // of the live candidates can own the running loop, and when a candidate goes away the turn check moves to
-// the one before it.
+// the one before it. A dialog that its loop has not shown yet is waited for (a short thread timer lets the
+// loop run dry once), so that every answer meets the window as the user sees it. Popup menus ("#32768")
+// run a loop of their own that offers its messages to the filter with MSGF_MENU; they take their turn at
+// once.
 
 namespace pbtest {
 namespace {
