@@ -248,7 +248,9 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
     bool ok = db.Open(path, 0, m_readOnlyRequest);
     CPString recordedPath = path;
 
-    if (ok && !db.IsCurrentFormat() && !m_readOnlyRequest)
+    // The conversion needs the old book writable; one that could only be opened read-only (a read-only
+    // medium, a file in use) is shown as it is rather than offered for a conversion that cannot succeed.
+    if (ok && !db.IsCurrentFormat() && !m_readOnlyRequest && !db.IsReadOnly())
         OfferConversion(path, recordedPath, ok);
 
     if (ok) {

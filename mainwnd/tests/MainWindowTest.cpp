@@ -550,6 +550,28 @@ TEST(MainWindow, OldBookStaysOpenOnNoAndIsNotOfferedWhenASiblingExistsOrReadOnly
     }
 }
 
+TEST(MainWindow, OldBookThatOpensOnlyReadOnlyIsShownWithoutAConversionOffer)
+{
+    // Another program holds the book open for reading and refuses writers: the store opens it read-only,
+    // as it would a book on a read-only medium. Converting needs it writable, so no question is asked.
+    const std::wstring dir = TestFolder();
+    const std::wstring old = MakeBook(dir + L"held.pb", false, 6, 1);
+    HANDLE holder = CreateFileW(old.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    {
+        MainWindow main;
+        ASSERT_TRUE(main.Open(old));
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        EXPECT_TRUE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
+        EXPECT_EQ(main.Rows(), 7);
+        EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitleReadOnly));
+        EXPECT_FALSE(main.dialog.IsEditable());
+        EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+        EXPECT_FALSE(Exists(dir + L"held.xpb"));
+    }
+    CloseHandle(holder);
+}
+
 // ---- Closing ---------------------------------------------------------------------------------------------
 
 TEST(MainWindow, ClosingWritesTheSizeAndClosesTheOwner)

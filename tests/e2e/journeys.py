@@ -9,6 +9,7 @@ Expects the environment of scripts/wine-env (WINEPREFIX, DISPLAY, a running wine
 sets it up when it is missing. Screenshots go to BUILD_DIR/e2e-*.png. Exit code 0 when every journey passed.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -149,7 +150,7 @@ def xdotool(*args):
 
 
 def x_window(title):
-    ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % title).split()
+    ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title)).split()
     check(ids, "no X window named \"%s\"" % title)
     return ids[-1]
 
@@ -388,7 +389,44 @@ def journey_bad_start_books():
             editor.kill()
 
 
-JOURNEYS = [journey_search, journey_convert, journey_drop, journey_shared_drive, journey_bad_start_books]
+def journey_read_only_medium():
+    """An old-format book on a read-only medium (a read-only file system as drive E:): shown read-only,
+    with no conversion offer that could only fail. Needs the right to mount; skipped without it."""
+    mount_point = tempfile.mkdtemp(prefix="pb-e2e-medium-")
+    drive = os.path.join(PREFIX, "dosdevices", "e:")
+    mounted = run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", mount_point]).returncode == 0
+    if not mounted:
+        os.rmdir(mount_point)
+        print("SKIP read_only_medium: cannot mount a file system here")
+        return
+    editor = None
+    try:
+        win, unix = c_path("e2e-journeys", "medium.pb")
+        os.makedirs(os.path.dirname(unix), exist_ok=True)
+        make_book(win, 10, 1, old=True)
+        shutil.copy(unix, mount_point)
+        check(run(["mount", "-o", "remount,ro", mount_point]).returncode == 0, "cannot make the medium read-only")
+        if os.path.lexists(drive):
+            os.remove(drive)
+        os.symlink(mount_point, drive)
+        editor = Editor("-f", "E:\\medium.pb")
+        main = wait_for(READ_ONLY_TITLE, condition=lambda w: len(w.list_rows()) == 11)
+        time.sleep(1)
+        check(inspect(CONVERT_TITLE) is None, "a conversion was offered for a book on a read-only medium")
+        check(not main.enabled(NEW_ENTRY), "new-entry button enabled on a read-only medium")
+        code = editor.close(READ_ONLY_TITLE)
+        check(code == 0, "exit code %s after closing" % code)
+    finally:
+        if editor:
+            editor.kill()
+        if os.path.lexists(drive):
+            os.remove(drive)
+        run(["umount", mount_point])
+        os.rmdir(mount_point)
+
+
+JOURNEYS = [journey_search, journey_convert, journey_drop, journey_shared_drive, journey_bad_start_books,
+            journey_read_only_medium]
 
 
 def build_dropper():
