@@ -858,6 +858,11 @@ bool PhonebookDB::ConvertToCurrentFormat()
     const CPString target = (dot >= 0 ? sourcePath.Left(dot + 1) : CPString()) + L"xpb";
     m_path = target;
 
+    // An old-format book whose name already ends in "xpb" would be its own target: replacing it would
+    // destroy the book being converted.
+    if (target.CompareNoCase(sourcePath) == 0)
+        return false;
+
     if (OperatingSystem::FileExists(target))
     {
         const CPString title = LoadText(TextId::ConvertTitle);

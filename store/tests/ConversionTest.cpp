@@ -178,6 +178,14 @@ TEST_F(ConversionTest, OnlyAWritableOldBookIsConverted)
 
     db.SetPath(L"");
     EXPECT_FALSE(db.ConvertToCurrentFormat());
+
+    // An old-format book named like its own target is left alone, without a question.
+    ASSERT_TRUE(CreateOldBook(Path(L"itself.xpb")));
+    const std::string before = ReadFile(Path(L"itself.xpb"));
+    db.SetPath(Path(L"itself.xpb").c_str());
+    EXPECT_FALSE(db.ConvertToCurrentFormat());
+    EXPECT_EQ(ReadFile(Path(L"itself.xpb")), before);
+    EXPECT_EQ(modal.Seen().size(), 1u);   // only the failed open above
 }
 
 TEST_F(ConversionTest, ACopyThatFailsPartWayLeavesNoPartialBook)
