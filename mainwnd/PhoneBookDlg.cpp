@@ -512,9 +512,10 @@ void CPhoneBookDlg::OnBookMenu()
     }
     RECT button{};
     ::GetWindowRect(::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU), &button);
-    const int x = m_rightToLeft ? button.right : button.left;
-    const UINT flags = TPM_RETURNCMD | (m_rightToLeft ? TPM_RIGHTALIGN | TPM_LAYOUTRTL : TPM_LEFTALIGN);
-    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, flags, x, button.bottom, 0, m_window, nullptr));
+    // Top-left corner of the menu at the button's bottom-left corner, in screen coordinates.
+    const UINT chosen = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, 0, m_window,
+                         nullptr));
     ::DestroyMenu(menu);
     if (chosen != 0)
         OnCommand(static_cast<WORD>(chosen), 0);
