@@ -138,6 +138,24 @@ int wmain()
         }
     }
 
+    // The floor of a commit on this disk: one FlushFileBuffers after a small overwrite.
+    std::vector<double> flushTimes;
+    {
+        const std::wstring probe = path + L".flush";
+        HANDLE f = CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        char block[4096] = {};
+        for (int r = 0; r < 21; ++r) {
+            DWORD put = 0;
+            OVERLAPPED ov{};
+            WriteFile(f, block, sizeof block, &put, &ov);
+            const double t0 = Now();
+            FlushFileBuffers(f);
+            flushTimes.push_back(Now() - t0);
+        }
+        CloseHandle(f);
+        DeleteFileW(probe.c_str());
+    }
+
     std::printf("store library speed, book of 1000 records (950 entries, 50 groups of 20 members), %s\n",
                 "figures are medians unless said");
     Report("enumerate all 1000 records (FindFirstOrNext2)", Median(enumTimes) * 1e3, "ms", 3.0);
@@ -147,6 +165,8 @@ int wmain()
     Report("1000 AddEntry calls into an empty book (total)", fill, "s", 3.0);
     Report("AddEntry during that fill (median of 1000)", Median(addTimes) * 1e3, "ms", 3.0);
     std::printf("%-58s %10.3f s\n", "1000 AddToGroup calls (total, not a target)", members);
+    std::printf("%-58s %10.3f ms  (a change makes two: records, then slot)\n",
+                "one FlushFileBuffers on this disk (median)", Median(flushTimes) * 1e3);
     CloseHandle(h.file);
     DeleteFileW(path.c_str());
     return 0;

@@ -277,10 +277,9 @@ bool ValidateBook(const Book& book, std::string* why)
 void IndexSnapshot(Snapshot& snap, AnsiToWideFn ansiToWide)
 {
     const Book& book = snap.book;
+    snap.ansiToWide = ansiToWide;
     snap.order.clear();
     snap.byId.clear();
-    snap.byNameFax.clear();
-    snap.searchText.clear();
     snap.order.reserve(book.records.size());
     for (std::size_t i = 0; i < book.records.size(); ++i) {
         if (book.records[i].kind == kKindEntry)
@@ -290,23 +289,41 @@ void IndexSnapshot(Snapshot& snap, AnsiToWideFn ansiToWide)
         if (book.records[i].kind != kKindEntry)
             snap.order.push_back(int(i));
     }
-    snap.searchText.resize(book.records.size());
-    for (std::size_t i = 0; i < book.records.size(); ++i) {
-        const Record& r = book.records[i];
-        snap.byId.emplace(r.id, int(i));
-        if (r.kind == kKindEntry)
-            snap.byNameFax.emplace(NameFaxKey(r.name, r.fax, book.format, ansiToWide), int(i));
-        else // a group is looked up by its name and an empty fax number (the editor's group rows)
-            snap.byNameFax.emplace(NameFaxKey(r.name, Text(), book.format, ansiToWide), int(i));
-        auto& st = snap.searchText[i];
-        st[0] = FoldForSearch(ToWide(r.name, book.format, ansiToWide));
-        if (r.kind == kKindEntry) {
-            st[1] = FoldForSearch(ToWide(r.extra[0], book.format, ansiToWide));
-            st[2] = FoldForSearch(ToWide(r.extra[4], book.format, ansiToWide));
-            st[3] = FoldForSearch(ToWide(r.fax, book.format, ansiToWide));
-            st[4] = FoldForSearch(ToWide(r.extra[3], book.format, ansiToWide));
+    for (std::size_t i = 0; i < book.records.size(); ++i)
+        snap.byId.emplace(book.records[i].id, int(i));
+}
+
+const std::unordered_map<std::u16string, int>& Snapshot::NameFaxIndex() const
+{
+    if (!m_nameIndexed) {
+        m_byNameFax.clear();
+        for (int i : order) { // entries first, so an entry wins over a group of the same name
+            const Record& r = book.records[std::size_t(i)];
+            m_byNameFax.emplace(NameFaxKey(r.name, r.kind == kKindEntry ? r.fax : Text(), book.format, ansiToWide), i);
         }
+        m_nameIndexed = true;
     }
+    return m_byNameFax;
+}
+
+const std::vector<std::array<std::u16string, 5>>& Snapshot::SearchText() const
+{
+    if (!m_searchIndexed) {
+        m_searchText.assign(book.records.size(), {});
+        for (std::size_t i = 0; i < book.records.size(); ++i) {
+            const Record& r = book.records[i];
+            auto& st = m_searchText[i];
+            st[0] = FoldForSearch(ToWide(r.name, book.format, ansiToWide));
+            if (r.kind == kKindEntry) {
+                st[1] = FoldForSearch(ToWide(r.extra[0], book.format, ansiToWide));
+                st[2] = FoldForSearch(ToWide(r.extra[4], book.format, ansiToWide));
+                st[3] = FoldForSearch(ToWide(r.fax, book.format, ansiToWide));
+                st[4] = FoldForSearch(ToWide(r.extra[3], book.format, ansiToWide));
+            }
+        }
+        m_searchIndexed = true;
+    }
+    return m_searchText;
 }
 
 SearchKeys MakeSearchKeys(const std::vector<Text>& keys, Format format, AnsiToWideFn ansiToWide)
@@ -327,7 +344,9 @@ SearchKeys MakeSearchKeys(const std::vector<Text>& keys, Format format, AnsiToWi
 
 bool Matches(const Snapshot& snap, int recordIndex, const SearchKeys& keys)
 {
-    const auto& st = snap.searchText[std::size_t(recordIndex)];
+    if (keys.folded.empty())
+        return true;
+    const auto& st = snap.SearchText()[std::size_t(recordIndex)];
     const bool entry = snap.book.records[std::size_t(recordIndex)].kind == kKindEntry;
     for (const auto& key : keys.folded) {
         bool hit = MatchesWordStart(st[0], key);

@@ -66,23 +66,35 @@ inline bool IsReservedId(std::uint16_t id) { return id == 0 || id == 255 || id =
 using AnsiToWideFn = std::u16string (*)(const Text& bytes);
 std::u16string Latin1ToWide(const Text& bytes);
 
-// A committed state of a book with the look-up structures of the calls built once.
+// A committed state of a book with the look-up structures of the calls. The order and the identifier
+// index are built with it; the name index and the folded search texts on first use, so that a change
+// does not pay for them. Not thread-safe (one caller at a time, as everything in the engine).
 struct Snapshot {
     Book book;
     std::vector<int> order;                               // enumeration order: entries, then groups
     std::unordered_map<std::uint16_t, int> byId;          // identifier -> index in book.records
-    std::unordered_map<std::u16string, int> byNameFax;    // case-folded name '\0' fax -> entry index
-    std::vector<std::array<std::u16string, 5>> searchText; // folded name, org, e-mail, fax, phone
+    AnsiToWideFn ansiToWide = nullptr;
     // Where it came from, to tell whether the file still holds it.
     std::uint64_t generation = 0;
     std::uint64_t dataOffset = 0;
     std::uint32_t dataLength = 0;
     std::uint32_t dataCrc = 0;
     int slot = 0;
-    std::uint64_t highestGeneration = 0;                  // of every readable slot header
+
+    // Case-folded name '\0' fax -> record index: every entry, and every group under its name with an
+    // empty fax number (an entry of that name and empty fax number comes first).
+    const std::unordered_map<std::u16string, int>& NameFaxIndex() const;
+    // Per record: folded name, organisation, e-mail address, fax and phone number.
+    const std::vector<std::array<std::u16string, 5>>& SearchText() const;
+
+private:
+    mutable bool m_nameIndexed = false;
+    mutable bool m_searchIndexed = false;
+    mutable std::unordered_map<std::u16string, int> m_byNameFax;
+    mutable std::vector<std::array<std::u16string, 5>> m_searchText;
 };
 
-// Builds the look-up structures of a snapshot from its book.
+// Builds the order and identifier index of a snapshot from its book.
 void IndexSnapshot(Snapshot& snap, AnsiToWideFn ansiToWide);
 
 // Cuts a text to the longest a field holds.

@@ -177,6 +177,24 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
 
 int BookSession::Read(IBookFile& file, std::shared_ptr<const Snapshot>* out)
 {
+    // The cached state is still the book's when the newest sound slot names it. Checking that needs
+    // no lock: a slot is written only after the records it names are durable, and one read in the
+    // middle of a commit sees the slot before it (a consistent, just committed-before state) or a
+    // torn slot that fails its checksum.
+    if (m_cached) {
+        HeaderRead h = ReadHeader(file);
+        const HeaderKind own = m_format == Format::Current ? HeaderKind::Current : HeaderKind::Old;
+        const std::vector<int> c = Candidates(h.slots);
+        if (h.code == kOk && h.kind == own && !c.empty()) {
+            const Slot& s = h.slots[c.front()];
+            if (m_cached->slot == c.front() && m_cached->generation == s.generation &&
+                m_cached->dataOffset == s.dataOffset && m_cached->dataLength == s.dataLength &&
+                m_cached->dataCrc == s.dataCrc) {
+                *out = m_cached;
+                return kOk;
+            }
+        }
+    }
     BookLock lock(file, false);
     if (!lock.Locked())
         return kLockFailed;
@@ -203,13 +221,27 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
     if (payload.size() > kMaxPayload)
         return kFull;
 
-    // The new copy goes where it cannot touch the copy in use: before it when it fits there,
-    // else right after it.
+    // The new copy goes where it cannot touch the copy in use: at the front of the data area when
+    // it fits before that copy, else behind it, far enough from the front that the next copy (a
+    // little larger, as a book grows) fits at the front again. So the two copies take turns and the
+    // file stays about twice the size of the records.
     const std::uint64_t inUseStart = current->dataOffset;
     const std::uint64_t inUseEnd = current->dataOffset + current->dataLength;
+    const std::uint64_t need = payload.size();
     std::uint64_t offset = kHeaderSize;
-    if (offset + payload.size() > inUseStart)
-        offset = (inUseEnd + 15) & ~std::uint64_t(15);
+    if (offset + need > inUseStart)
+        offset = (std::max(inUseEnd, kHeaderSize + need + need / 4 + 4096) + 4095) & ~std::uint64_t(4095);
+
+    // The file grows ahead of need and shrinks only when far too large: a flush that must also record
+    // a new file size costs many times one that does not.
+    std::uint64_t size = 0;
+    if (!file.Size(&size))
+        return kIo;
+    if (offset + need > size) {
+        const std::uint64_t grown = ((offset + need) + (offset + need) / 4 + 65535) & ~std::uint64_t(65535);
+        if (!file.Truncate(grown))
+            return kIo; // nothing the slot in use names lies beyond the old end: nothing changed
+    }
 
     Slot slot;
     slot.valid = true;
@@ -229,10 +261,9 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
         return kIo;
     }
 
-    // Give back space that neither copy uses any more.
+    // Give back space that neither copy uses when the book has become much smaller.
     const std::uint64_t keep = std::max(inUseEnd, offset + payload.size());
-    std::uint64_t size = 0;
-    if (file.Size(&size) && size > keep)
+    if (file.Size(&size) && size > 2 * keep + (std::uint64_t(1) << 20))
         file.Truncate(keep);
 
     auto snap = std::make_shared<Snapshot>();

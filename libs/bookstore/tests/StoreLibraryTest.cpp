@@ -157,6 +157,16 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
     const std::vector<unsigned char> book = ReadAll(good);
     ASSERT_GT(book.size(), 256u);
 
+    // The end of the newest commit's records (FORMAT.md: slots at 64 and 128; generation at +8,
+    // offset at +16, length at +24); the file may run on with room for the next commit.
+    auto u64 = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, &book[at], sizeof v);
+        return v;
+    };
+    const std::size_t newest = u64(64 + 8) > u64(128 + 8) ? 64 : 128;
+    const std::size_t dataEnd = std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu));
+    ASSERT_LE(dataEnd, book.size());
     std::vector<unsigned char> newer = book;
     newer[8] = 2; // format version
     std::vector<unsigned char> random(4096);
@@ -173,7 +183,8 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
         {L"text.xpb", {'n', 'a', 'm', 'e', ';', 'f', 'a', 'x', '\n'}, PB_E_NOT_A_BOOK},
         {L"random.xpb", random, PB_E_NOT_A_BOOK},
         {L"header-only.xpb", std::vector<unsigned char>(book.begin(), book.begin() + 256), PB_E_NOT_A_BOOK},
-        {L"truncated.xpb", std::vector<unsigned char>(book.begin(), book.end() - 3), PB_E_NOT_A_BOOK},
+        {L"truncated.xpb", std::vector<unsigned char>(book.begin(), book.begin() + std::ptrdiff_t(dataEnd) - 3), PB_E_NOT_A_BOOK},
+        {L"half.xpb", std::vector<unsigned char>(book.begin(), book.begin() + std::ptrdiff_t(dataEnd / 2)), PB_E_NOT_A_BOOK},
         {L"damaged-header.xpb", damagedHeader, PB_E_NOT_A_BOOK},
         {L"newer.xpb", newer, PB_E_NEWER_VERSION},
     };

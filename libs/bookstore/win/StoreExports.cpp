@@ -488,8 +488,9 @@ int GetEntryImpl(typename F::Handle* h, typename F::Pbe* pbe, const typename F::
     } else {
         const Text n = ReadText<typename F::Char>(name, PB_NAME_CHARS - 1);
         const Text f = ReadText<typename F::Char>(fax, PB_FAX_CHARS - 1);
-        auto it = snap->byNameFax.find(pbk::NameFaxKey(n, f, F::kFormat, &AnsiToWide));
-        if (it != snap->byNameFax.end())
+        const auto& byNameFax = snap->NameFaxIndex();
+        auto it = byNameFax.find(pbk::NameFaxKey(n, f, F::kFormat, &AnsiToWide));
+        if (it != byNameFax.end())
             index = it->second;
     }
     if (index < 0)

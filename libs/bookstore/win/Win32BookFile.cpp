@@ -20,9 +20,14 @@ bool Win32BookFile::Read(std::uint64_t offset, void* buffer, std::size_t len, st
     auto* p = static_cast<unsigned char*>(buffer);
     while (len > 0) {
         const DWORD chunk = len > (1u << 30) ? (1u << 30) : DWORD(len);
-        OVERLAPPED ov = At(offset);
+        // Positioned through the file pointer rather than an OVERLAPPED offset: on Wine a read with
+        // an OVERLAPPED costs a server round trip to signal the handle, some thirty times slower.
+        LARGE_INTEGER pos;
+        pos.QuadPart = LONGLONG(offset);
         DWORD n = 0;
-        if (!ReadFile(m_file, p, chunk, &n, &ov)) {
+        if (!SetFilePointerEx(m_file, pos, nullptr, FILE_BEGIN))
+            return false;
+        if (!ReadFile(m_file, p, chunk, &n, nullptr)) {
             if (GetLastError() == ERROR_HANDLE_EOF)
                 return true;
             return false;
@@ -42,9 +47,10 @@ bool Win32BookFile::Write(std::uint64_t offset, const void* data, std::size_t le
     const auto* p = static_cast<const unsigned char*>(data);
     while (len > 0) {
         const DWORD chunk = len > (1u << 30) ? (1u << 30) : DWORD(len);
-        OVERLAPPED ov = At(offset);
+        LARGE_INTEGER pos;
+        pos.QuadPart = LONGLONG(offset);
         DWORD n = 0;
-        if (!WriteFile(m_file, p, chunk, &n, &ov) || n == 0)
+        if (!SetFilePointerEx(m_file, pos, nullptr, FILE_BEGIN) || !WriteFile(m_file, p, chunk, &n, nullptr) || n == 0)
             return false;
         p += n;
         offset += n;

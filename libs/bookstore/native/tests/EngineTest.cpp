@@ -193,7 +193,7 @@ TEST(Sessions, TwoSessionsOnOneFileSeeEachOthersCommits)
     EXPECT_EQ(snap->book.records.size(), 6u);
     std::uint64_t size = 0;
     ASSERT_TRUE(f1.Size(&size));
-    EXPECT_LT(size, 1024u) << "space no copy uses is given back";
+    EXPECT_LE(size, 65536u) << "the file grows in steps, not with every change";
     unlink(path);
 }
 
