@@ -30,6 +30,7 @@ READ_ONLY_TITLE = "Fax Phone Book (Read-Only)"
 CONVERT_TITLE = "Convert Phone Book"
 ABOUT_TITLE = "About Fax Phone Book"
 OPEN_FAILED_TITLE = "Cannot Open Phone Book"
+OPEN_DIALOG_TITLE = "Open Phone Book"
 
 # Controls of the main window.
 SEARCH, LIST, HELP, NEW_ENTRY, NEW_GROUP, EDIT, DELETE, BOOK_MENU, COPY = 1027, 1045, 9, 1398, 1399, 1397, 1400, 1409, 1410
@@ -425,7 +426,33 @@ def journey_read_only_medium():
         os.rmdir(mount_point)
 
 
-JOURNEYS = [journey_search, journey_convert, journey_drop, journey_shared_drive, journey_bad_start_books,
+def journey_no_book():
+    """Started by hand without options: an empty window; Ctrl+O (accelerator table) opens the open-book
+    dialog, which opens the chosen book; closing ends with exit code 0."""
+    win, unix = c_path("e2e-journeys", "by-hand.xpb")
+    os.makedirs(os.path.dirname(unix), exist_ok=True)
+    make_book(win, 6, 1)
+    editor = Editor()
+    try:
+        main = wait_for(MAIN_TITLE)
+        check(main.list_rows() == [], "rows shown without a book")
+        check(not main.enabled(NEW_ENTRY) and not main.enabled(NEW_GROUP), "new-entry buttons enabled without a book")
+        focus(MAIN_TITLE)
+        keys("ctrl+o")
+        wait_for(OPEN_DIALOG_TITLE, timeout=20)
+        focus(OPEN_DIALOG_TITLE)
+        type_text(win)
+        keys("Return")
+        wait_gone(OPEN_DIALOG_TITLE)
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 7)
+        check(main.enabled(NEW_ENTRY), "the opened book is not editable")
+        code = editor.close()
+        check(code == 0, "exit code %s after closing" % code)
+    finally:
+        editor.kill()
+
+
+JOURNEYS = [journey_no_book, journey_search, journey_convert, journey_drop, journey_shared_drive, journey_bad_start_books,
             journey_read_only_medium]
 
 
