@@ -157,15 +157,7 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
     const std::vector<unsigned char> book = ReadAll(good);
     ASSERT_GT(book.size(), 256u);
 
-    // The end of the newest commit's records (FORMAT.md: slots at 64 and 128; generation at +8,
-    // offset at +16, length at +24); the file may run on with room for the next commit.
-    auto u64 = [&](std::size_t at) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, &book[at], sizeof v);
-        return v;
-    };
-    const std::size_t newest = u64(64 + 8) > u64(128 + 8) ? 64 : 128;
-    const std::size_t dataEnd = std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu));
+    const std::size_t dataEnd = NewestRecordsEnd(book);
     ASSERT_LE(dataEnd, book.size());
     std::vector<unsigned char> newer = book;
     newer[8] = 2; // format version
@@ -327,6 +319,12 @@ TEST_F(StoreTest, MembershipChangesOnlyThroughTheGroupCalls)
     ASSERT_EQ(pw.pbe.memberCount, 2);
     EXPECT_EQ(pw.members[0], a);
     EXPECT_EQ(pw.members[1], b);
+
+    // A group is found by its name with an empty fax number.
+    pw.Clear();
+    lib.WGet(&h, &pw.pbe, L"best FRIENDS", L"", PB_ID_NONE, &code);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_EQ(pw.pbe.id, g);
 
     // AddEntry of a group record copied from elsewhere adds it without members.
     pw.pbe.memberCount = 2;
@@ -572,6 +570,67 @@ TEST_F(StoreTest, TwoProcessesAddingFiveHundredEntriesEachLoseNothing)
     EXPECT_EQ(unique.size(), 1000u);
     EXPECT_EQ(unique.count(L"First 499"), 1u);
     EXPECT_EQ(unique.count(L"Second 0"), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Runs a program beside the test executable and returns its exit code.
+DWORD RunBeside(const std::wstring& exeName, const std::wstring& args)
+{
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe);
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + exeName;
+    std::wstring cmd = L"\"" + path + L"\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 999;
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 998;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+TEST_F(StoreTest, PbtoolMakesBooksOfBothFormatsThatTheLibraryReads)
+{
+    const std::wstring description = dir + L"book.txt";
+    const char text[] = "# fixture\nformat: old\nentry: Ren\xC3\xA9\n  fax: 1\n  organisation: Acme\n"
+                        "entry: Bob\n  fax: 2\ngroup: Team\n  member: Bob\n";
+    WriteAll(description, std::vector<unsigned char>(text, text + sizeof text - 1));
+    const std::wstring book = dir + L"made.pb";
+    ASSERT_EQ(RunBeside(L"pbtool.exe", L"make \"" + book + L"\" \"" + description + L"\""), 0u);
+    EXPECT_EQ(RunBeside(L"pbtool.exe", L"verify \"" + book + L"\""), 0u);
+
+    std::int32_t code = -1;
+    lib.Open(&ho, Narrow(book).c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ho.formatFlag, 0);
+    lib.Get(&ho, &pa.pbe, "Ren\xE9", "1", PB_ID_NONE, &code);
+    EXPECT_EQ(code, PB_OK) << "the UTF-8 description became ANSI texts";
+    EXPECT_EQ(pa.Field(PB_EXTRA_ORGANISATION), "Acme");
+    lib.Get(&ho, &pa.pbe, "Team", "", PB_ID_NONE, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(pa.pbe.kind, PB_KIND_GROUP);
+    EXPECT_EQ(pa.pbe.memberCount, 1);
+    CloseA(ho);
+
+    // A damaged book fails verify; a description with a mistake makes no book.
+    std::vector<unsigned char> bytes = ReadAll(book);
+    ASSERT_LE(NewestRecordsEnd(bytes), bytes.size());
+    bytes[NewestRecordsEnd(bytes) - 1] ^= 0xFF;
+    const std::wstring damaged = dir + L"damaged.pb";
+    WriteAll(damaged, bytes);
+    EXPECT_EQ(RunBeside(L"pbtool.exe", L"verify \"" + damaged + L"\""), 1u);
+    const char bad[] = "entry: A\n  colour: red\n";
+    WriteAll(description, std::vector<unsigned char>(bad, bad + sizeof bad - 1));
+    EXPECT_EQ(RunBeside(L"pbtool.exe", L"make \"" + dir + L"none.xpb\" \"" + description + L"\""), 2u);
+    EXPECT_EQ(GetFileAttributesW((dir + L"none.xpb").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 } // namespace

@@ -8,4 +8,4 @@ pb_add_test(store_library_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/StoreLibraryTest.cpp
   LIBS pb_store_layout)
 target_include_directories(store_library_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-add_dependencies(store_library_tests p2fpd store_adder)
+add_dependencies(store_library_tests p2fpd store_adder pbtool)
