@@ -95,6 +95,50 @@ TEST_F(TextLibraryTest, FaxCharactersReadTheSameAsListAndAsSetDefinition)
     EXPECT_EQ(TextResourceLoader::LoadStringW(TextId::MailboxCharacters), L"0123456789");
 }
 
+// The access key of a menu item or label: the character after a single '&' ("&&" is a literal '&'),
+// upper-cased; 0 when there is none.
+wchar_t AccessKey(const CPString& text)
+{
+    for (int i = 0; i + 1 < text.GetLength(); ++i) {
+        if (text.GetAt(i) != L'&')
+            continue;
+        if (text.GetAt(i + 1) != L'&')
+            return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharUpperW(
+                reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(text.GetAt(i + 1))))));
+        ++i;
+    }
+    return 0;
+}
+
+TEST_F(TextLibraryTest, TextsShownTogetherHaveDistinctAccessKeys)
+{
+    // Each group is one menu or one dialog's labelled controls: two equal keys there leave one of them
+    // out of reach from the keyboard.
+    const std::vector<std::vector<UINT>> groups = {
+        {TextId::MenuNewBook, TextId::MenuOpenBook, TextId::MenuSaveCopy, TextId::MenuImport, TextId::MenuExport,
+         TextId::MenuAbout},
+        {TextId::LabelName, TextId::LabelFaxNumber, TextId::LabelOrganisation, TextId::LabelPhoneNumber,
+         TextId::LabelEmailAddress, TextId::LabelMailbox},
+        {TextId::LabelRecordDelimiter, TextId::LabelFieldDelimiter, TextId::LabelFieldList, TextId::Utf8},
+        {TextId::Yes, TextId::No},
+    };
+    for (const CPString& language : InstalledLanguages()) {
+        ASSERT_TRUE(TextResourceLoader::Initialize(LibraryOf(LanguageData(), language).GetString(), false));
+        for (const std::vector<UINT>& group : groups) {
+            std::vector<std::pair<wchar_t, UINT>> keys;
+            for (UINT id : group) {
+                wchar_t key = AccessKey(TextResourceLoader::LoadStringW(id));
+                if (!key)
+                    continue;
+                for (const auto& [otherKey, otherId] : keys)
+                    EXPECT_NE(key, otherKey) << language.GetAsMultiByte().data() << ": texts " << otherId << " and "
+                                             << id << " share an access key";
+                keys.emplace_back(key, id);
+            }
+        }
+    }
+}
+
 TEST_F(TextLibraryTest, FormatTextsTakeTheirArguments)
 {
     ASSERT_TRUE(TextResourceLoader::Initialize(LibraryOf(LanguageData(), L"en-US").GetString(), false));
