@@ -66,8 +66,9 @@ public:
     void Format(const wchar_t* format, ...);
     void FormatV(const wchar_t* format, va_list args);
 
-    // Direct access: GetBuffer gives room for at least minLength characters plus the terminator;
-    // ReleaseBuffer(-1) takes the length up to the first terminator, otherwise the given length.
+    // Direct access: GetBuffer gives room for at least minLength characters plus the terminator, or null
+    // (the string unchanged) when that room cannot be had; ReleaseBuffer(-1) takes the length up to the
+    // first terminator, otherwise the given length.
     wchar_t* GetBuffer(int minLength = 0);
     wchar_t* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);

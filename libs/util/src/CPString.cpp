@@ -421,22 +421,17 @@ void CPString::FormatV(const wchar_t* format, va_list args)
 
 wchar_t* CPString::GetBuffer(int minLength)
 {
-    Reserve(minLength > m_length ? minLength : m_length);
-    if (!m_data)
-        Reserve(1);
-    return m_data;
+    int room = minLength > m_length ? minLength : m_length;
+    Reserve(room > 0 ? room : 1);
+    return m_data && m_capacity >= room ? m_data : nullptr;
 }
 
 wchar_t* CPString::GetBufferSetLength(int length)
 {
-    if (length < 0)
-        length = 0;
-    Reserve(length);
-    if (!m_data)
-        Reserve(1);
-    if (m_data && m_capacity >= length)
-        SetLength(length);
-    return m_data;
+    wchar_t* buffer = GetBuffer(length);
+    if (buffer)
+        SetLength(length < 0 ? 0 : length);
+    return buffer;
 }
 
 void CPString::ReleaseBuffer(int newLength)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -219,6 +220,16 @@ TEST(CPString, BufferAccess)
     ASSERT_NE(e.GetBuffer(), nullptr);
     e.ReleaseBuffer();
     EXPECT_TRUE(e.IsEmpty());
+
+    // Room that cannot be had gives no buffer at all (a smaller one would be written past) and leaves
+    // the string as it was.
+    CPString kept(L"kept");
+    EXPECT_EQ(kept.GetBuffer(INT_MAX / 2), nullptr);
+    EXPECT_EQ(kept.GetBufferSetLength(INT_MAX / 2), nullptr);
+    EXPECT_EQ(kept, L"kept");
+    CPString none;
+    EXPECT_EQ(none.GetBufferSetLength(INT_MAX / 2), nullptr);
+    EXPECT_TRUE(none.IsEmpty());
 }
 
 TEST(CPString, WindowText)
