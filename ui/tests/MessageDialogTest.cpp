@@ -84,6 +84,22 @@ TEST_F(MessageDialogTest, RightToLeftUsesTheMirroredTwin)
     EXPECT_EQ(button, L"Close");
 }
 
+TEST_F(MessageDialogTest, AnAmpersandInTheTextIsShownAsWritten)
+{
+    // Names in store messages may hold '&' ("Smith & Sons"); the text control must not take it as the
+    // mark of an access key, in either twin.
+    for (bool rightToLeft : {false, true}) {
+        LONG style = 0;
+        Modal().Expect([&](const ModalWindow& w) {
+            style = GetWindowLongW(GetDlgItem(w.window, IDC_MSG_TEXT), GWL_STYLE);
+            pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+        });
+
+        EXPECT_EQ(Show(rightToLeft, L"The entry \"Smith & Sons\" already exists."), IDOK);
+        EXPECT_TRUE(style & SS_NOPREFIX) << (rightToLeft ? "right-to-left" : "left-to-right");
+    }
+}
+
 TEST_F(MessageDialogTest, EnterEndsTheDialog)
 {
     Modal().Expect([](const ModalWindow& w) { pbtest::PressKey(w.window, VK_RETURN); });
