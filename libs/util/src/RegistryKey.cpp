@@ -12,37 +12,43 @@ RegistryKey::~RegistryKey()
         RegCloseKey(m_key);
 }
 
-bool RegistryKey::OpenRegistryKey(RegistryKey& result, const RegistryKey& parent, const wchar_t* subKey, REGSAM access)
+namespace {
+
+// Closes whatever result held, then makes it own the key that open gives for parent\subKey (an
+// ERROR_SUCCESS result of a RegOpenKeyExW or RegCreateKeyExW call). Returns whether it opened.
+template <class OpenFunction>
+bool OpenInto(HKEY& resultKey, bool& resultOwned, HKEY parent, const wchar_t* subKey, OpenFunction open)
 {
-    if (result.m_key && result.m_owned)
-        RegCloseKey(result.m_key);
-    result.m_key = nullptr;
-    result.m_owned = false;
-    if (!parent.m_key || !subKey)
+    if (resultKey && resultOwned)
+        RegCloseKey(resultKey);
+    resultKey = nullptr;
+    resultOwned = false;
+    if (!parent || !subKey)
         return false;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(parent.m_key, subKey, 0, access, &key) != ERROR_SUCCESS)
+    if (open(parent, subKey, &key) != ERROR_SUCCESS)
         return false;
-    result.m_key = key;
-    result.m_owned = true;
+    resultKey = key;
+    resultOwned = true;
     return true;
+}
+
+}  // namespace
+
+bool RegistryKey::OpenRegistryKey(RegistryKey& result, const RegistryKey& parent, const wchar_t* subKey, REGSAM access)
+{
+    auto open = [access](HKEY from, const wchar_t* name, HKEY* key) {
+        return RegOpenKeyExW(from, name, 0, access, key);
+    };
+    return OpenInto(result.m_key, result.m_owned, parent.m_key, subKey, open);
 }
 
 bool RegistryKey::CreateRegistryKey(RegistryKey& result, const RegistryKey& parent, const wchar_t* subKey, REGSAM access)
 {
-    if (result.m_key && result.m_owned)
-        RegCloseKey(result.m_key);
-    result.m_key = nullptr;
-    result.m_owned = false;
-    if (!parent.m_key || !subKey)
-        return false;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(parent.m_key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    result.m_key = key;
-    result.m_owned = true;
-    return true;
+    auto create = [access](HKEY from, const wchar_t* name, HKEY* key) {
+        return RegCreateKeyExW(from, name, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key, nullptr);
+    };
+    return OpenInto(result.m_key, result.m_owned, parent.m_key, subKey, create);
 }
 
 CPString RegistryKey::GetStringValue(const wchar_t* name, const wchar_t* defaultValue) const

@@ -22,11 +22,9 @@ CPString ProgramFolder()
     return sep < 0 ? CPString() : path.Left(sep + 1);
 }
 
-}  // namespace
-
-bool TextResourceLoader::Initialize(const wchar_t* path, bool /*flag*/)
+// Makes module (owned from now on, may be null) the process's text library and frees the one before.
+void Install(HMODULE module)
 {
-    HMODULE module = path ? TextLibraryFile::Load(TextLibraryFile::Resolve(CPString(path)).GetString()) : nullptr;
     bool rightToLeft = module && TextLibraryFile::ReadString(module, kReadingOrderTextId) == L"1";
     AcquireSRWLockExclusive(&g_lock);
     HMODULE old = g_module;
@@ -35,6 +33,14 @@ bool TextResourceLoader::Initialize(const wchar_t* path, bool /*flag*/)
     ReleaseSRWLockExclusive(&g_lock);
     if (old)
         FreeLibrary(old);
+}
+
+}  // namespace
+
+bool TextResourceLoader::Initialize(const wchar_t* path, bool /*flag*/)
+{
+    HMODULE module = path ? TextLibraryFile::Load(TextLibraryFile::Resolve(CPString(path)).GetString()) : nullptr;
+    Install(module);
     return module != nullptr;
 }
 
@@ -90,11 +96,5 @@ HMODULE TextResourceLoader::GetModule()
 
 void TextResourceLoader::Uninitialize()
 {
-    AcquireSRWLockExclusive(&g_lock);
-    HMODULE old = g_module;
-    g_module = nullptr;
-    g_rightToLeft = false;
-    ReleaseSRWLockExclusive(&g_lock);
-    if (old)
-        FreeLibrary(old);
+    Install(nullptr);
 }
