@@ -165,7 +165,7 @@ void CheckListUIControl::Toggle(int row)
     ::SendMessageW(::GetParent(m_list), WM_COMMAND, MAKEWPARAM(id, kCheckChanged), reinterpret_cast<LPARAM>(m_list));
 }
 
-bool CheckListUIControl::DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool checked)
+bool CheckListUIControl::DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted)
 {
     const ThemeApi& theme = Theme();
     if (m_bitmapBoxesOnly || !theme.IsAppThemed())
@@ -180,6 +180,10 @@ bool CheckListUIControl::DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool c
     {
         const int top = row.top + (itemHeight > box.cy ? (itemHeight - box.cy) / 2 : 0) + 1;
         const RECT place{row.left + 1, top, row.left + 1 + box.cx, top + box.cy};
+        // The list does not erase a row before drawing it again: the box's part of the row gets the
+        // row's background first, so that no highlight stays around the box of a deselected row.
+        const RECT area{row.left, row.top, row.left + box.cx + 3, row.bottom};
+        ::FillRect(dc, &area, ::GetSysColorBrush(highlighted ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         drawn = SUCCEEDED(theme.Draw(handle, dc, kCheckBoxPart, state, &place));
     }
     theme.Close(handle);
@@ -229,7 +233,7 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
         const bool checked = GetItemCheck(row) == 1;
 
         const COLORREF oldBk = ::SetBkColor(dc, ::GetSysColor(highlighted ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-        if (!DrawThemedBox(dc, rect, itemHeight, checked))
+        if (!DrawThemedBox(dc, rect, itemHeight, checked, highlighted))
             DrawBitmapBox(dc, rect, itemHeight, checked, highlighted);
         ::SetBkColor(dc, oldBk);
 

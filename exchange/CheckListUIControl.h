@@ -36,7 +36,7 @@ private:
     void Toggle(int row);
     RECT CheckArea(int row) const;
     void DrawRow(const DRAWITEMSTRUCT& item);
-    bool DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool checked);
+    bool DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted);
     void DrawBitmapBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted);
 
     WNDPROC m_previousProc = nullptr;

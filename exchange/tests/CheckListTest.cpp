@@ -61,23 +61,28 @@ protected:
     {
         RECT rect{};
         ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
-        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-        auto canvas = std::make_unique<uitest::Canvas>(width, height, RGB(1, 2, 3));
+        auto canvas = std::make_unique<uitest::Canvas>(rect.right - rect.left, rect.bottom - rect.top, RGB(1, 2, 3));
+        DrawRowOn(*canvas, row, state, ODA_DRAWENTIRE, layout);
+        return canvas;
+    }
+    // Draws one row over what the canvas already shows, as the list does when only the selection changes.
+    void DrawRowOn(uitest::Canvas& canvas, int row, UINT state, UINT action, DWORD layout = 0)
+    {
+        const int width = canvas.width, height = canvas.height;
         if (layout)
-            ::SetLayout(canvas->dc, layout);
+            ::SetLayout(canvas.dc, layout);
         DRAWITEMSTRUCT item{};
         item.CtlType = ODT_LISTBOX;
         item.CtlID = kListId;
         item.itemID = static_cast<UINT>(row);
-        item.itemAction = ODA_DRAWENTIRE;
+        item.itemAction = action;
         item.itemState = state;
         item.hwndItem = list;
-        item.hDC = canvas->dc;
+        item.hDC = canvas.dc;
         item.rcItem = RECT{0, 0, width, height};
         ::SendMessageW(list, WM_DRAWITEM, kListId, reinterpret_cast<LPARAM>(&item));
         if (layout)
-            ::SetLayout(canvas->dc, 0);
-        return canvas;
+            ::SetLayout(canvas.dc, 0);
     }
 
     HWND dialog = nullptr;
@@ -253,6 +258,29 @@ TEST_F(ListDialog, ClassicBoxIsTheBitmapCellNotMirroredInRightToLeft)
     auto selected = DrawRow(1, ODS_SELECTED);
     EXPECT_EQ(selected->At(0, 0), ::GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(selected->At(selected->width - 1, 0), ::GetSysColor(COLOR_HIGHLIGHT));
+}
+
+// A row that loses its selection is drawn again over its highlighted self (the list does not erase it
+// first): nothing of the highlight may stay, around the box either.
+TEST_F(ListDialog, DeselectedRowKeepsNoHighlightWithEitherBox)
+{
+    for (const bool bitmapBoxes : {false, true})
+    {
+        if (bitmapBoxes)
+            checks.UseBitmapBoxes();
+        RECT rect{};
+        ::SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+        uitest::Canvas deselected(width, height, RGB(1, 2, 3));
+        DrawRowOn(deselected, 0, ODS_SELECTED, ODA_DRAWENTIRE);
+        DrawRowOn(deselected, 0, 0, ODA_SELECT);
+        uitest::Canvas fresh(width, height, ::GetSysColor(COLOR_WINDOW));
+        DrawRowOn(fresh, 0, 0, ODA_DRAWENTIRE);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(deselected.At(x, y), fresh.At(x, y))
+                    << (bitmapBoxes ? "bitmap" : "themed") << " box, pixel " << x << "," << y;
+    }
 }
 
 TEST_F(ListDialog, ThemedBoxIsDrawnWhenVisualStylesAreOn)
