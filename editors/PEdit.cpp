@@ -14,11 +14,17 @@ PEdit::PEdit() = default;
 
 PEdit::~PEdit()
 {
+    Restore();
+}
+
+void PEdit::Restore()
+{
     if (m_previousProc && m_edit && ::IsWindow(m_edit))
     {
         ::SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
         ::SetWindowLongPtrW(m_edit, GWLP_USERDATA, 0);
     }
+    m_previousProc = nullptr;
 }
 
 bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
@@ -34,6 +40,17 @@ bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
     HWND edit = ::GetDlgItem(dialog, static_cast<int>(controlId));
     if (!edit)
         return false;
+
+    // Attached again (a dialog set up a second time): the control already runs through this field, and
+    // subclassing it twice would make the field its own previous procedure. A field moved to another
+    // control gives the first one its procedure back.
+    if (m_previousProc && m_edit == edit &&
+        ::GetWindowLongPtrW(edit, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&PEdit::FieldProc))
+    {
+        ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return true;
+    }
+    Restore();
 
     m_edit = edit;
     ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

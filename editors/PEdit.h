@@ -20,7 +20,8 @@ public:
 
     // Defines the starting set (allowedSet's characters, or every character when allowedSet is null) and
     // subclasses the dialog's edit control. False when the dialog or the control is missing (nothing is
-    // subclassed then) or the control's window procedure could not be replaced.
+    // subclassed then) or the control's window procedure could not be replaced. Attaching again to the
+    // same control only redefines the set.
     bool Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet);
 
     // Adds (allow) or removes every character the definition names: single characters, ranges "a-z",
@@ -34,6 +35,8 @@ public:
 
 private:
     static LRESULT CALLBACK FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Gives the attached control its previous procedure back, if this field holds one.
+    void Restore();
     void CleanText(HWND window);
 
     std::bitset<0x10000> m_set;

@@ -211,4 +211,24 @@ TEST_F(FieldDialog, AttachFailsWithoutDialogOrControlAndDestructionRestores)
     EXPECT_EQ(Text(kOther), L"x1");
 }
 
+TEST_F(FieldDialog, AttachingAgainRedefinesTheSetWithoutSubclassingTwice)
+{
+    const LONG_PTR original = ::GetWindowLongPtrW(Edit(kOther), GWLP_WNDPROC);
+    {
+        PEdit other;
+        ASSERT_TRUE(other.Attach(kOther, dialog, L"0-9"));
+        ASSERT_TRUE(other.Attach(kOther, dialog, L"a-c"));
+        Type(kOther, L"1ab9c");
+        EXPECT_EQ(Text(kOther), L"abc");
+        // Moved to another control: the first one is unfiltered again.
+        ASSERT_TRUE(other.Attach(IDC_ENTRY_MAILBOX, dialog, L"0-9"));
+        EXPECT_EQ(::GetWindowLongPtrW(Edit(kOther), GWLP_WNDPROC), original);
+        Type(IDC_ENTRY_MAILBOX, L"x7");
+        EXPECT_EQ(Text(IDC_ENTRY_MAILBOX), L"7");
+    }
+    EXPECT_EQ(::GetWindowLongPtrW(Edit(kOther), GWLP_WNDPROC), original);
+    Type(kOther, L"z");
+    EXPECT_EQ(Text(kOther), L"abcz");
+}
+
 } // namespace
