@@ -335,15 +335,21 @@ void CPhoneBookDlg::OnCommand(WORD id, WORD code)
     case IDC_MAIN_COPY_TO_PERSONAL:
         OnCopyToPersonalBook();
         break;
+    case ID_BOOK_NEW:
+        OnNewBook();
+        break;
     case ID_BOOK_OPEN:
         OnOpenBookCommand();
+        break;
+    case ID_BOOK_SAVE_COPY:
+        OnSaveCopy();
         break;
     case ID_ABOUT:
         OnAbout();
         break;
     default:
-        // New book, save a copy, import and export belong to the book commands that this window does not
-        // carry yet: they do nothing.
+        // Import and export need the import/export dialog, which this window does not carry yet: they do
+        // nothing.
         break;
     }
 }
@@ -521,14 +527,95 @@ void CPhoneBookDlg::OnBookMenu()
         OnCommand(static_cast<WORD>(chosen), 0);
 }
 
+namespace {
+
+// Phone books first, then every file.
+ByteBuffer BookFilterList()
+{
+    const std::array<UINT, 2> labels = {TextId::FilterPhoneBooks, TextId::FilterAllFiles};
+    const std::array<const wchar_t*, 2> patterns = {L"*.xpb; *.pb", L"*.*"};
+    return UIFileSelectionDialog::BuildFilterList(labels, patterns);
+}
+
+// OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN
+constexpr DWORD kNewFileFlags = 0x8806;
+
+}  // namespace
+
+void CPhoneBookDlg::OnNewBook()
+{
+    if (!CanNewBook() || !m_phonebook)
+        return;
+    PhonebookDB& db = m_phonebook->m_db;
+    UIFileSelectionDialog dialog(false, L".xpb", L"", kNewFileFlags, BookFilterList(), m_window);
+    dialog.title = TextResourceLoader::LoadStringW(TextId::NewBookDialogTitle);
+    DWORD error = 0;
+    if (dialog.Show(error)) {
+        m_phonebook->CloseBook();
+        const CPString path = dialog.GetSelectedPath();
+        if (db.Create(path)) {
+            m_bookPath = path;
+            m_phonebook->SetSearchText(L"");
+            db.SetSearchText(L"");
+        } else if (!m_bookPath.IsEmpty()) {
+            // Nothing was created: the previous book comes back, its rows with the next refresh (there is
+            // none to re-open when no book was open, and opening an empty path would only report a failure).
+            db.SetCurrentFormat(true);
+            db.Open(m_bookPath, 0, false);
+        }
+    }
+    SetControlTexts();
+    SetTitle();
+    m_location = LocationLocal;
+    m_editable = !db.IsReadOnly();
+    EnableNewButtons(m_editable);
+    ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
+}
+
+void CPhoneBookDlg::OnSaveCopy()
+{
+    if (!CanSaveCopy())
+        return;
+    PhonebookDB& db = m_phonebook->m_db;
+    const bool current = db.IsCurrentFormat();
+    UIFileSelectionDialog dialog(true, current ? L".xpb" : L".pb", L"", kNewFileFlags,
+                                 UIFileSelectionDialog::BuildFilter(current ? L"*.xpb" : L"*.pb"), m_window);
+    dialog.title = TextResourceLoader::LoadStringW(TextId::SaveCopyDialogTitle);
+    DWORD error = 0;
+    if (!dialog.Show(error))
+        return;
+    m_phonebook->CloseBook();
+    const CPString target = dialog.GetSelectedPath();
+    if (::CopyFileW(m_bookPath.GetString(), target.GetString(), FALSE)) {
+        m_bookPath = target;
+        db.SetCurrentFormat(true);
+        db.Open(m_bookPath, 0, false);
+        m_phonebook->Refresh(true);
+        SetTitle();
+        return;
+    }
+    // The system's own words for what went wrong.
+    const DWORD failure = ::GetLastError();
+    CPString text;
+    wchar_t* buffer = nullptr;
+    if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, failure, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr) && buffer) {
+        text = buffer;
+        ::LocalFree(buffer);
+    }
+    ::MessageBeep(MB_ICONWARNING);
+    ::MessageBoxW(m_window, text.GetString(), nullptr, MB_OK | MB_ICONWARNING);
+    // The book that could not be copied is open again; its rows come back with the next refresh.
+    db.SetCurrentFormat(true);
+    db.Open(m_bookPath, 0, false);
+}
+
 void CPhoneBookDlg::OnOpenBookCommand()
 {
     if (!CanOpenBook())
         return;
-    const std::array<UINT, 2> labels = {TextId::FilterPhoneBooks, TextId::FilterAllFiles};
-    const std::array<const wchar_t*, 2> patterns = {L"*.xpb; *.pb", L"*.*"};
     UIFileSelectionDialog dialog(false, L".xpb", L"", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
-                                 UIFileSelectionDialog::BuildFilterList(labels, patterns), m_window);
+                                 BookFilterList(), m_window);
     dialog.title = TextResourceLoader::LoadStringW(TextId::OpenBookDialogTitle);
     DWORD error = 0;
     if (dialog.Show(error))

@@ -121,7 +121,9 @@ private:
     bool CanImport() const;
     bool CanExport() const;
     void OnBookMenu();
+    void OnNewBook();
     void OnOpenBookCommand();
+    void OnSaveCopy();
     void OnEdit();
     void OnDelete();
     void OnNewEntry();

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <string>
@@ -60,6 +61,23 @@ std::wstring TestFolder()
             c = '-';
     const std::wstring dir = std::wstring(temp) + L"mainwnd-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                              std::wstring(name.begin(), name.end());
+    // Process ids come round again under Wine: whatever an earlier run left there goes first.
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = dir + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(path.c_str());
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
     CreateDirectoryW(dir.c_str(), nullptr);
     return dir + L"\\";
 }
@@ -570,6 +588,94 @@ TEST(MainWindow, OldBookThatOpensOnlyReadOnlyIsShownWithoutAConversionOffer)
         EXPECT_FALSE(Exists(dir + L"held.xpb"));
     }
     CloseHandle(holder);
+}
+
+// ---- New book and Save a copy ---------------------------------------------------------------------------
+
+// Answers the next file dialog with path and OK.
+void ExpectFileDialog(const std::wstring& title, const std::wstring& path)
+{
+    pbtest::Modal().Expect([title, path](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, title);
+        SendMessageW(w.window, CDM_SETCONTROLTEXT, 0x47c, reinterpret_cast<LPARAM>(path.c_str()));
+        SendMessageW(w.window, CDM_SETCONTROLTEXT, 0x480, reinterpret_cast<LPARAM>(path.c_str()));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+}
+
+TEST(MainWindow, SaveACopyWorksOnTheCopyFromThenOn)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 5, 1);
+    const std::wstring copy = dir + L"copy.xpb";
+    MainWindow main;
+    ASSERT_TRUE(main.Open(original));
+    ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), copy);
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(copy.c_str()));
+    EXPECT_EQ(main.Rows(), 6);
+    EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+    std::wstring error;
+    EXPECT_EQ(fixture::ReadBook(copy, true, &error), fixture::ReadBook(original, true, &error));
+    EXPECT_EQ(error, L"");
+}
+
+TEST(MainWindow, SaveACopyThatFailsSaysWhyAndKeepsTheBook)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 3, 0);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(original));
+    // A target that another program holds open without sharing: the file dialog asks whether to replace
+    // it, the copy fails, and the system's words are shown with the warning icon.
+    const std::wstring target = dir + L"held.xpb";
+    HANDLE holder = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), target);
+    pbtest::Modal().Expect(IDYES);
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_TRUE(w.messageBox) << w.Describe();
+        EXPECT_FALSE(w.text.empty());
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+    pbtest::Modal().Verify();
+    CloseHandle(holder);
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+    EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+}
+
+TEST(MainWindow, NewBookCreatesAnEmptyBookAndLockedWindowsOfferNoBookCommands)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 4, 0);
+    const std::wstring created = dir + L"created.xpb";
+    {
+        MainWindow main;
+        ASSERT_TRUE(main.Open(original));
+        main.Type(L"Ada");
+        ExpectFileDialog(Text(TextId::NewBookDialogTitle), created);
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+        pbtest::Modal().Verify();
+        EXPECT_TRUE(Exists(created));
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(created.c_str()));
+        EXPECT_EQ(main.Rows(), 0);
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        EXPECT_EQ(main.dialog.GetPhonebook()->GetSearchText(), CPString(L""));
+        EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), Text(TextId::SearchInitialText));
+        EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+        EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitle));
+    }
+    {
+        // Locked to its book: Ctrl+N, Ctrl+O and Ctrl+S open nothing (the responder fails on any dialog).
+        MainWindow main;
+        main.dialog.SetLocked(true);
+        ASSERT_TRUE(main.Open(original));
+        for (int command : {ID_BOOK_NEW, ID_BOOK_OPEN, ID_BOOK_SAVE_COPY})
+            SendMessageW(main.window, WM_COMMAND, command, 0);
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+    }
 }
 
 // ---- Closing ---------------------------------------------------------------------------------------------
