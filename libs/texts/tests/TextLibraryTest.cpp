@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <usp10.h>
+
 #include <vector>
 
 #include "../../util/tests/CPStringPrint.h"
@@ -135,6 +138,48 @@ TEST_F(TextLibraryTest, TextsShownTogetherHaveDistinctAccessKeys)
                                              << id << " share an access key";
                 keys.emplace_back(key, id);
             }
+        }
+    }
+}
+
+// The bidirectional embedding level of each character of text laid out in a paragraph of the given base
+// direction, as the system resolves it for display.
+std::vector<int> BidiLevels(const CPString& text, bool rightToLeft)
+{
+    std::vector<int> levels(static_cast<size_t>(text.GetLength()), -1);
+    std::vector<SCRIPT_ITEM> items(static_cast<size_t>(text.GetLength()) + 1);
+    SCRIPT_CONTROL control = {};
+    SCRIPT_STATE state = {};
+    state.uBidiLevel = rightToLeft ? 1 : 0;
+    int count = 0;
+    if (FAILED(ScriptItemize(text.GetString(), text.GetLength(), static_cast<int>(items.size()), &control, &state,
+                             items.data(), &count)))
+        return levels;
+    for (int i = 0; i < count; ++i)
+        for (int c = items[i].iCharPos; c < items[i + 1].iCharPos; ++c)
+            levels[static_cast<size_t>(c)] = items[i].a.s.uBidiLevel;
+    return levels;
+}
+
+TEST_F(TextLibraryTest, AFaxNumberInARightToLeftMessageReadsInItsOwnOrder)
+{
+    // In a right-to-left sentence the blank-separated groups of "+1 555 0100" would be laid out right to
+    // left ("0100 555 1+") unless the text keeps the number in one left-to-right run.
+    const CPString fax(L"+1 555 0100");
+    for (const CPString& language : InstalledLanguages()) {
+        ASSERT_TRUE(TextResourceLoader::Initialize(LibraryOf(LanguageData(), language).GetString(), false));
+        bool rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
+        for (UINT id : {TextId::DuplicateEntryMessage, TextId::RemoveEntryConfirm}) {
+            CPString text;
+            text.Format(TextResourceLoader::LoadStringW(id).GetString(), L"Ann Lee", fax.GetString());
+            int at = text.Find(fax.GetString());
+            ASSERT_GE(at, 0) << language.GetAsMultiByte().data() << " text " << id;
+            std::vector<int> levels = BidiLevels(text, rightToLeft);
+            int first = levels[static_cast<size_t>(at)];
+            EXPECT_EQ(first % 2, 0) << language.GetAsMultiByte().data() << " text " << id;
+            for (int c = at; c < at + fax.GetLength(); ++c)
+                EXPECT_EQ(levels[static_cast<size_t>(c)], first)
+                    << language.GetAsMultiByte().data() << " text " << id << ", character " << c - at;
         }
     }
 }
