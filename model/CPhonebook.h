@@ -195,6 +195,10 @@ public:
 private:
     bool IsGroupText(const CPString& text) const;
     bool FaxNumberAllowed(const CPString& faxNumber) const;
+    // Appends the row of record to list (param, then texts); kNoRow when the list refuses.
+    int InsertRow(ListViewUIControl& list, const PbeBuffer& record, bool redraw);
+    // The same row appended by a bulk fill (no redraw).
+    void AppendRowQuietly(ListViewUIControl& list, const PbeBuffer& record);
 
     ListViewUIControl* m_primary = nullptr;
     ListViewUIControl* m_secondary = nullptr;

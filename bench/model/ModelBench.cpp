@@ -2,8 +2,8 @@
 //
 //  keystroke  one search keystroke: CPhonebook::SetSearchText + Refresh with groups into the main window's
 //             list (template 103, list 1045, at the window's size), repainted;
-//  floor      the same 1000 rows, already in memory, put into an identical list with repainting off,
-//             sorted once and repainted;
+//  floor      the same 1000 rows, already in memory, put into an identical empty list with repainting
+//             off, sorted once and repainted (the keystroke also replaces the rows its list had);
 //  delete     DeleteSelected of 500 selected rows, the confirmation answered with OK.
 //
 // Prints the median of each and the ratio keystroke / floor. Usage: model_bench.exe [runs]
@@ -48,6 +48,11 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double Least(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 void Pump()
@@ -128,11 +133,10 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context)
     return _wcsicmp(rows[static_cast<size_t>(first)].key.c_str(), rows[static_cast<size_t>(second)].key.c_str());
 }
 
-// The floor: the rows from memory into the list with repainting off, one sort, one repaint.
+// The floor: the rows from memory into the empty list with repainting off, one sort, one repaint.
 void FillFromMemory(HWND list, const std::vector<Row>& rows)
 {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     for (size_t i = 0; i < rows.size(); ++i)
     {
         LVITEMW item{};
@@ -212,6 +216,7 @@ int main(int argc, char** argv)
     std::vector<double> keystroke, narrowing, floor;
     for (int run = 0; run < runs; ++run)
     {
+        SendMessageW(floorWindow, LVM_DELETEALLITEMS, 0, 0);
         Pump();
         double t0 = Now();
         FillFromMemory(floorWindow, rows);
@@ -244,15 +249,34 @@ int main(int argc, char** argv)
         model.m_db.Enumerate(records, true);
         enumeration.push_back(Now() - t0);
     }
+    // Where the list's share goes, on the full list.
+    std::vector<double> removeAll, clearSelection, sort;
+    for (int run = 0; run < runs; ++run)
+    {
+        model.Refresh(true);
+        double t0 = Now();
+        list.ClearSelection();
+        clearSelection.push_back(Now() - t0);
+        t0 = Now();
+        list.SortByColumn(0, false);
+        sort.push_back(Now() - t0);
+        t0 = Now();
+        list.RemoveAllItems();
+        removeAll.push_back(Now() - t0);
+    }
     model.SetSearchText(L"mi");
     model.Refresh(true);
     const int shownNarrow = model.GetRowCount();
     const double k = Median(keystroke), f = Median(floor);
-    std::printf("keystroke (all %d rows): median %.1f ms over %d runs\n", shownAll, k, runs);
-    std::printf("floor     (same rows from memory): median %.1f ms\n", f);
-    std::printf("ratio keystroke / floor: %.2f\n", f > 0 ? k / f : 0.0);
+    std::printf("keystroke (all %d rows): median %.1f ms (least %.1f) over %d runs\n", shownAll, k, Least(keystroke),
+                runs);
+    std::printf("floor     (same rows from memory): median %.1f ms (least %.1f)\n", f, Least(floor));
+    std::printf("ratio keystroke / floor: %.2f (of the least times %.2f)\n", f > 0 ? k / f : 0.0,
+                Least(floor) > 0 ? Least(keystroke) / Least(floor) : 0.0);
     std::printf("narrowing keystroke (\"mi\", %d rows): median %.1f ms\n", shownNarrow, Median(narrowing));
-    std::printf("  of which the store's enumeration of all rows: median %.1f ms\n", Median(enumeration));
+    std::printf("  parts: the store's enumeration of all rows %.1f ms; on 1000 rows: ClearSelection %.1f ms, "
+                "SortByColumn %.1f ms, RemoveAllItems %.1f ms\n",
+                Median(enumeration), Median(clearSelection), Median(sort), Median(removeAll));
 
     // Deletion of 500 rows from a fresh copy of the book each time.
     g_hook = SetWindowsHookExW(WH_CBT, AnswerOk, nullptr, GetCurrentThreadId());

@@ -86,6 +86,12 @@ TEST_F(ContentsTest, TheSearchTextNarrowsTheRowsAndStaysWithTheViewModel)
     model->Refresh(true);
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), (Strings{L"Carter"}));
 
+    // Nothing matches: the list is empty and nothing is selected.
+    model->SetSearchText(L"zz");
+    model->Refresh(true);
+    EXPECT_EQ(model->GetRowCount(), 0);
+    EXPECT_EQ(model->GetSelectedRow(), -1);
+
     model->SetSearchText(L"");
     model->Refresh(true);
     EXPECT_EQ(model->GetRowCount(), 4);

@@ -130,6 +130,8 @@ TEST_F(EditingTest, TextsAreCutToTheFieldsOfEachFormat)
                                    {L"Empty", L"8", L"", L"", L"", L""},
                                    {name40, L"9", L"", L"", L"", L"42"}});
     EXPECT_EQ(StoredMailbox(L"Seven", L"7"), L"  7");
+    // A duplicate added quietly (the import) shows nothing in an old-format book either.
+    EXPECT_EQ(Add({L"Seven", L"7", L"", L"", L"", L""}), 18);
     EXPECT_EQ(StoredMailbox(L"Empty", L"8"), L"");
     EXPECT_EQ(StoredMailbox(name40.substr(0, 31).c_str(), L"9"), L" 42");
 }
