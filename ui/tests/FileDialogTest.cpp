@@ -30,8 +30,27 @@ std::vector<std::wstring> Split(const ByteBuffer& buffer)
     return parts;
 }
 
+std::wstring EnglishTexts()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.erase(folder.rfind(L'\\') + 1);
+    return folder + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll";
+}
+
 TEST(FileFilter, EachEntryIsLabelAndPatternWithOneMoreZeroAtTheEnd)
 {
+    // The labels come from the text library: with one loaded they are real, distinct texts.
+    ASSERT_TRUE(TextResourceLoader::Initialize(EnglishTexts().c_str(), false));
+    struct Unload
+    {
+        ~Unload() { TextResourceLoader::Uninitialize(); }
+    } unload;
+    ASSERT_FALSE(TextResourceLoader::LoadStringW(2570).IsEmpty());
+    ASSERT_NE(TextResourceLoader::LoadStringW(2570).CompareNoCase(TextResourceLoader::LoadStringW(2818).GetString()), 0);
+    ASSERT_FALSE(TextResourceLoader::LoadStringW(1585).IsEmpty());
+
     const UINT labels[] = {2570, 2818, 3682};
     const wchar_t* const patterns[] = {L"*.csv", L"*.txt", L"*.*"};
     const ByteBuffer filter = UIFileSelectionDialog::BuildFilterList(labels, patterns);
@@ -39,6 +58,7 @@ TEST(FileFilter, EachEntryIsLabelAndPatternWithOneMoreZeroAtTheEnd)
     ASSERT_EQ(parts.size(), 7u);
     EXPECT_EQ(parts[0], TextResourceLoader::LoadStringW(2570).GetString());
     EXPECT_EQ(parts[1], L"*.csv");
+    EXPECT_EQ(parts[2], TextResourceLoader::LoadStringW(2818).GetString());
     EXPECT_EQ(parts[3], L"*.txt");
     EXPECT_EQ(parts[4], TextResourceLoader::LoadStringW(3682).GetString());
     EXPECT_EQ(parts[5], L"*.*");

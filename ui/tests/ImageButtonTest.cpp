@@ -6,6 +6,7 @@
 #include "AddButtonTip.h"
 #include "ImageButton.h"
 #include "TestDialog.h"
+#include "TextResourceLoader.h"
 #include "TransparentBitmap.h"
 #include "resource.h"
 
@@ -353,6 +354,88 @@ TEST(TransparentBitmap, DecorationIsPaintedAtItsPlaceholderWithTransparency)
             found = matchesAt(place.left + dx, place.top + dy);
     EXPECT_TRUE(found) << "the picture at the placeholder " << place.left << "," << place.top;
     ::DestroyWindow(dialog);
+}
+
+// Where a decoration lands in a dialog, found on the dialog's pixels in device order (left to right on
+// the screen, whatever the dialog's layout): the picture's top-left corner within 8 pixels of the
+// placeholder's, either way round. Returns whether it was found.
+bool FindDecoration(HWND dialog, const TransparentBitmap& picture, UINT placeholderId)
+{
+    ::UpdateWindow(dialog);
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    auto grab = [&] {
+        auto canvas = std::make_unique<uitest::Canvas>(client.right, client.bottom, 0);
+        HDC dc = ::GetDC(dialog);
+        const DWORD layout = ::GetLayout(dc);
+        ::SetLayout(dc, 0);
+        ::BitBlt(canvas->dc, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        ::SetLayout(dc, layout);
+        ::ReleaseDC(dialog, dc);
+        return canvas;
+    };
+    auto before = grab();
+    picture.DrawAt(dialog, placeholderId);
+    auto after = grab();
+
+    const SIZE size = picture.GetSize();
+    uitest::Canvas image(size.cx, size.cy, 0);
+    HDC memory = ::CreateCompatibleDC(image.dc);
+    HGDIOBJ old = ::SelectObject(memory, picture.GetHandle());
+    ::BitBlt(image.dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+
+    WINDOWINFO info{};
+    info.cbSize = sizeof(info);
+    ::GetWindowInfo(dialog, &info);
+    RECT place{};
+    ::GetWindowRect(::GetDlgItem(dialog, placeholderId), &place);
+    const int left = place.left - info.rcClient.left, top = place.top - info.rcClient.top;
+    auto matchesAt = [&](int x0, int y0, bool flipped) {
+        if (x0 < 0 || y0 < 0 || x0 + size.cx > after->width || y0 + size.cy > after->height)
+            return false;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+            {
+                const COLORREF pixel = image.At(flipped ? size.cx - 1 - x : x, y);
+                const COLORREF expected = pixel == kGreen ? before->At(x0 + x, y0 + y) : pixel;
+                if (after->At(x0 + x, y0 + y) != expected)
+                    return false;
+            }
+        return true;
+    };
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+            if (matchesAt(left + dx, top + dy, false) || matchesAt(left + dx, top + dy, true))
+                return true;
+    return false;
+}
+
+std::wstring TextLibrary(const wchar_t* language)
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.erase(folder.rfind(L'\\') + 1);
+    return folder + L"Pellam\\Language Data\\V5.0\\" + language + L"\\p2txtL8.dll";
+}
+
+TEST(TransparentBitmap, DecorationOfAMirroredDialogIsPaintedAtItsPlaceholder)
+{
+    ASSERT_TRUE(TextResourceLoader::Initialize(TextLibrary(L"he-IL").c_str(), false));
+    const bool rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
+    HWND dialog = uitest::CreateFromTemplate(IDD_CONVERT_PROMPT_RTL, &PlainProc);
+    TransparentBitmap picture;
+    const bool loaded = picture.LoadBitmapResource(IDB_CONVERT_PICTURE);
+    const bool found = dialog && FindDecoration(dialog, picture, IDC_CONVERT_PICTURE);
+    if (dialog)
+        ::DestroyWindow(dialog);
+    TextResourceLoader::Uninitialize();
+    ASSERT_TRUE(rightToLeft);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(found) << "the picture at the mirrored placeholder";
 }
 
 } // namespace
