@@ -283,6 +283,26 @@ TEST_F(ListDialog, DeselectedRowKeepsNoHighlightWithEitherBox)
     }
 }
 
+TEST_F(ListDialog, RowsOfADisabledListAreGreyOnTheWindowColourEvenWhenSelected)
+{
+    checks.UseBitmapBoxes();
+    auto countText = [](const uitest::Canvas& row, COLORREF colour) {
+        int count = 0;
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 13; x < row.width; ++x)
+                count += row.At(x, y) == colour;
+        return count;
+    };
+    auto enabled = DrawRow(0, 0);
+    EXPECT_GT(countText(*enabled, ::GetSysColor(COLOR_WINDOWTEXT)), 0);
+    ::EnableWindow(list, FALSE);
+    auto disabled = DrawRow(0, ODS_SELECTED);
+    ::EnableWindow(list, TRUE);
+    EXPECT_GT(countText(*disabled, RGB(128, 128, 128)), 0);
+    EXPECT_EQ(countText(*disabled, ::GetSysColor(COLOR_HIGHLIGHT)), 0) << "a disabled list shows no selection";
+    EXPECT_EQ(disabled->At(disabled->width - 1, 0), ::GetSysColor(COLOR_WINDOW));
+}
+
 TEST_F(ListDialog, ThemedBoxIsDrawnWhenVisualStylesAreOn)
 {
     using IsAppThemedFn = BOOL(WINAPI*)();
