@@ -303,6 +303,33 @@ TEST_F(ListDialog, RowsOfADisabledListAreGreyOnTheWindowColourEvenWhenSelected)
     EXPECT_EQ(disabled->At(disabled->width - 1, 0), ::GetSysColor(COLOR_WINDOW));
 }
 
+// Drawing a row selects every object it uses out of the list's context again and puts the colours back.
+TEST_F(ListDialog, DrawingARowLeavesTheContextAsItFoundIt)
+{
+    for (const bool bitmapBoxes : {false, true})
+    {
+        if (bitmapBoxes)
+            checks.UseBitmapBoxes();
+        for (const UINT state : {0u, unsigned(ODS_SELECTED)})
+        {
+            uitest::Canvas canvas(200, 20, RGB(1, 2, 3));
+            const HGDIOBJ pen = ::GetCurrentObject(canvas.dc, OBJ_PEN);
+            const HGDIOBJ brush = ::GetCurrentObject(canvas.dc, OBJ_BRUSH);
+            const HGDIOBJ bitmap = ::GetCurrentObject(canvas.dc, OBJ_BITMAP);
+            const HGDIOBJ font = ::GetCurrentObject(canvas.dc, OBJ_FONT);
+            const COLORREF text = ::GetTextColor(canvas.dc), background = ::GetBkColor(canvas.dc);
+            DrawRowOn(canvas, 0, state, ODA_DRAWENTIRE | ODA_FOCUS);
+            EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_PEN), pen);
+            EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_BRUSH), brush);
+            EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_BITMAP), bitmap);
+            EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_FONT), font);
+            EXPECT_EQ(::GetTextColor(canvas.dc), text);
+            EXPECT_EQ(::GetBkColor(canvas.dc), background);
+            EXPECT_EQ(::GetLayout(canvas.dc), 0u);
+        }
+    }
+}
+
 TEST_F(ListDialog, ThemedBoxIsDrawnWhenVisualStylesAreOn)
 {
     using IsAppThemedFn = BOOL(WINAPI*)();

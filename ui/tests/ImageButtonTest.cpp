@@ -189,6 +189,47 @@ TEST_P(ImageButtonPaint, ImageTransparencyPressedOffsetAndDisabledImage)
 INSTANTIATE_TEST_SUITE_P(Frames, ImageButtonPaint, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Classic" : "Themed"; });
 
+// Every pen, brush and bitmap a paint selects into the button's context is selected out again (an
+// object left selected cannot be deleted and leaks with each paint), and the colours are put back.
+TEST(ImageButton, PaintingLeavesTheContextAsItFoundIt)
+{
+    ButtonDialog d;
+    for (const bool classic : {true, false})
+    {
+        if (!classic && !OperatingSystem::IsUiThemeEnabled())
+            continue;
+        CImageButton b;
+        ASSERT_TRUE(b.SetBitmaps(IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED));
+        if (classic)
+            b.UseClassicFrame();
+        b.Attach(d.window, d.button);
+        for (const UINT state : {0u, unsigned(ODS_SELECTED), unsigned(ODS_DISABLED), unsigned(ODS_FOCUS),
+                                 unsigned(ODS_FOCUS | ODS_SELECTED)})
+        {
+            RECT rect{};
+            ::GetClientRect(d.button, &rect);
+            uitest::Canvas canvas(rect.right, rect.bottom, RGB(1, 2, 3));
+            const HGDIOBJ pen = ::GetCurrentObject(canvas.dc, OBJ_PEN);
+            const HGDIOBJ brush = ::GetCurrentObject(canvas.dc, OBJ_BRUSH);
+            const HGDIOBJ bitmap = ::GetCurrentObject(canvas.dc, OBJ_BITMAP);
+            const COLORREF text = ::GetTextColor(canvas.dc), background = ::GetBkColor(canvas.dc);
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_BUTTON;
+            item.itemAction = ODA_DRAWENTIRE;
+            item.itemState = state;
+            item.hwndItem = d.button;
+            item.hDC = canvas.dc;
+            item.rcItem = rect;
+            b.DrawItem(item);
+            EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_PEN), pen) << classic << " state " << state;
+            EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_BRUSH), brush) << classic << " state " << state;
+            EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_BITMAP), bitmap) << classic << " state " << state;
+            EXPECT_EQ(::GetTextColor(canvas.dc), text);
+            EXPECT_EQ(::GetBkColor(canvas.dc), background);
+        }
+    }
+}
+
 TEST(ImageButton, WithoutADisabledImageADisabledButtonShowsOnlyItsFrame)
 {
     ButtonDialog d;
