@@ -304,6 +304,7 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
             }
             break;
         case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: // the second of two quick clicks (the list box class takes double-clicks)
         {
             ::SetFocus(window);
             const int x = static_cast<short>(LOWORD(lParam));

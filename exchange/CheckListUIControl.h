@@ -3,7 +3,7 @@
 
 // Turns an owner-drawn list box of a dialog template (LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
 // LBS_NOINTEGRALHEIGHT, single selection) into a list of rows with check boxes. The space bar toggles the
-// selected row, a click on a row's box toggles that row; each toggle sends WM_COMMAND with notification
+// selected row, a click on a row's box toggles that row (each of two quick clicks does); each toggle sends WM_COMMAND with notification
 // code kCheckChanged (40) and the list's id to the list's parent, and raises the accessibility event
 // EVENT_OBJECT_STATECHANGE for the row. The box is the themed check box when visual styles are on, the
 // cell of bitmap 229 otherwise (never mirrored in a right-to-left dialog).

@@ -159,6 +159,25 @@ TEST_F(ListDialog, ClickOnTheBoxTogglesAndSelectsClickOnTheTextOnlySelects)
     EXPECT_EQ(commands.size(), 1u);
 }
 
+TEST_F(ListDialog, EachOfTwoQuickClicksOnTheBoxToggles)
+{
+    const POINT p = RowPoint(1, 5);
+    ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(checks.GetItemCheck(1), 1);
+    // The list box class takes double-clicks: the second click arrives as one.
+    ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(checks.GetItemCheck(1), 0);
+    EXPECT_EQ(commands.size(), 2u);
+
+    const POINT text = RowPoint(1, 60);
+    ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(text.x, text.y));
+    ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(text.x, text.y));
+    EXPECT_EQ(checks.GetItemCheck(1), 0) << "a double-click on the text toggles nothing";
+    EXPECT_EQ(commands.size(), 2u);
+}
+
 TEST_F(ListDialog, SpaceTogglesTheSelectedRowOnly)
 {
     Space();
