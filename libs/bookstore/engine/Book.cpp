@@ -24,23 +24,35 @@ int FindIndex(const Book& book, std::uint16_t id)
     return -1;
 }
 
+// Equal without regard to case. Folding maps one unit to one unit, so texts of different lengths
+// differ; the current format compares in place, the old one converts from ANSI first.
+bool EqualIgnoringCase(const Text& a, const Text& b, Format format, AnsiToWideFn ansiToWide)
+{
+    if (format != Format::Current)
+        return FoldCase(ToWide(a, format, ansiToWide)) == FoldCase(ToWide(b, format, ansiToWide));
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && FoldCaseUnit(a[i]) != FoldCaseUnit(b[i]))
+            return false;
+    }
+    return true;
+}
+
 // True when another record (not the one at index skip) would clash with rec.
 bool IsDuplicate(const Book& book, const Record& rec, int skip, AnsiToWideFn ansiToWide)
 {
-    if (rec.kind == kKindGroup) {
-        const std::u16string key = FoldCase(ToWide(rec.name, book.format, ansiToWide));
-        for (std::size_t i = 0; i < book.records.size(); ++i) {
-            const Record& r = book.records[i];
-            if (int(i) != skip && r.kind == kKindGroup && FoldCase(ToWide(r.name, book.format, ansiToWide)) == key)
-                return true;
-        }
-        return false;
-    }
-    const std::u16string key = NameFaxKey(rec.name, rec.fax, book.format, ansiToWide);
     for (std::size_t i = 0; i < book.records.size(); ++i) {
         const Record& r = book.records[i];
-        if (int(i) != skip && r.kind == kKindEntry && NameFaxKey(r.name, r.fax, book.format, ansiToWide) == key)
+        if (int(i) == skip || r.kind != rec.kind)
+            continue;
+        if (rec.kind == kKindGroup) {
+            if (EqualIgnoringCase(r.name, rec.name, book.format, ansiToWide))
+                return true;
+        } else if (EqualIgnoringCase(r.fax, rec.fax, book.format, ansiToWide) &&
+                   EqualIgnoringCase(r.name, rec.name, book.format, ansiToWide)) {
             return true;
+        }
     }
     return false;
 }
@@ -147,11 +159,11 @@ int AddRecord(Book& book, Record rec, AnsiToWideFn ansiToWide, std::uint16_t* ne
         return kDuplicate;
     // The next free identifier from nextId on, skipping the reserved ones; at most 1000 are in use,
     // so one is always free.
-    std::unordered_set<std::uint16_t> used;
+    std::vector<bool> used(0x10000);
     for (const auto& r : book.records)
-        used.insert(r.id);
+        used[r.id] = true;
     std::uint16_t id = book.nextId;
-    while (IsReservedId(id) || used.count(id))
+    while (IsReservedId(id) || used[id])
         id = std::uint16_t(id + 1);
     rec.id = id;
     book.nextId = std::uint16_t(id + 1);

@@ -79,6 +79,8 @@ struct Snapshot {
     std::uint64_t dataOffset = 0;
     std::uint32_t dataLength = 0;
     std::uint32_t dataCrc = 0;
+    std::uint32_t logLength = 0;
+    std::uint32_t logCrc = 0;
     int slot = 0;
 
     // Case-folded name '\0' fax -> record index: every entry, and every group under its name with an

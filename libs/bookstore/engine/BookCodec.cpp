@@ -1,7 +1,10 @@
 #include "BookCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace pbk {
 namespace {
@@ -71,6 +74,17 @@ public:
         }
         return true;
     }
+    bool U32(std::uint32_t* v)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        *v = Get32(m_p);
+        m_p += 4;
+        return true;
+    }
+    std::size_t Remaining() const { return std::size_t(m_end - m_p); }
+    const std::uint8_t* Here() const { return m_p; }
+    void Skip(std::size_t n) { m_p += n; }
     bool AtEnd() const { return m_p == m_end; }
 
 private:
@@ -80,7 +94,7 @@ private:
 
 } // namespace
 
-std::uint32_t Crc32(const void* data, std::size_t len)
+std::uint32_t Crc32(const void* data, std::size_t len, std::uint32_t seed)
 {
     static const auto table = [] {
         std::array<std::uint32_t, 256> t{};
@@ -92,7 +106,7 @@ std::uint32_t Crc32(const void* data, std::size_t len)
         }
         return t;
     }();
-    std::uint32_t crc = 0xFFFFFFFFu;
+    std::uint32_t crc = seed ^ 0xFFFFFFFFu;
     const auto* p = static_cast<const std::uint8_t*>(data);
     for (std::size_t i = 0; i < len; ++i)
         crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
@@ -143,7 +157,9 @@ Slot DecodeSlot(const std::uint8_t* b)
     s.dataLength = Get32(b + 24);
     s.dataCrc = Get32(b + 28);
     s.recordCount = Get32(b + 32);
-    s.valid = s.generation != 0 && s.dataOffset >= kHeaderSize && s.dataLength <= kMaxPayload &&
+    s.logLength = Get32(b + 36);
+    s.logCrc = Get32(b + 40);
+    s.valid = s.logLength <= kMaxPayload && s.generation != 0 && s.dataOffset >= kHeaderSize && s.dataLength <= kMaxPayload &&
               s.dataOffset <= (std::uint64_t(1) << 40);
     return s;
 }
@@ -157,14 +173,16 @@ void EncodeSlot(const Slot& s, std::uint8_t* b)
     Put32(b + 24, s.dataLength);
     Put32(b + 28, s.dataCrc);
     Put32(b + 32, s.recordCount);
+    Put32(b + 36, s.logLength);
+    Put32(b + 40, s.logCrc);
     Put32(b + 60, Crc32(b, 60));
 }
 
-std::vector<std::uint8_t> EncodePayload(const Book& book)
+namespace {
+
+void EncodeRecord(std::vector<std::uint8_t>& out, const Record& r, Format format)
 {
-    const std::size_t unit = book.format == Format::Current ? 2 : 1;
-    std::vector<std::uint8_t> out;
-    out.reserve(4 + book.records.size() * 96);
+    const bool wide = format == Format::Current;
     auto u8 = [&out](std::uint8_t v) { out.push_back(v); };
     auto u16 = [&out](std::uint16_t v) {
         out.push_back(std::uint8_t(v));
@@ -173,26 +191,154 @@ std::vector<std::uint8_t> EncodePayload(const Book& book)
     auto text = [&](const Text& t) {
         u8(std::uint8_t(t.size()));
         for (char16_t c : t) {
-            if (unit == 2)
+            if (wide)
                 u16(std::uint16_t(c));
             else
                 u8(std::uint8_t(c));
         }
     };
-    u16(book.nextId);
-    u16(std::uint16_t(book.records.size()));
-    for (const auto& r : book.records) {
-        u16(r.id);
-        u8(r.kind);
-        text(r.name);
-        text(r.fax);
-        for (const auto& e : r.extra)
-            text(e);
-        u16(std::uint16_t(r.members.size()));
-        for (auto m : r.members)
-            u16(m);
+    u16(r.id);
+    u8(r.kind);
+    text(r.name);
+    text(r.fax);
+    for (const auto& e : r.extra)
+        text(e);
+    u16(std::uint16_t(r.members.size()));
+    for (auto m : r.members)
+        u16(m);
+}
+
+bool DecodeRecord(Reader& rd, std::size_t unit, Record* r)
+{
+    std::uint8_t n = 0;
+    bool ok = rd.U16(&r->id) && rd.U8(&r->kind);
+    Text* texts[7] = {&r->name, &r->fax, &r->extra[0], &r->extra[1], &r->extra[2], &r->extra[3], &r->extra[4]};
+    for (Text* t : texts)
+        ok = ok && rd.U8(&n) && rd.Units(n, unit, t);
+    std::uint16_t members = 0;
+    ok = ok && rd.U16(&members) && members <= kMaxMembers;
+    if (ok) {
+        r->members.resize(members);
+        for (auto& m : r->members)
+            ok = ok && rd.U16(&m);
     }
+    return ok;
+}
+
+bool SameRecord(const Record& x, const Record& y)
+{
+    return x.id == y.id && x.kind == y.kind && x.name == y.name && x.fax == y.fax && x.extra == y.extra &&
+           x.members == y.members;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodePayload(const Book& book)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(4 + book.records.size() * 96);
+    out.push_back(std::uint8_t(book.nextId));
+    out.push_back(std::uint8_t(book.nextId >> 8));
+    out.push_back(std::uint8_t(book.records.size()));
+    out.push_back(std::uint8_t(book.records.size() >> 8));
+    for (const auto& r : book.records)
+        EncodeRecord(out, r, book.format);
     return out;
+}
+
+bool EncodeChange(const Book& before, const Book& after, std::vector<std::uint8_t>* out)
+{
+    // The records that stay keep their order and new ones come after them: walk both lists together.
+    std::vector<bool> inBefore(0x10000), inAfter(0x10000);
+    for (const auto& r : before.records)
+        inBefore[r.id] = true;
+    for (const auto& r : after.records)
+        inAfter[r.id] = true;
+    std::vector<std::uint16_t> removed;
+    std::vector<const Record*> upserts;
+    std::size_t j = 0;
+    for (const auto& r : before.records) {
+        if (!inAfter[r.id]) {
+            removed.push_back(r.id);
+            continue;
+        }
+        if (j >= after.records.size() || after.records[j].id != r.id)
+            return false;
+        if (!SameRecord(r, after.records[j]))
+            upserts.push_back(&after.records[j]);
+        ++j;
+    }
+    for (; j < after.records.size(); ++j) {
+        if (inBefore[after.records[j].id])
+            return false;
+        upserts.push_back(&after.records[j]);
+    }
+    std::vector<std::uint8_t> body;
+    auto u16 = [&body](std::uint16_t v) {
+        body.push_back(std::uint8_t(v));
+        body.push_back(std::uint8_t(v >> 8));
+    };
+    u16(after.nextId);
+    u16(std::uint16_t(removed.size()));
+    for (auto id : removed)
+        u16(id);
+    u16(std::uint16_t(upserts.size()));
+    for (const Record* r : upserts)
+        EncodeRecord(body, *r, after.format);
+    out->clear();
+    out->resize(4);
+    Put32(out->data(), std::uint32_t(body.size()));
+    out->insert(out->end(), body.begin(), body.end());
+    return true;
+}
+
+bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::string* why)
+{
+    const std::size_t unit = book->format == Format::Current ? 2 : 1;
+    auto fail = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    Reader all(data, len);
+    while (!all.AtEnd()) {
+        std::uint32_t bodyLength = 0;
+        if (!all.U32(&bodyLength) || bodyLength > all.Remaining())
+            return fail("a logged change is cut short");
+        Reader rd(all.Here(), bodyLength);
+        all.Skip(bodyLength);
+        std::uint16_t nextId = 0, removeCount = 0, upsertCount = 0;
+        if (!rd.U16(&nextId) || !rd.U16(&removeCount) || removeCount > kMaxRecords)
+            return fail("a logged change is cut short");
+        for (std::uint16_t i = 0; i < removeCount; ++i) {
+            std::uint16_t id = 0;
+            if (!rd.U16(&id))
+                return fail("a logged change is cut short");
+            auto it = std::find_if(book->records.begin(), book->records.end(), [id](const Record& r) { return r.id == id; });
+            if (it == book->records.end())
+                return fail("a logged change removes a record that does not exist");
+            book->records.erase(it);
+        }
+        if (!rd.U16(&upsertCount) || upsertCount > kMaxRecords)
+            return fail("a logged change is cut short");
+        for (std::uint16_t i = 0; i < upsertCount; ++i) {
+            Record r;
+            if (!DecodeRecord(rd, unit, &r))
+                return fail("a logged change is cut short");
+            auto it = std::find_if(book->records.begin(), book->records.end(), [&r](const Record& x) { return x.id == r.id; });
+            if (it != book->records.end()) {
+                *it = std::move(r);
+            } else {
+                if (book->records.size() >= std::size_t(kMaxRecords))
+                    return fail("a logged change adds a record beyond 1000");
+                book->records.push_back(std::move(r));
+            }
+        }
+        if (!rd.AtEnd())
+            return fail("bytes follow a logged change");
+        book->nextId = nextId;
+    }
+    return ValidateBook(*book, why);
 }
 
 bool DecodePayload(const std::uint8_t* data, std::size_t len, Format format, Book* book, std::string* why)
@@ -214,19 +360,7 @@ bool DecodePayload(const std::uint8_t* data, std::size_t len, Format format, Boo
     }
     b.records.resize(count);
     for (auto& r : b.records) {
-        std::uint8_t n = 0;
-        bool ok = rd.U16(&r.id) && rd.U8(&r.kind);
-        Text* texts[7] = {&r.name, &r.fax, &r.extra[0], &r.extra[1], &r.extra[2], &r.extra[3], &r.extra[4]};
-        for (Text* t : texts)
-            ok = ok && rd.U8(&n) && rd.Units(n, unit, t);
-        std::uint16_t members = 0;
-        ok = ok && rd.U16(&members) && members <= kMaxMembers;
-        if (ok) {
-            r.members.resize(members);
-            for (auto& m : r.members)
-                ok = ok && rd.U16(&m);
-        }
-        if (!ok) {
+        if (!DecodeRecord(rd, unit, &r)) {
             if (why)
                 *why = "a record is cut short";
             return false;

@@ -15,7 +15,8 @@ constexpr std::uint32_t kSlotSize = 64;
 constexpr std::uint16_t kFormatVersion = 1;
 constexpr std::uint32_t kMaxPayload = 8u << 20;   // far above the largest book the limits allow
 
-std::uint32_t Crc32(const void* data, std::size_t len);
+// CRC-32 as zlib computes it; seed continues an earlier result: Crc32(b, Crc32(a)) is the CRC of a+b.
+std::uint32_t Crc32(const void* data, std::size_t len, std::uint32_t seed = 0);
 
 // What the first bytes of a file say.
 enum class HeaderKind { Current, Old, Newer, NotABook };
@@ -33,7 +34,14 @@ struct Slot {
     std::uint32_t dataLength = 0;
     std::uint32_t dataCrc = 0;
     std::uint32_t recordCount = 0;
+    std::uint32_t logLength = 0;       // changes written after the records since they were written
+    std::uint32_t logCrc = 0;
 };
+inline bool SameCommit(const Slot& a, const Slot& b)
+{
+    return a.generation == b.generation && a.dataOffset == b.dataOffset && a.dataLength == b.dataLength &&
+           a.dataCrc == b.dataCrc && a.logLength == b.logLength && a.logCrc == b.logCrc;
+}
 Slot DecodeSlot(const std::uint8_t* bytes);
 void EncodeSlot(const Slot& slot, std::uint8_t* bytes);
 
@@ -41,5 +49,11 @@ void EncodeSlot(const Slot& slot, std::uint8_t* bytes);
 // version would not have written.
 std::vector<std::uint8_t> EncodePayload(const Book& book);
 bool DecodePayload(const std::uint8_t* data, std::size_t len, Format format, Book* book, std::string* why);
+
+// The log: a change written as the records it adds or replaces and the identifiers it removes.
+// EncodeChange is false when the change cannot be written so (the records changed their order);
+// ApplyLog applies every change of a log and then checks every rule of a book.
+bool EncodeChange(const Book& before, const Book& after, std::vector<std::uint8_t>* out);
+bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::string* why);
 
 } // namespace pbk

@@ -35,24 +35,49 @@ HeaderRead ReadHeader(IBookFile& file)
     return h;
 }
 
-// Reads and decodes the data a slot names; empty why on success.
+// Reads and decodes the records a slot names and applies its log; false (and why) when they are
+// missing, fail a checksum or break a rule.
 bool ReadSlotData(IBookFile& file, const Slot& slot, Format format, Book* book, std::string* why)
 {
+    const std::uint64_t total = std::uint64_t(slot.dataLength) + slot.logLength;
     std::uint64_t size = 0;
-    if (!file.Size(&size) || size < slot.dataOffset || size - slot.dataOffset < slot.dataLength) {
+    if (!file.Size(&size) || size < slot.dataOffset || size - slot.dataOffset < total) {
         *why = "its records lie beyond the end of the file";
         return false;
     }
-    std::vector<std::uint8_t> data(slot.dataLength);
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(total));
     if (!ReadExact(file, slot.dataOffset, data.data(), data.size())) {
         *why = "its records lie beyond the end of the file";
         return false;
     }
-    if (Crc32(data.data(), data.size()) != slot.dataCrc) {
+    if (Crc32(data.data(), slot.dataLength) != slot.dataCrc) {
         *why = "its records do not match their checksum";
         return false;
     }
-    return DecodePayload(data.data(), data.size(), format, book, why);
+    if (Crc32(data.data() + slot.dataLength, slot.logLength) != slot.logCrc) {
+        *why = "its logged changes do not match their checksum";
+        return false;
+    }
+    return DecodePayload(data.data(), slot.dataLength, format, book, why) &&
+           ApplyLog(book, data.data() + slot.dataLength, slot.logLength, why);
+}
+
+bool IsCommitOf(const Snapshot& snap, int slotIndex, const Slot& s)
+{
+    return snap.slot == slotIndex && snap.generation == s.generation && snap.dataOffset == s.dataOffset &&
+           snap.dataLength == s.dataLength && snap.dataCrc == s.dataCrc && snap.logLength == s.logLength &&
+           snap.logCrc == s.logCrc;
+}
+
+void Describe(Snapshot& snap, const Slot& s, int slotIndex)
+{
+    snap.generation = s.generation;
+    snap.dataOffset = s.dataOffset;
+    snap.dataLength = s.dataLength;
+    snap.dataCrc = s.dataCrc;
+    snap.logLength = s.logLength;
+    snap.logCrc = s.logCrc;
+    snap.slot = slotIndex;
 }
 
 // Slot indices with a sound header, newest first.
@@ -149,9 +174,7 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
     if (!candidates.empty()) {
         const int i = candidates.front();
         const Slot& s = h.slots[i];
-        if (m_cached && m_cached->slot == i && m_cached->generation == s.generation &&
-            m_cached->dataOffset == s.dataOffset && m_cached->dataLength == s.dataLength &&
-            m_cached->dataCrc == s.dataCrc) {
+        if (m_cached && IsCommitOf(*m_cached, i, s)) {
             *out = m_cached;
             return kOk;
         }
@@ -161,11 +184,7 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
             m_cached.reset();
             return kNotABook;
         }
-        snap->generation = s.generation;
-        snap->dataOffset = s.dataOffset;
-        snap->dataLength = s.dataLength;
-        snap->dataCrc = s.dataCrc;
-        snap->slot = i;
+        Describe(*snap, s, i);
         IndexSnapshot(*snap, m_ansiToWide);
         m_cached = snap;
         *out = m_cached;
@@ -187,9 +206,7 @@ int BookSession::Read(IBookFile& file, std::shared_ptr<const Snapshot>* out)
         const std::vector<int> c = Candidates(h.slots);
         if (h.code == kOk && h.kind == own && !c.empty()) {
             const Slot& s = h.slots[c.front()];
-            if (m_cached->slot == c.front() && m_cached->generation == s.generation &&
-                m_cached->dataOffset == s.dataOffset && m_cached->dataLength == s.dataLength &&
-                m_cached->dataCrc == s.dataCrc) {
+            if (IsCommitOf(*m_cached, c.front(), s)) {
                 *out = m_cached;
                 return kOk;
             }
@@ -217,44 +234,57 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
     rc = change(changed);
     if (rc != kOk)
         return rc;
-    const std::vector<std::uint8_t> payload = EncodePayload(changed);
-    if (payload.size() > kMaxPayload)
-        return kFull;
-
-    // The new copy goes where it cannot touch the copy in use: at the front of the data area when
-    // it fits before that copy, else behind it, far enough from the front that the next copy (a
-    // little larger, as a book grows) fits at the front again. So the two copies take turns and the
-    // file stays about twice the size of the records.
+    // A small change is appended to the log of the records in use (it touches nothing a slot names);
+    // otherwise, or once the log has grown to half the records, the records are written anew.
     const std::uint64_t inUseStart = current->dataOffset;
-    const std::uint64_t inUseEnd = current->dataOffset + current->dataLength;
-    const std::uint64_t need = payload.size();
-    std::uint64_t offset = kHeaderSize;
-    if (offset + need > inUseStart)
-        offset = (std::max(inUseEnd, kHeaderSize + need + need / 4 + 4096) + 4095) & ~std::uint64_t(4095);
+    const std::uint64_t inUseEnd = current->dataOffset + current->dataLength + current->logLength;
+    std::vector<std::uint8_t> bytes;
+    Slot slot;
+    slot.valid = true;
+    slot.generation = highest + 1;
+    slot.recordCount = std::uint32_t(changed.records.size());
+    std::uint64_t offset = 0;
+    if (EncodeChange(current->book, changed, &bytes) &&
+        std::uint64_t(current->logLength) + bytes.size() <= current->dataLength / 2 + 16384) {
+        offset = inUseEnd;
+        slot.dataOffset = current->dataOffset;
+        slot.dataLength = current->dataLength;
+        slot.dataCrc = current->dataCrc;
+        slot.logLength = current->logLength + std::uint32_t(bytes.size());
+        slot.logCrc = Crc32(bytes.data(), bytes.size(), current->logCrc);
+    } else {
+        bytes = EncodePayload(changed);
+        if (bytes.size() > kMaxPayload)
+            return kFull;
+        // The new copy goes where it cannot touch the copy in use and its log: at the front of the
+        // data area when it fits before them, else behind them, far enough from the front that the
+        // next copy (a little larger, as a book grows) fits at the front again. So the two copies
+        // take turns and the file stays about twice the size of the records.
+        const std::uint64_t need = bytes.size();
+        offset = kHeaderSize;
+        if (offset + need > inUseStart)
+            offset = (std::max(inUseEnd, kHeaderSize + need + need / 4 + 4096) + 4095) & ~std::uint64_t(4095);
+        slot.dataOffset = offset;
+        slot.dataLength = std::uint32_t(need);
+        slot.dataCrc = Crc32(bytes.data(), bytes.size());
+    }
 
     // The file grows ahead of need and shrinks only when far too large: a flush that must also record
     // a new file size costs many times one that does not.
     std::uint64_t size = 0;
     if (!file.Size(&size))
         return kIo;
-    if (offset + need > size) {
-        const std::uint64_t grown = ((offset + need) + (offset + need) / 4 + 65535) & ~std::uint64_t(65535);
+    const std::uint64_t end = offset + bytes.size();
+    if (end > size) {
+        const std::uint64_t grown = (end + end / 4 + 65535) & ~std::uint64_t(65535);
         if (!file.Truncate(grown))
             return kIo; // nothing the slot in use names lies beyond the old end: nothing changed
     }
 
-    Slot slot;
-    slot.valid = true;
-    slot.generation = highest + 1;
-    slot.dataOffset = offset;
-    slot.dataLength = std::uint32_t(payload.size());
-    slot.dataCrc = Crc32(payload.data(), payload.size());
-    slot.recordCount = std::uint32_t(changed.records.size());
     std::uint8_t slotBytes[kSlotSize];
     EncodeSlot(slot, slotBytes);
     const int target = 1 - current->slot;
-
-    if (!file.Write(offset, payload.data(), payload.size()) || !file.Flush())
+    if (!file.Write(offset, bytes.data(), bytes.size()) || !file.Flush())
         return kIo; // the slot in use is untouched: nothing changed
     if (!file.Write(kSlotOffset[target], slotBytes, sizeof slotBytes) || !file.Flush()) {
         m_cached.reset(); // the commit may or may not have reached the disk; read it back next time
@@ -262,17 +292,13 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
     }
 
     // Give back space that neither copy uses when the book has become much smaller.
-    const std::uint64_t keep = std::max(inUseEnd, offset + payload.size());
+    const std::uint64_t keep = std::max(inUseEnd, end);
     if (file.Size(&size) && size > 2 * keep + (std::uint64_t(1) << 20))
         file.Truncate(keep);
 
     auto snap = std::make_shared<Snapshot>();
     snap->book = std::move(changed);
-    snap->generation = slot.generation;
-    snap->dataOffset = slot.dataOffset;
-    snap->dataLength = slot.dataLength;
-    snap->dataCrc = slot.dataCrc;
-    snap->slot = target;
+    Describe(*snap, slot, target);
     IndexSnapshot(*snap, m_ansiToWide);
     m_cached = snap;
     if (after)

@@ -177,8 +177,9 @@ inline void WriteAll(const std::wstring& path, const std::vector<unsigned char>&
     CloseHandle(f);
 }
 
-// Where the newest commit's records end in a book file (FORMAT.md: slots at 64 and 128, generation at
-// +8, offset at +16, length at +24); the file may run on with room for the next commit.
+// Where the newest commit's records and log end in a book file (FORMAT.md: slots at 64 and 128,
+// generation at +8, offset at +16, length at +24, log length at +36); the file may run on with room
+// for the next commit.
 inline std::size_t NewestRecordsEnd(const std::vector<unsigned char>& book)
 {
     if (book.size() < 256)
@@ -189,5 +190,5 @@ inline std::size_t NewestRecordsEnd(const std::vector<unsigned char>& book)
         return v;
     };
     const std::size_t newest = u64(64 + 8) > u64(128 + 8) ? 64 : 128;
-    return std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu));
+    return std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu) + (u64(newest + 36) & 0xFFFFFFFFu));
 }

@@ -3,6 +3,7 @@
 // the book must then open in the state before the change or the state after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -92,6 +93,11 @@ std::vector<Change> Changes()
         {"remove group", [](Book& b) { return pbk::RemoveRecord(b, IdOf(b, u"Team")); }},
         {"add member", [](Book& b) { return pbk::AddMember(b, IdOf(b, u"Team"), IdOf(b, u"Person 2")); }},
         {"remove member", [](Book& b) { return pbk::RemoveMember(b, IdOf(b, u"Team"), IdOf(b, u"Person 1")); }},
+        // Records that change their order cannot be logged: the whole list is written anew.
+        {"rewrite in full", [](Book& b) {
+             std::rotate(b.records.begin(), b.records.begin() + 1, b.records.end());
+             return int(pbk::kOk);
+         }},
     };
 }
 
