@@ -493,6 +493,24 @@ TEST(MainWindow, DroppingOneBookOpensItAndAFailedDropKeepsThePreviousBook)
     EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
 }
 
+// Answers the conversion prompt with button, checking what it shows.
+void ExpectConversionPrompt(int button);
+
+TEST(MainWindow, DroppingAnOldBookOffersTheConversionAsOpeningDoes)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring current = MakeBook(dir + L"current.xpb", true, 3, 0);
+    const std::wstring old = MakeBook(dir + L"dropped.pb", false, 4, 1);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(current));
+    ExpectConversionPrompt(IDNO);
+    main.Drop({old});
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.Rows(), 5);
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(old.c_str()));
+    EXPECT_FALSE(Exists(dir + L"dropped.xpb"));
+}
+
 // ---- Old-format books --------------------------------------------------------------------------------------
 
 // Answers the conversion prompt with button, checking what it shows.
