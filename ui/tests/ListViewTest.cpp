@@ -183,6 +183,19 @@ TEST(ListView, AttachSetsStylesAndColumnsSplitTheWidthBase)
     EXPECT_EQ(w0, w1);
 }
 
+TEST(ListView, ColumnWidthsFollowTheirPercentages)
+{
+    ListDialog d;
+    HWND list = d.first.GetListWindow();
+    ASSERT_TRUE(d.first.InsertColumn(0, L"Name", 30));
+    ASSERT_TRUE(d.first.InsertColumn(1, L"Fax", 70));
+    const int w0 = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    const int w1 = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_GT(w0, 10);
+    // 30 : 70 of one width base, each rounded down.
+    EXPECT_NEAR(w0 * 70, w1 * 30, 100);
+}
+
 TEST(ListView, RowsCarry64BitParamsAndTexts)
 {
     ListDialog d;
