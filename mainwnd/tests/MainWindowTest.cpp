@@ -696,6 +696,48 @@ TEST(MainWindow, NewBookCreatesAnEmptyBookAndLockedWindowsOfferNoBookCommands)
     }
 }
 
+TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
+{
+    const std::wstring book = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    MainWindow main;
+    main.dialog.SetLocked(true);
+    ASSERT_TRUE(main.Open(book));
+    struct Item
+    {
+        UINT command;
+        UINT text;
+        bool enabled;
+    };
+    // Locked to its book: no new book, no other book, no copy; import and export stay (writable, rows).
+    const Item expected[] = {{ID_BOOK_NEW, TextId::MenuNewBook, false},     {ID_BOOK_OPEN, TextId::MenuOpenBook, false},
+                             {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, false}, {ID_BOOK_IMPORT, TextId::MenuImport, true},
+                             {ID_BOOK_EXPORT, TextId::MenuExport, true},    {ID_ABOUT, TextId::MenuAbout, true}};
+    pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+        ASSERT_TRUE(w.popupMenu) << w.Describe();
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
+        ASSERT_EQ(GetMenuItemCount(menu), 6);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(GetMenuItemID(menu, i), expected[i].command) << "item " << i;
+            wchar_t text[100] = {};
+            GetMenuStringW(menu, i, text, 100, MF_BYPOSITION);
+            EXPECT_EQ(std::wstring(text), Text(expected[i].text)) << "item " << i;
+            const bool grey = (GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) != 0;
+            EXPECT_EQ(!grey, expected[i].enabled) << "item " << i;
+        }
+        EndMenu();
+    });
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+
+    // The chosen item runs at once: About.
+    pbtest::Modal().Expect(ID_ABOUT);
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_ABOUT);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+}
+
 // ---- Closing ---------------------------------------------------------------------------------------------
 
 TEST(MainWindow, ClosingWritesTheSizeAndClosesTheOwner)
