@@ -111,6 +111,12 @@ bool PEdit::IsAllowed(wchar_t ch)
     }
 }
 
+void PEdit::Clean()
+{
+    if (m_previousProc && m_edit && ::IsWindow(m_edit))
+        CleanText(m_edit);
+}
+
 void PEdit::CleanText(HWND window)
 {
     const int length = ::GetWindowTextLengthW(window);

@@ -31,6 +31,11 @@ public:
     // Whether a typed character gets into the field.
     virtual bool IsAllowed(wchar_t ch);
 
+    // Removes the characters IsAllowed rejects from the attached control's text now, as leaving the field
+    // does (with the beep when something was dropped). For a dialog's OK handler: Enter ends the dialog
+    // without the field losing the focus, so pasted text would otherwise be read uncleaned.
+    void Clean();
+
     HWND GetEditWindow() const { return m_edit; }
 
 private:

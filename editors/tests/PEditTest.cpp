@@ -192,6 +192,20 @@ TEST_F(FieldDialog, PastedTextIsCleanedWhenTheFieldLosesTheFocus)
     EXPECT_TRUE(::SendMessageW(Edit(kName), EM_CANUNDO, 0, 0));
 }
 
+TEST_F(FieldDialog, CleaningOnRequestDropsWhatPastingBroughtWhileTheFieldKeepsTheFocus)
+{
+    PutOnClipboard(L"[Smith | Co]");
+    ::SetFocus(Edit(kName));
+    ::SendMessageW(Edit(kName), WM_PASTE, 0, 0);
+    ASSERT_EQ(Text(kName), L"[Smith | Co]");
+    name.Clean(); // what the OK handler does before it reads the field
+    EXPECT_EQ(Text(kName), L"Smith  Co");
+    EXPECT_EQ(::GetFocus(), Edit(kName));
+
+    PEdit never; // not attached: nothing to clean
+    never.Clean();
+}
+
 TEST_F(FieldDialog, AttachFailsWithoutDialogOrControlAndDestructionRestores)
 {
     PEdit missing;
