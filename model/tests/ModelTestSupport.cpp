@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "PbStoreLayout.h"
+#include "TestFiles.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
 
@@ -14,14 +15,7 @@ namespace modeltest {
 
 namespace {
 
-std::wstring ExeFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.rfind(L'\\') + 1);
-}
-
+// The English texts and the list-view class, once per process.
 void LoadTextsOnce()
 {
     static bool loaded = false;
@@ -30,34 +24,7 @@ void LoadTextsOnce()
     loaded = true;
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
-}
-
-void RemoveTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring full = folder + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            {
-                RemoveTree(full + L"\\");
-            }
-            else
-            {
-                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(full.c_str());
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
+    pbtest::LoadEnglishTextsOnce();
 }
 
 // The dialogs are only hosts for their list views: nothing of the dialogs' own behaviour runs.
@@ -182,7 +149,7 @@ std::vector<std::wstring> BookNames(const std::wstring& path)
 
 bool CreateOldBook(const std::wstring& path)
 {
-    HMODULE store = LoadLibraryW((ExeFolder() + L"p2fpd02.dll").c_str());
+    HMODULE store = LoadLibraryW((pbtest::ExeFolder() + L"p2fpd02.dll").c_str());
     if (!store)
         return false;
     auto create = reinterpret_cast<PbCreatePhonebookFn>(
@@ -213,7 +180,7 @@ void ModelTest::SetUp()
     std::wstringstream name;
     name << temp << L"pbmodel-" << GetCurrentProcessId() << L"-" << info->name() << L"\\";
     m_folder = name.str();
-    RemoveTree(m_folder);
+    pbtest::RemoveTree(m_folder);
     CreateDirectoryW(m_folder.c_str(), nullptr);
 
     HINSTANCE module = GetModuleHandleW(nullptr);
@@ -239,7 +206,7 @@ void ModelTest::TearDown()
     if (groupDialog)
         DestroyWindow(groupDialog);
     pbtest::PumpMessages();
-    RemoveTree(m_folder);
+    pbtest::RemoveTree(m_folder);
 }
 
 int ModelTest::Add(const Entry& e)

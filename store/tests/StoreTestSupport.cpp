@@ -6,61 +6,15 @@
 #include <sstream>
 
 #include "PbStoreLayout.h"
+#include "TestFiles.h"
 #include "TextResourceLoader.h"
 
 namespace storetest {
 
-namespace {
-
-void RemoveTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring full = folder + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            {
-                RemoveTree(full + L"\\");
-            }
-            else
-            {
-                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(full.c_str());
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-void LoadTextsOnce()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
-}
-
-}  // namespace
-
-std::wstring ExeFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.rfind(L'\\') + 1);
-}
 
 std::wstring Text(UINT id)
 {
-    LoadTextsOnce();
+    pbtest::LoadEnglishTextsOnce();
     return TextResourceLoader::LoadStringW(id).GetString();
 }
 
@@ -190,7 +144,7 @@ std::wstring FakeStoreLastName()
 
 void StoreTest::SetUp()
 {
-    LoadTextsOnce();
+    pbtest::LoadEnglishTextsOnce();
     ASSERT_FALSE(Text(2155).empty()) << "the English text library is not loaded";
     modal.Reset();
     wchar_t temp[MAX_PATH] = {};
@@ -203,7 +157,7 @@ void StoreTest::SetUp()
             c = '_';
     name << temp << L"pbbinding-" << GetCurrentProcessId() << L"-" << testName.c_str() << L"\\";
     m_folder = name.str();
-    RemoveTree(m_folder);
+    pbtest::RemoveTree(m_folder);
     CreateDirectoryW(m_folder.c_str(), nullptr);
 }
 
@@ -211,7 +165,7 @@ void StoreTest::TearDown()
 {
     modal.Verify();
     modal.Reset();
-    RemoveTree(m_folder);
+    pbtest::RemoveTree(m_folder);
 }
 
 void StoreTest::Prepare(PhonebookDB& db)

@@ -6,12 +6,12 @@
 #include <string>
 #include "CPString.h"
 #include "ModalResponder.h"
+#include "TestFiles.h"
 #include "PhonebookDB.h"
 
 namespace storetest {
 
-// The folder of the test executable, with its trailing backslash.
-std::wstring ExeFolder();
+using pbtest::ExeFolder;
 // The text of a text id, and a format text filled with arguments, as the binding shows them.
 std::wstring Text(UINT id);
 std::wstring Format(UINT id, ...);

@@ -1,0 +1,16 @@
+#pragma once
+// Files and folders every test executable needs: where it runs from, scratch folders, the English texts.
+#include <string>
+
+namespace pbtest {
+
+// The folder of the test executable, with its trailing backslash.
+std::wstring ExeFolder();
+
+// Deletes folder (given with its trailing backslash) and everything in it, read-only files included.
+void RemoveTree(const std::wstring& folder);
+
+// Loads the en-US text library beside the executable as the process's text library, once per process.
+void LoadEnglishTextsOnce();
+
+}  // namespace pbtest
