@@ -14,35 +14,10 @@
 #include <string>
 #include <vector>
 #include "PhonebookDB.h"
+#include "BenchSupport.h"
 #include "TextResourceLoader.h"
 
 namespace {
-
-std::wstring ExeFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.rfind(L'\\') + 1);
-}
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 bool MakeBook(const std::wstring& path, bool old)
 {
@@ -64,7 +39,7 @@ bool MakeBook(const std::wstring& path, bool old)
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
-    std::wstring command = L"\"" + ExeFolder() + L"pbtool.exe\" make \"" + path + L"\" \"" + description + L"\"";
+    std::wstring command = L"\"" + bench::ExeFolder() + L"pbtool.exe\" make \"" + path + L"\" \"" + description + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -85,7 +60,7 @@ bool MakeBook(const std::wstring& path, bool old)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
+    TextResourceLoader::Initialize(bench::EnglishTextLibrary().c_str(), false);
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring current = std::wstring(temp) + L"binding_bench.xpb";
@@ -106,16 +81,16 @@ int main(int argc, char** argv)
     size_t all = 0, found = 0, memberCount = 0;
     for (int run = 0; run < runs; ++run)
     {
-        double start = Now();
+        double start = bench::NowMs();
         db.SetSearchText(L"");
         db.Enumerate(list, true);
-        enumerate.push_back(Now() - start);
+        enumerate.push_back(bench::NowMs() - start);
         all = list.size();
 
-        start = Now();
+        start = bench::NowMs();
         db.SetSearchText(L"name 12");
         db.Enumerate(list, true);
-        search.push_back(Now() - start);
+        search.push_back(bench::NowMs() - start);
         found = list.size();
     }
     db.SetSearchText(L"Group 7");
@@ -123,10 +98,10 @@ int main(int argc, char** argv)
     const WORD group = list.empty() ? 0 : static_cast<WORD>(list[0]->id);
     for (int run = 0; run < runs; ++run)
     {
-        const double start = Now();
+        const double start = bench::NowMs();
         db.LoadGroup(group);
         db.GetGroupMembers(list);
-        members.push_back(Now() - start);
+        members.push_back(bench::NowMs() - start);
         memberCount = list.size();
     }
     db.Close();
@@ -139,16 +114,16 @@ int main(int argc, char** argv)
         PhonebookDB converter;
         converter.FindStoreLibrary();
         converter.SetPath(old.c_str());
-        const double start = Now();
+        const double start = bench::NowMs();
         converted_ok = converter.ConvertToCurrentFormat() && converted_ok;
-        convert.push_back(Now() - start);
+        convert.push_back(bench::NowMs() - start);
     }
 
     std::printf("binding bench, %d runs (convert: %d)\n", runs, convertRuns);
-    std::printf("  enumerate  %8.2f ms  (%zu records)\n", Median(enumerate), all);
-    std::printf("  search     %8.2f ms  (%zu records for \"name 12\")\n", Median(search), found);
-    std::printf("  members    %8.2f ms  (%zu members)\n", Median(members), memberCount);
-    std::printf("  convert    %8.2f ms  (%s)\n", Median(convert), converted_ok ? "converted" : "FAILED");
+    std::printf("  enumerate  %8.2f ms  (%zu records)\n", bench::Median(enumerate), all);
+    std::printf("  search     %8.2f ms  (%zu records for \"name 12\")\n", bench::Median(search), found);
+    std::printf("  members    %8.2f ms  (%zu members)\n", bench::Median(members), memberCount);
+    std::printf("  convert    %8.2f ms  (%s)\n", bench::Median(convert), converted_ok ? "converted" : "FAILED");
     DeleteFileW(current.c_str());
     DeleteFileW(old.c_str());
     DeleteFileW(converted.c_str());

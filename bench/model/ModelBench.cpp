@@ -16,6 +16,7 @@
 #include <vector>
 #include "CPhonebook.h"
 #include "ListViewUIControl.h"
+#include "BenchSupport.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
 
@@ -23,37 +24,6 @@ namespace {
 
 constexpr int kEntries = 1000;
 constexpr int kDeleted = 500;
-
-std::wstring ExeFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.rfind(L'\\') + 1);
-}
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double Least(const std::vector<double>& values)
-{
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
 
 void Pump()
 {
@@ -163,7 +133,7 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
+    TextResourceLoader::Initialize(bench::EnglishTextLibrary().c_str(), false);
 
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
@@ -172,13 +142,13 @@ int main(int argc, char** argv)
     const std::wstring book = folder + L"full.xpb";
     const std::wstring work = folder + L"work.xpb";
     DeleteFileW(book.c_str());
-    double started = Now();
+    double started = bench::NowMs();
     if (!MakeBook(book))
     {
         std::printf("cannot make the book in %ls\n", folder.c_str());
         return 1;
     }
-    std::printf("book of %d entries made in %.0f ms (%ls)\n", kEntries, Now() - started, book.c_str());
+    std::printf("book of %d entries made in %.0f ms (%ls)\n", kEntries, bench::NowMs() - started, book.c_str());
 
     HINSTANCE module = GetModuleHandleW(nullptr);
     HWND mainDialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_MAIN_WINDOW), nullptr, HostProc, 0);
@@ -218,23 +188,23 @@ int main(int argc, char** argv)
     {
         SendMessageW(floorWindow, LVM_DELETEALLITEMS, 0, 0);
         Pump();
-        double t0 = Now();
+        double t0 = bench::NowMs();
         FillFromMemory(floorWindow, rows);
-        floor.push_back(Now() - t0);
+        floor.push_back(bench::NowMs() - t0);
 
         Pump();
-        t0 = Now();
+        t0 = bench::NowMs();
         model.SetSearchText(L"");
         model.Refresh(true);
         UpdateWindow(list.GetListWindow());
-        keystroke.push_back(Now() - t0);
+        keystroke.push_back(bench::NowMs() - t0);
 
         Pump();
-        t0 = Now();
+        t0 = bench::NowMs();
         model.SetSearchText(L"mi");
         model.Refresh(true);
         UpdateWindow(list.GetListWindow());
-        narrowing.push_back(Now() - t0);
+        narrowing.push_back(bench::NowMs() - t0);
     }
     model.SetSearchText(L"");
     model.Refresh(true);
@@ -244,39 +214,39 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run)
     {
         RecordList records;
-        const double t0 = Now();
+        const double t0 = bench::NowMs();
         model.m_db.SetSearchText(L"");
         model.m_db.Enumerate(records, true);
-        enumeration.push_back(Now() - t0);
+        enumeration.push_back(bench::NowMs() - t0);
     }
     // Where the list's share goes, on the full list.
     std::vector<double> removeAll, clearSelection, sort;
     for (int run = 0; run < runs; ++run)
     {
         model.Refresh(true);
-        double t0 = Now();
+        double t0 = bench::NowMs();
         list.ClearSelection();
-        clearSelection.push_back(Now() - t0);
-        t0 = Now();
+        clearSelection.push_back(bench::NowMs() - t0);
+        t0 = bench::NowMs();
         list.SortByColumn(0, false);
-        sort.push_back(Now() - t0);
-        t0 = Now();
+        sort.push_back(bench::NowMs() - t0);
+        t0 = bench::NowMs();
         list.RemoveAllItems();
-        removeAll.push_back(Now() - t0);
+        removeAll.push_back(bench::NowMs() - t0);
     }
     model.SetSearchText(L"mi");
     model.Refresh(true);
     const int shownNarrow = model.GetRowCount();
-    const double k = Median(keystroke), f = Median(floor);
-    std::printf("keystroke (all %d rows): median %.1f ms (least %.1f) over %d runs\n", shownAll, k, Least(keystroke),
+    const double k = bench::Median(keystroke), f = bench::Median(floor);
+    std::printf("keystroke (all %d rows): median %.1f ms (least %.1f) over %d runs\n", shownAll, k, bench::Least(keystroke),
                 runs);
-    std::printf("floor     (same rows from memory): median %.1f ms (least %.1f)\n", f, Least(floor));
+    std::printf("floor     (same rows from memory): median %.1f ms (least %.1f)\n", f, bench::Least(floor));
     std::printf("ratio keystroke / floor: %.2f (of the least times %.2f)\n", f > 0 ? k / f : 0.0,
-                Least(floor) > 0 ? Least(keystroke) / Least(floor) : 0.0);
-    std::printf("narrowing keystroke (\"mi\", %d rows): median %.1f ms\n", shownNarrow, Median(narrowing));
+                bench::Least(floor) > 0 ? bench::Least(keystroke) / bench::Least(floor) : 0.0);
+    std::printf("narrowing keystroke (\"mi\", %d rows): median %.1f ms\n", shownNarrow, bench::Median(narrowing));
     std::printf("  parts: the store's enumeration of all rows %.1f ms; on 1000 rows: ClearSelection %.1f ms, "
                 "SortByColumn %.1f ms, RemoveAllItems %.1f ms\n",
-                Median(enumeration), Median(clearSelection), Median(sort), Median(removeAll));
+                bench::Median(enumeration), bench::Median(clearSelection), bench::Median(sort), bench::Median(removeAll));
 
     // Deletion of 500 rows from a fresh copy of the book each time.
     g_hook = SetWindowsHookExW(WH_CBT, AnswerOk, nullptr, GetCurrentThreadId());
@@ -307,7 +277,7 @@ int main(int argc, char** argv)
         {
             // Where the time goes: the look-ups of the selected rows, then the store's removals (through the
             // binding, confirmation answered), measured on this copy before the real run on a fresh one.
-            double t0 = Now();
+            double t0 = bench::NowMs();
             RecordList records;
             RemovalResultList results;
             std::unique_ptr<PbeBuffer> record = model.m_db.CreatePbe();
@@ -320,10 +290,10 @@ int main(int argc, char** argv)
                     results.push_back(RemovalResult{row, false});
                 }
             }
-            const double lookups = Now() - t0;
-            t0 = Now();
+            const double lookups = bench::NowMs() - t0;
+            t0 = bench::NowMs();
             model.m_db.RemoveEntries(records, results);
-            const double removals = Now() - t0;
+            const double removals = bench::NowMs() - t0;
             std::printf("  deletion parts: %zu look-ups %.0f ms, store removals %.0f ms\n", results.size(), lookups,
                         removals);
             model.CloseBook();
@@ -341,15 +311,15 @@ int main(int argc, char** argv)
             }
             Pump();
         }
-        const double t0 = Now();
+        const double t0 = bench::NowMs();
         model.DeleteSelected();
         UpdateWindow(window);
-        deletion.push_back(Now() - t0);
+        deletion.push_back(bench::NowMs() - t0);
         if (model.GetRowCount() != kEntries - kDeleted)
             std::printf("deletion left %d rows instead of %d\n", model.GetRowCount(), kEntries - kDeleted);
     }
     UnhookWindowsHookEx(g_hook);
-    std::printf("DeleteSelected of %d rows: median %.0f ms over %d runs\n", kDeleted, Median(deletion), deleteRuns);
+    std::printf("DeleteSelected of %d rows: median %.0f ms over %d runs\n", kDeleted, bench::Median(deletion), deleteRuns);
 
     model.CloseBook();
     DestroyWindow(mainDialog);
