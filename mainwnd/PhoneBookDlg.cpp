@@ -260,9 +260,10 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
         m_editable = !db.IsReadOnly() && m_location != LocationShared;
         EnableNewButtons(m_editable);
     } else if (!m_bookPath.IsEmpty()) {
-        // The binding has already said why the book could not be opened; the previous book comes back.
+        // The binding has already said why the book could not be opened; the previous book comes back,
+        // read-only again when that was asked for at start.
         db.SetCurrentFormat(true);
-        db.Open(m_bookPath, 0, false);
+        db.Open(m_bookPath, 0, m_readOnlyRequest);
         m_phonebook->Refresh(true);
     }
     // The copy button is painted only while a read-only book is open.
@@ -605,9 +606,10 @@ void CPhoneBookDlg::OnSaveCopy()
     }
     ::MessageBeep(MB_ICONWARNING);
     ::MessageBoxW(m_window, text.GetString(), nullptr, MB_OK | MB_ICONWARNING);
-    // The book that could not be copied is open again; its rows come back with the next refresh.
+    // The book that could not be copied is open again (read-only again when that was asked for at start);
+    // its rows come back with the next refresh.
     db.SetCurrentFormat(true);
-    db.Open(m_bookPath, 0, false);
+    db.Open(m_bookPath, 0, m_readOnlyRequest);
 }
 
 void CPhoneBookDlg::OnOpenBookCommand()

@@ -389,6 +389,15 @@ TEST(MainWindow, ReadOnlyRequestOpensReadOnlyAndKeepsEditingOff)
     EXPECT_FALSE(main.Enabled(IDC_MAIN_EDIT));
     EXPECT_FALSE(main.Enabled(IDC_MAIN_DELETE));
     EXPECT_TRUE(main.Enabled(IDC_MAIN_COPY_TO_PERSONAL));
+
+    // A dropped book that cannot be opened brings the previous one back, still read-only.
+    const std::wstring missing = path.substr(0, path.rfind(L'\\') + 1) + L"missing.xpb";
+    ExpectOpenFailure(missing);
+    main.Drop({missing});
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.Rows(), 4);
+    EXPECT_TRUE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
+    EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitleReadOnly));
 }
 
 TEST(MainWindow, BookOnASharedDriveIsNotEditable)
@@ -643,25 +652,30 @@ TEST(MainWindow, SaveACopyThatFailsSaysWhyAndKeepsTheBook)
 {
     const std::wstring dir = TestFolder();
     const std::wstring original = MakeBook(dir + L"original.xpb", true, 3, 0);
-    MainWindow main;
-    ASSERT_TRUE(main.Open(original));
-    // A target that another program holds open without sharing: the file dialog asks whether to replace
-    // it, the copy fails, and the system's words are shown with the warning icon.
-    const std::wstring target = dir + L"held.xpb";
-    HANDLE holder = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), target);
-    pbtest::Modal().Expect(IDYES);
-    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
-        EXPECT_TRUE(w.messageBox) << w.Describe();
-        EXPECT_FALSE(w.text.empty());
-        pbtest::ClickButton(w.window, IDOK);
-    });
-    SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
-    pbtest::Modal().Verify();
-    CloseHandle(holder);
-    EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
-    EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        MainWindow main;
+        ASSERT_TRUE(main.Open(original, readOnlyRequest));
+        // A target that another program holds open without sharing: the file dialog asks whether to replace
+        // it, the copy fails, and the system's words are shown with the warning icon.
+        const std::wstring target = dir + L"held.xpb";
+        HANDLE holder = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), target);
+        pbtest::Modal().Expect(IDYES);
+        pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            EXPECT_FALSE(w.text.empty());
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+        pbtest::Modal().Verify();
+        CloseHandle(holder);
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        // The book comes back as it was opened: read-only when that was asked for.
+        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+    }
 }
 
 TEST(MainWindow, NewBookCreatesAnEmptyBookAndLockedWindowsOfferNoBookCommands)
