@@ -422,7 +422,8 @@ void CPhoneBookDlg::OnDropFiles(HDROP drop)
         path.ReleaseBuffer();
     }
     ::DragFinish(drop);
-    if (count == 1 && !path.IsEmpty())
+    // A window locked to its book opens no other book, dropped or chosen.
+    if (count == 1 && !path.IsEmpty() && CanOpenBook())
         OpenBook(path);
 }
 

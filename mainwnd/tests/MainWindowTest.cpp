@@ -707,6 +707,10 @@ TEST(MainWindow, NewBookCreatesAnEmptyBookAndLockedWindowsOfferNoBookCommands)
         for (int command : {ID_BOOK_NEW, ID_BOOK_OPEN, ID_BOOK_SAVE_COPY})
             SendMessageW(main.window, WM_COMMAND, command, 0);
         EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        // Nor does a book dropped on the window take its place.
+        main.Drop({created});
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        EXPECT_EQ(main.Rows(), 4);
     }
 }
 
