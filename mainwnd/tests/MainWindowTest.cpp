@@ -400,6 +400,68 @@ TEST(MainWindow, ReadOnlyRequestOpensReadOnlyAndKeepsEditingOff)
     EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitleReadOnly));
 }
 
+// Whether the window paints anything for button id when asked to draw it (into a bitmap of one colour).
+bool PaintsButton(const MainWindow& main, int id)
+{
+    HWND button = main.Item(id);
+    RECT rect{};
+    GetClientRect(button, &rect);
+    HDC screen = GetDC(button);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, rect.right, rect.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF fill = RGB(255, 0, 255);
+    HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(id);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = button;
+    item.hDC = dc;
+    item.rcItem = rect;
+    SendMessageW(main.window, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+    bool painted = false;
+    for (int y = 0; y < rect.bottom && !painted; ++y)
+        for (int x = 0; x < rect.right && !painted; ++x)
+            painted = GetPixel(dc, x, y) != fill;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(button, screen);
+    return painted;
+}
+
+TEST(MainWindow, CopyButtonIsPaintedOnlyBesideAReadOnlyBook)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 2, 0);
+    {
+        MainWindow main;
+        ASSERT_TRUE(main.Open(path));
+        EXPECT_FALSE(PaintsButton(main, IDC_MAIN_COPY_TO_PERSONAL));
+        EXPECT_TRUE(PaintsButton(main, IDC_MAIN_EDIT));
+    }
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path, true));
+    EXPECT_TRUE(PaintsButton(main, IDC_MAIN_COPY_TO_PERSONAL));
+}
+
+TEST(MainWindow, ResizingSharesTheListWidthBetweenItsColumns)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path));
+    for (int width : {640, 900}) {
+        SetWindowPos(main.window, nullptr, 0, 0, width, 420, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client{};
+        GetClientRect(main.window, &client);
+        const int expected = (client.right - 24) / 2;
+        EXPECT_EQ(SendMessageW(main.List(), LVM_GETCOLUMNWIDTH, 0, 0), expected) << width;
+        EXPECT_EQ(SendMessageW(main.List(), LVM_GETCOLUMNWIDTH, 1, 0), expected) << width;
+    }
+}
+
 TEST(MainWindow, BookOnASharedDriveIsNotEditable)
 {
     // Wine shows the Linux file system as drive Z:, a shared location for the editor.
