@@ -203,6 +203,8 @@ struct MainWindow
         *out = 0;
         GlobalUnlock(memory);
         SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+        // Whatever the window made of the drop, it has finished it: the shell's memory is freed.
+        EXPECT_EQ(GlobalFlags(memory), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "drop not finished";
         pbtest::PumpMessages();
     }
 };
