@@ -915,9 +915,13 @@ bool PhonebookDB::ConvertToCurrentFormat()
                     result = source.LoadGroup(static_cast<WORD>(record->id & 0xFFFF));
                     if (!result)
                         continue;
+                    // The name as the old book holds it (the loaded group), not the record's bracketed
+                    // copy: that one is cut to the name field, so a 31-character name would lose its last
+                    // character, and two names differing only there would collide as duplicates.
+                    const CPString groupName = source.GetWorkEntry()->GetName();
                     RecordList members;
                     source.GetGroupMembers(members);
-                    result = AddGroup(FieldText(record->name, PhonebookEntry::kNameSize), nullptr, false);
+                    result = AddGroup(groupName, nullptr, false);
                     if (result && !members.empty() && GetWorkEntry())
                         result = AddGroupMembers(GetWorkEntry()->GetId(), members);
                 }

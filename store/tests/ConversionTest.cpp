@@ -87,6 +87,48 @@ TEST_F(ConversionTest, AnOldBookBecomesACurrentBookBesideItWithEverything)
     EXPECT_TRUE(modal.Seen().empty());
 }
 
+TEST_F(ConversionTest, GroupNamesOfTheFullThirtyOneCharactersKeepEveryCharacter)
+{
+    // The lists show such names cut ("[" and the first 30 characters); the converted book must still hold
+    // the names as the old book does, and two names that differ only in the last character stay two groups.
+    const std::wstring stem(30, L'g');
+    const std::wstring source = Path(L"long.pb");
+    ASSERT_TRUE(CreateOldBook(source));
+    {
+        PhonebookDB db;
+        Prepare(db);
+        ASSERT_TRUE(db.Open(source.c_str(), 0, false));
+        ASSERT_EQ(AddTestEntry(db, L"Ann", L"123"), 0);
+        WORD first = 0;
+        ASSERT_TRUE(db.AddGroup((stem + L"X").c_str(), &first, false));
+        ASSERT_TRUE(db.AddMemberByName(first, L"Ann", L"123"));
+        ASSERT_TRUE(db.AddGroup((stem + L"Y").c_str(), nullptr, false));
+    }
+
+    PhonebookDB db;
+    Prepare(db);
+    db.SetPath(source.c_str());
+    ASSERT_TRUE(db.ConvertToCurrentFormat());
+
+    PhonebookDB check;
+    Prepare(check);
+    ASSERT_TRUE(check.Open(Path(L"long.xpb").c_str(), 0, true));
+    ASSERT_TRUE(check.IsCurrentFormat());
+    RecordList list;
+    check.SetSearchText(L"");
+    check.Enumerate(list, true);
+    std::vector<std::wstring> groups;
+    for (const SharedPtr<PhonebookEntry>& r : list)
+    {
+        if (!r->IsGroup() || !check.LoadGroup(static_cast<WORD>(r->id)))
+            continue;
+        RecordList members;
+        check.GetGroupMembers(members);
+        groups.push_back(std::wstring(check.GetWorkEntry()->GetName()) + L":" + std::to_wstring(members.size()));
+    }
+    EXPECT_EQ(groups, (std::vector<std::wstring>{stem + L"X:1", stem + L"Y:0"}));
+}
+
 TEST_F(ConversionTest, AnEmptyOldBookGivesAnEmptyCurrentBook)
 {
     ASSERT_TRUE(CreateOldBook(Path(L"empty.pb")));
