@@ -222,6 +222,24 @@ TEST_F(EditingTest, DeletingSeveralRowsAsksOnceAndCancelKeepsEverything)
     EXPECT_TRUE(model->GetResultList().empty());
 }
 
+TEST_F(EditingTest, EnterInADeletionQuestionCancels)
+{
+    // Cancel is the default button of both questions: a user who presses Enter deletes nothing.
+    MakeBook(Path(L"book.xpb"), kPeople);
+    for (const std::vector<int>& rows : {std::vector<int>{0, 2}, std::vector<int>{1}})
+    {
+        SelectRows(PrimaryWindow(), rows);
+        modal.Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            pbtest::PressKey(w.window, VK_RETURN);
+        });
+        model->DeleteSelected();
+        EXPECT_EQ(model->GetRowCount(), 4) << rows.size() << " rows";
+    }
+    EXPECT_EQ(modal.Seen().size(), 2u);
+    EXPECT_EQ(BookNames(Path(L"book.xpb")).size(), 4u);
+}
+
 TEST_F(EditingTest, DeletingSeveralRowsRemovesExactlyWhatTheStoreRemoved)
 {
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Team", {L"Baker"}}});
