@@ -569,8 +569,12 @@ void CPhoneBookDlg::OnNewBook()
     SetControlTexts();
     SetTitle();
     m_location = LocationLocal;
-    m_editable = !db.IsReadOnly();
-    EnableNewButtons(m_editable);
+    // The binding counts "no book" as read-only. With no book open (dialog cancelled or nothing created
+    // before any book was open) the window is as it was at start: New book stays available, and the
+    // new-entry and new-group buttons stay off until there is a book to add to.
+    const bool open = m_phonebook->IsBookOpen();
+    m_editable = !open || !db.IsReadOnly();
+    EnableNewButtons(m_editable && open);
     ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
 }
 

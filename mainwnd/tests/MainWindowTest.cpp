@@ -778,6 +778,30 @@ TEST(MainWindow, NewBookCreatesAnEmptyBookAndLockedWindowsOfferNoBookCommands)
     }
 }
 
+TEST(MainWindow, NewBookCancelledWithoutABookLeavesNewBookAvailable)
+{
+    const std::wstring created = TestFolder() + L"first.xpb";
+    MainWindow main;
+    ASSERT_TRUE(main.Open());
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::NewBookDialogTitle));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_GROUP));
+
+    // Asked again, the window still offers to create a book.
+    ExpectFileDialog(Text(TextId::NewBookDialogTitle), created);
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    EXPECT_TRUE(Exists(created));
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(created.c_str()));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_GROUP));
+}
+
 TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
 {
     const std::wstring book = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
