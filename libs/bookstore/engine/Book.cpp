@@ -305,6 +305,21 @@ void IndexSnapshot(Snapshot& snap, AnsiToWideFn ansiToWide)
         snap.byId.emplace(book.records[i].id, int(i));
 }
 
+void IndexAppended(Snapshot& snap, std::size_t firstNew)
+{
+    const auto& records = snap.book.records;
+    std::size_t entries = 0;
+    while (entries < snap.order.size() && records[std::size_t(snap.order[entries])].kind == kKindEntry)
+        ++entries;
+    for (std::size_t i = firstNew; i < records.size(); ++i) {
+        if (records[i].kind == kKindEntry)
+            snap.order.insert(snap.order.begin() + std::ptrdiff_t(entries++), int(i));
+        else
+            snap.order.push_back(int(i));
+        snap.byId.emplace(records[i].id, int(i));
+    }
+}
+
 const std::unordered_map<std::u16string, int>& Snapshot::NameFaxIndex() const
 {
     if (!m_nameIndexed) {

@@ -66,6 +66,15 @@ inline bool IsReservedId(std::uint16_t id) { return id == 0 || id == 255 || id =
 using AnsiToWideFn = std::u16string (*)(const Text& bytes);
 std::u16string Latin1ToWide(const Text& bytes);
 
+// The records of a book as the record list stores them, one after another: record i is
+// bytes[start[i], start[i + 1]). Kept with a committed state so that a change is told apart from it,
+// and written, without encoding the records it left alone.
+struct EncodedRecords {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> start{0};   // one more than there are records
+    std::size_t Count() const { return start.size() - 1; }
+};
+
 // A committed state of a book with the look-up structures of the calls. The order and the identifier
 // index are built with it; the name index and the folded search texts on first use, so that a change
 // does not pay for them. Not thread-safe (one caller at a time, as everything in the engine).
@@ -74,6 +83,7 @@ struct Snapshot {
     std::vector<int> order;                               // enumeration order: entries, then groups
     std::unordered_map<std::uint16_t, int> byId;          // identifier -> index in book.records
     AnsiToWideFn ansiToWide = nullptr;
+    EncodedRecords encoded;                               // book.records as stored
     // Where it came from, to tell whether the file still holds it.
     std::uint64_t generation = 0;
     std::uint64_t dataOffset = 0;
@@ -88,6 +98,9 @@ struct Snapshot {
     const std::unordered_map<std::u16string, int>& NameFaxIndex() const;
     // Per record: folded name, organisation, e-mail address, fax and phone number.
     const std::vector<std::array<std::u16string, 5>>& SearchText() const;
+    // Marks the name index and the search texts as out of date after the book was changed in place;
+    // they are rebuilt on next use.
+    void ForgetLookups() { m_nameIndexed = m_searchIndexed = false; }
 
 private:
     mutable bool m_nameIndexed = false;
@@ -98,6 +111,9 @@ private:
 
 // Builds the order and identifier index of a snapshot from its book.
 void IndexSnapshot(Snapshot& snap, AnsiToWideFn ansiToWide);
+// Adds records firstNew.. (appended to a book whose other records kept their identifiers, kinds and
+// order) to the order and the identifier index.
+void IndexAppended(Snapshot& snap, std::size_t firstNew);
 
 // Cuts a text to the longest a field holds.
 void ClampText(Text& t, std::size_t max);

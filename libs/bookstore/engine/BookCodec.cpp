@@ -225,55 +225,114 @@ bool DecodeRecord(Reader& rd, std::size_t unit, Record* r)
     return ok;
 }
 
-bool SameRecord(const Record& x, const Record& y)
+// True when the bytes [p, p + len) are exactly what EncodeRecord writes for r.
+bool SameAsEncoded(const Record& r, const std::uint8_t* p, std::size_t len, Format format)
 {
-    return x.id == y.id && x.kind == y.kind && x.name == y.name && x.fax == y.fax && x.extra == y.extra &&
-           x.members == y.members;
+    const std::uint8_t* const end = p + len;
+    if (len < 3 || Get16(p) != r.id || p[2] != r.kind)
+        return false;
+    p += 3;
+    const std::size_t unit = format == Format::Current ? 2 : 1;
+    const Text* texts[7] = {&r.name, &r.fax, &r.extra[0], &r.extra[1], &r.extra[2], &r.extra[3], &r.extra[4]};
+    for (const Text* t : texts) {
+        const std::size_t n = t->size();
+        if (end - p < 1 || *p != n || std::size_t(end - p - 1) < n * unit)
+            return false;
+        ++p;
+        for (std::size_t i = 0; i < n; ++i, p += unit) {
+            if ((unit == 2 ? char16_t(Get16(p)) : char16_t(*p)) != (*t)[i])
+                return false;
+        }
+    }
+    if (end - p < 2 || Get16(p) != r.members.size() || std::size_t(end - p - 2) != 2 * r.members.size())
+        return false;
+    p += 2;
+    for (std::size_t i = 0; i < r.members.size(); ++i, p += 2) {
+        if (Get16(p) != r.members[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-std::vector<std::uint8_t> EncodePayload(const Book& book)
+EncodedRecords EncodeRecords(const Book& book)
 {
-    std::vector<std::uint8_t> out;
-    out.reserve(4 + book.records.size() * 96);
-    out.push_back(std::uint8_t(book.nextId));
-    out.push_back(std::uint8_t(book.nextId >> 8));
-    out.push_back(std::uint8_t(book.records.size()));
-    out.push_back(std::uint8_t(book.records.size() >> 8));
-    for (const auto& r : book.records)
-        EncodeRecord(out, r, book.format);
+    EncodedRecords out;
+    out.bytes.reserve(book.records.size() * 96);
+    out.start.reserve(book.records.size() + 1);
+    for (const auto& r : book.records) {
+        EncodeRecord(out.bytes, r, book.format);
+        out.start.push_back(std::uint32_t(out.bytes.size()));
+    }
     return out;
 }
 
-bool EncodeChange(const Book& before, const Book& after, std::vector<std::uint8_t>* out)
+std::vector<std::uint8_t> PayloadOf(std::uint16_t nextId, const EncodedRecords& records)
+{
+    std::vector<std::uint8_t> out(4 + records.bytes.size());
+    Put16(out.data(), nextId);
+    Put16(out.data() + 2, std::uint16_t(records.Count()));
+    std::copy(records.bytes.begin(), records.bytes.end(), out.begin() + 4);
+    return out;
+}
+
+std::vector<std::uint8_t> EncodePayload(const Book& book) { return PayloadOf(book.nextId, EncodeRecords(book)); }
+
+bool EncodeChange(const EncodedRecords& before, const Book& after, std::vector<std::uint8_t>* out,
+                  EncodedRecords* afterRecords, ChangeShape* shape)
 {
     // The records that stay keep their order and new ones come after them: walk both lists together.
+    *shape = ChangeShape();
+    EncodedRecords& image = *afterRecords;
+    image = EncodedRecords();
+    image.bytes.reserve(before.bytes.size() + 1024);
+    image.start.reserve(after.records.size() + 1);
+    auto idAt = [&before](std::size_t k) { return Get16(before.bytes.data() + before.start[k]); };
     std::vector<bool> inBefore(0x10000), inAfter(0x10000);
-    for (const auto& r : before.records)
-        inBefore[r.id] = true;
+    for (std::size_t k = 0; k < before.Count(); ++k)
+        inBefore[idAt(k)] = true;
     for (const auto& r : after.records)
         inAfter[r.id] = true;
     std::vector<std::uint16_t> removed;
     std::vector<const Record*> upserts;
     std::size_t j = 0;
-    for (const auto& r : before.records) {
-        if (!inAfter[r.id]) {
-            removed.push_back(r.id);
+    auto fail = [&image] {
+        image = EncodedRecords();
+        return false;
+    };
+    for (std::size_t k = 0; k < before.Count(); ++k) {
+        const std::uint16_t id = idAt(k);
+        if (!inAfter[id]) {
+            removed.push_back(id);
             continue;
         }
-        if (j >= after.records.size() || after.records[j].id != r.id)
-            return false;
-        if (!SameRecord(r, after.records[j]))
-            upserts.push_back(&after.records[j]);
+        if (j >= after.records.size() || after.records[j].id != id)
+            return fail();
+        const std::uint8_t* span = before.bytes.data() + before.start[k];
+        const std::size_t spanLength = before.start[k + 1] - before.start[k];
+        const Record& r = after.records[j];
+        if (SameAsEncoded(r, span, spanLength, after.format)) {
+            image.bytes.insert(image.bytes.end(), span, span + spanLength);
+        } else {
+            if (r.kind != span[2])
+                shape->kindChanged = true;
+            upserts.push_back(&r);
+            EncodeRecord(image.bytes, r, after.format);
+        }
+        image.start.push_back(std::uint32_t(image.bytes.size()));
         ++j;
     }
     for (; j < after.records.size(); ++j) {
         if (inBefore[after.records[j].id])
-            return false;
+            return fail();
         upserts.push_back(&after.records[j]);
+        EncodeRecord(image.bytes, after.records[j], after.format);
+        image.start.push_back(std::uint32_t(image.bytes.size()));
     }
-    std::vector<std::uint8_t> body;
+    shape->removed = removed.size();
+    std::vector<std::uint8_t>& body = *out;
+    body.assign(4, 0);
     auto u16 = [&body](std::uint16_t v) {
         body.push_back(std::uint8_t(v));
         body.push_back(std::uint8_t(v >> 8));
@@ -285,10 +344,7 @@ bool EncodeChange(const Book& before, const Book& after, std::vector<std::uint8_
     u16(std::uint16_t(upserts.size()));
     for (const Record* r : upserts)
         EncodeRecord(body, *r, after.format);
-    out->clear();
-    out->resize(4);
-    Put32(out->data(), std::uint32_t(body.size()));
-    out->insert(out->end(), body.begin(), body.end());
+    Put32(body.data(), std::uint32_t(body.size() - 4));
     return true;
 }
 

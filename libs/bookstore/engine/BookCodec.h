@@ -50,10 +50,22 @@ void EncodeSlot(const Slot& slot, std::uint8_t* bytes);
 std::vector<std::uint8_t> EncodePayload(const Book& book);
 bool DecodePayload(const std::uint8_t* data, std::size_t len, Format format, Book* book, std::string* why);
 
+// The records of a book as the record list stores them, and the record list (payload) made of them.
+EncodedRecords EncodeRecords(const Book& book);
+std::vector<std::uint8_t> PayloadOf(std::uint16_t nextId, const EncodedRecords& records);
+
 // The log: a change written as the records it adds or replaces and the identifiers it removes.
-// EncodeChange is false when the change cannot be written so (the records changed their order);
+struct ChangeShape {
+    std::size_t removed = 0;           // records removed
+    bool kindChanged = false;          // a record that stayed is now of another kind
+};
+// Compares after with the state that before encodes (whose records are compared byte for byte, so
+// any difference is found) and writes the change as one log entry into *out; *afterRecords receives
+// the records of after as stored, built from the unchanged ones of before. False when the change
+// cannot be written so (the records changed their order); *afterRecords is then left empty.
 // ApplyLog applies every change of a log and then checks every rule of a book.
-bool EncodeChange(const Book& before, const Book& after, std::vector<std::uint8_t>* out);
+bool EncodeChange(const EncodedRecords& before, const Book& after, std::vector<std::uint8_t>* out,
+                  EncodedRecords* afterRecords, ChangeShape* shape);
 bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::string* why);
 
 } // namespace pbk

@@ -186,6 +186,7 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
         }
         Describe(*snap, s, i);
         IndexSnapshot(*snap, m_ansiToWide);
+        snap->encoded = EncodeRecords(snap->book);
         m_cached = snap;
         *out = m_cached;
         return kOk;
@@ -230,30 +231,61 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
     int rc = LoadLocked(file, &current, &highest);
     if (rc != kOk)
         return rc;
-    Book changed = current->book;
+    // The commit in use, as the new slot must leave it untouched.
+    const std::uint64_t inUseStart = current->dataOffset;
+    const std::uint64_t inUseEnd = current->dataOffset + current->dataLength + current->logLength;
+    const std::uint32_t inUseDataLength = current->dataLength, inUseDataCrc = current->dataCrc;
+    const std::uint32_t inUseLogLength = current->logLength, inUseLogCrc = current->logCrc;
+    const int inUseSlot = current->slot;
+    current.reset();
+
+    // Change the cached state itself when no one else holds it (an enumeration or a caller may keep
+    // a state; theirs must not change under them), else a copy. A change in place that does not
+    // commit leaves the cache dropped, so the next call reads the book again.
+    std::shared_ptr<Snapshot> work = m_cached;
+    const bool inPlace = m_cached.use_count() == 2; // m_cached and work
+    struct DropUnlessCommitted {
+        std::shared_ptr<Snapshot>* cache;
+        bool committed = false;
+        ~DropUnlessCommitted()
+        {
+            if (cache && !committed)
+                cache->reset();
+        }
+    } guard{inPlace ? &m_cached : nullptr};
+    if (!inPlace) {
+        auto copy = std::make_shared<Snapshot>();
+        copy->book = work->book;
+        copy->encoded = work->encoded;
+        work = std::move(copy);
+    }
+    Book& changed = work->book;
     rc = change(changed);
     if (rc != kOk)
         return rc;
     // A small change is appended to the log of the records in use (it touches nothing a slot names);
     // otherwise, or once the log has grown to half the records, the records are written anew.
-    const std::uint64_t inUseStart = current->dataOffset;
-    const std::uint64_t inUseEnd = current->dataOffset + current->dataLength + current->logLength;
     std::vector<std::uint8_t> bytes;
+    EncodedRecords encoded;
+    ChangeShape shape;
+    const std::size_t countBefore = work->encoded.Count();
+    const bool logged = EncodeChange(work->encoded, changed, &bytes, &encoded, &shape);
+    if (!logged)
+        encoded = EncodeRecords(changed);
     Slot slot;
     slot.valid = true;
     slot.generation = highest + 1;
     slot.recordCount = std::uint32_t(changed.records.size());
     std::uint64_t offset = 0;
-    if (EncodeChange(current->book, changed, &bytes) &&
-        std::uint64_t(current->logLength) + bytes.size() <= current->dataLength / 2 + 16384) {
+    if (logged && std::uint64_t(inUseLogLength) + bytes.size() <= inUseDataLength / 2 + 16384) {
         offset = inUseEnd;
-        slot.dataOffset = current->dataOffset;
-        slot.dataLength = current->dataLength;
-        slot.dataCrc = current->dataCrc;
-        slot.logLength = current->logLength + std::uint32_t(bytes.size());
-        slot.logCrc = Crc32(bytes.data(), bytes.size(), current->logCrc);
+        slot.dataOffset = inUseStart;
+        slot.dataLength = inUseDataLength;
+        slot.dataCrc = inUseDataCrc;
+        slot.logLength = inUseLogLength + std::uint32_t(bytes.size());
+        slot.logCrc = Crc32(bytes.data(), bytes.size(), inUseLogCrc);
     } else {
-        bytes = EncodePayload(changed);
+        bytes = PayloadOf(changed.nextId, encoded);
         if (bytes.size() > kMaxPayload)
             return kFull;
         // The new copy goes where it cannot touch the copy in use and its log: at the front of the
@@ -283,7 +315,7 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
 
     std::uint8_t slotBytes[kSlotSize];
     EncodeSlot(slot, slotBytes);
-    const int target = 1 - current->slot;
+    const int target = 1 - inUseSlot;
     if (!file.Write(offset, bytes.data(), bytes.size()) || !file.Flush())
         return kIo; // the slot in use is untouched: nothing changed
     if (!file.Write(kSlotOffset[target], slotBytes, sizeof slotBytes) || !file.Flush()) {
@@ -296,11 +328,15 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
     if (file.Size(&size) && size > 2 * keep + (std::uint64_t(1) << 20))
         file.Truncate(keep);
 
-    auto snap = std::make_shared<Snapshot>();
-    snap->book = std::move(changed);
-    Describe(*snap, slot, target);
-    IndexSnapshot(*snap, m_ansiToWide);
-    m_cached = snap;
+    work->encoded = std::move(encoded);
+    Describe(*work, slot, target);
+    if (inPlace && logged && shape.removed == 0 && !shape.kindChanged && changed.records.size() >= countBefore)
+        IndexAppended(*work, countBefore);
+    else
+        IndexSnapshot(*work, m_ansiToWide);
+    work->ForgetLookups();
+    m_cached = std::move(work);
+    guard.committed = true;
     if (after)
         *after = m_cached;
     return kOk;

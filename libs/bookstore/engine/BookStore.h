@@ -39,8 +39,10 @@ public:
     // The newest committed state. Takes the shared lock for the call.
     int Read(IBookFile& file, std::shared_ptr<const Snapshot>* out);
 
-    // Applies change to a copy of the newest state and commits it; nothing is written unless change
-    // returns kOk. Takes the exclusive lock for the call. *after (optional) is the committed state.
+    // Applies change to the newest state and commits it; nothing is written unless change returns kOk.
+    // The cached state is changed in place when no one else holds it (a failed call forgets it, so
+    // the next call reads the book again), else a copy is. Takes the exclusive lock for the call.
+    // *after (optional) is the committed state.
     int Change(IBookFile& file, const std::function<int(Book&)>& change,
                std::shared_ptr<const Snapshot>* after = nullptr);
 
@@ -52,7 +54,7 @@ private:
 
     Format m_format;
     AnsiToWideFn m_ansiToWide;
-    std::shared_ptr<const Snapshot> m_cached;
+    std::shared_ptr<Snapshot> m_cached;
 };
 
 } // namespace pbk

@@ -461,6 +461,8 @@ std::int32_t FindNextImpl(typename F::Handle* h, typename F::Pbe* pbe, PbSearchK
         }
     }
     StoreAt<std::uint16_t>(cursor, 0, std::uint16_t(snap.order.size()));
+    // The enumeration is over: let go of its state, so that the next change need not copy it.
+    s->enumeration.reset();
     return finish(1, 0);
 }
 

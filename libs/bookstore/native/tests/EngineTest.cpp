@@ -197,4 +197,63 @@ TEST(Sessions, TwoSessionsOnOneFileSeeEachOthersCommits)
     unlink(path);
 }
 
+// A session changes its cached state in place when no one holds it: what it commits, what it keeps and
+// what a fresh reader of the file sees must stay the same, and a state a caller holds must not change.
+TEST(Sessions, ChangesOfTheCachedStateAreCommittedInFullAndFailedOnesLeaveNoTrace)
+{
+    for (pbk::Format format : {pbk::Format::Current, pbk::Format::Old}) {
+        MemoryBookFile file(BookWith(format, 5));
+        pbk::BookSession s(format, &pbk::Latin1ToWide);
+        auto stateOf = [&](pbk::BookSession& session) {
+            std::shared_ptr<const pbk::Snapshot> snap;
+            EXPECT_EQ(session.Read(file, &snap), pbk::kOk);
+            return snap;
+        };
+        auto fileState = [&] {
+            pbk::BookSession fresh(format, &pbk::Latin1ToWide);
+            return pbk::EncodePayload(stateOf(fresh)->book);
+        };
+        stateOf(s);
+
+        // A record changed directly, without the operations, is found and written as well.
+        std::uint16_t groupId = 0, newId = 0;
+        ASSERT_EQ(s.Change(file, [&](pbk::Book& b) {
+            b.records[2].extra[1] = u"kept";
+            pbk::Record g;
+            g.kind = pbk::kKindGroup;
+            g.name = u"Team";
+            EXPECT_EQ(pbk::AddRecord(b, g, &pbk::Latin1ToWide, &groupId), pbk::kOk);
+            return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &newId);
+        }), pbk::kOk);
+        std::shared_ptr<const pbk::Snapshot> held = stateOf(s);
+        EXPECT_EQ(pbk::EncodePayload(held->book), fileState());
+        EXPECT_EQ(held->book.records[2].extra[1], u"kept");
+        ASSERT_EQ(held->order.size(), 7u);
+        EXPECT_EQ(held->book.records[std::size_t(held->order[5])].id, newId) << "entries are listed before groups";
+        EXPECT_EQ(held->book.records[std::size_t(held->order[6])].id, groupId);
+        EXPECT_EQ(held->byId.at(newId), 6);
+        EXPECT_EQ(held->NameFaxIndex().count(pbk::NameFaxKey(u"New", u"9", format, &pbk::Latin1ToWide)), 1u);
+
+        // A state the caller holds stays as it was.
+        const std::vector<std::uint8_t> before = pbk::EncodePayload(held->book);
+        ASSERT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::RemoveRecord(b, newId); }), pbk::kOk);
+        EXPECT_EQ(pbk::EncodePayload(held->book), before);
+        EXPECT_EQ(stateOf(s)->book.records.size(), 6u);
+        held.reset();
+
+        // Failed changes, partly applied or not written, leave the state before the call.
+        const std::vector<std::uint8_t> committed = fileState();
+        EXPECT_EQ(s.Change(file, [&](pbk::Book& b) {
+            pbk::RemoveRecord(b, groupId);
+            return int(pbk::kDuplicate);
+        }), pbk::kDuplicate);
+        EXPECT_EQ(pbk::EncodePayload(stateOf(s)->book), committed);
+        file.failWrites = true;
+        EXPECT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddMember(b, groupId, b.records[0].id); }), pbk::kIo);
+        file.failWrites = false;
+        EXPECT_EQ(pbk::EncodePayload(stateOf(s)->book), committed);
+        EXPECT_EQ(fileState(), committed);
+    }
+}
+
 } // namespace
