@@ -151,6 +151,27 @@ TEST_F(EditingTest, ModifySelectedEntryChangesTheRowInPlace)
     EXPECT_EQ(BookNames(Path(L"book.xpb")), (Strings{L"Adams", L"Carter", L"Dunn", L"Zeta"}));
 }
 
+TEST_F(EditingTest, ModifySelectedEntryInAnOldFormatBook)
+{
+    MakeOldBook(Path(L"book.pb"), kPeople);
+    SelectRows(PrimaryWindow(), {1});
+    ASSERT_TRUE(Modify({L"B\u00E4cker", L"040 999", L"Caf\u00E9", L"", L"", L"5"}));
+    EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), (Strings{L"Adams", L"B\u00E4cker", L"Carter", L"Dunn"}));
+    EXPECT_EQ(ColumnTexts(PrimaryWindow(), 1)[1], L"040 999");
+    EXPECT_EQ(std::wstring(model->GetOrganization(1)), L"Caf\u00E9");
+    EXPECT_EQ(StoredMailbox(L"B\u00E4cker", L"040 999"), L"  5");
+    EXPECT_TRUE(Unchanged(1, {L"B\u00E4cker", L"040 999", L"Caf\u00E9", L"", L"", L"5"}));
+
+    // A duplicate is refused with the entry title in the old format too.
+    SelectRows(PrimaryWindow(), {0});
+    ExpectMessageBox(Text(TextId::DuplicateEntryTitle), Format(TextId::DuplicateEntryMessage, L"Carter", L"060 444"),
+                     IDOK);
+    EXPECT_FALSE(Modify({L"Carter", L"060 444", L"", L"", L"", L""}));
+    EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0)[0], L"Adams");
+    model->CloseBook();
+    EXPECT_EQ(BookNames(Path(L"book.pb")), (Strings{L"Adams", L"B\u00E4cker", L"Carter", L"Dunn"}));
+}
+
 TEST_F(EditingTest, ModifySelectedEntryRefusesWithoutASingleRowOrOnADuplicate)
 {
     MakeBook(Path(L"book.xpb"), kPeople);
