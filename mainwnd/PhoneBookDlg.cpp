@@ -593,11 +593,13 @@ void CPhoneBookDlg::OnSaveCopy()
     m_phonebook->CloseBook();
     const CPString target = dialog.GetSelectedPath();
     if (::CopyFileW(m_bookPath.GetString(), target.GetString(), FALSE)) {
+        // From now on the window works on the copy, read-only when that was asked for at start.
         m_bookPath = target;
         db.SetCurrentFormat(true);
-        db.Open(m_bookPath, 0, false);
+        db.Open(m_bookPath, 0, m_readOnlyRequest);
         m_phonebook->Refresh(true);
         SetTitle();
+        ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
         return;
     }
     // The system's own words for what went wrong.

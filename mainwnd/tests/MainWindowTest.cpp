@@ -698,18 +698,24 @@ TEST(MainWindow, SaveACopyWorksOnTheCopyFromThenOn)
 {
     const std::wstring dir = TestFolder();
     const std::wstring original = MakeBook(dir + L"original.xpb", true, 5, 1);
-    const std::wstring copy = dir + L"copy.xpb";
-    MainWindow main;
-    ASSERT_TRUE(main.Open(original));
-    ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), copy);
-    SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
-    pbtest::Modal().Verify();
-    EXPECT_EQ(main.dialog.GetBookPath(), CPString(copy.c_str()));
-    EXPECT_EQ(main.Rows(), 6);
-    EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
-    std::wstring error;
-    EXPECT_EQ(fixture::ReadBook(copy, true, &error), fixture::ReadBook(original, true, &error));
-    EXPECT_EQ(error, L"");
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        const std::wstring copy = dir + (readOnlyRequest ? L"copy-ro.xpb" : L"copy.xpb");
+        MainWindow main;
+        ASSERT_TRUE(main.Open(original, readOnlyRequest));
+        ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), copy);
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+        pbtest::Modal().Verify();
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(copy.c_str()));
+        EXPECT_EQ(main.Rows(), 6);
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        // The copy is shown as the original was: read-only when that was asked for at start.
+        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.Title(), Text(readOnlyRequest ? TextId::MainWindowTitleReadOnly : TextId::MainWindowTitle));
+        std::wstring error;
+        EXPECT_EQ(fixture::ReadBook(copy, true, &error), fixture::ReadBook(original, true, &error));
+        EXPECT_EQ(error, L"");
+    }
 }
 
 TEST(MainWindow, SaveACopyThatFailsSaysWhyAndKeepsTheBook)
