@@ -64,17 +64,6 @@ bool SameNarrowField(const char* a, const char* b, int size)
     return std::strncmp(a, b, static_cast<size_t>(size)) == 0;
 }
 
-// Copies the texts, kind and identifier of source into target, a cleared record of the other format.
-void ConvertRecord(const PbeBuffer& source, PbeBuffer& target)
-{
-    target.SetId(source.GetId());
-    target.SetKind(source.GetKind());
-    target.SetName(source.GetName());
-    target.SetFaxNumber(source.GetFaxNumber());
-    for (int field : {PbeBuffer::Organization, PbeBuffer::Mailbox, PbeBuffer::PhoneNumber, PbeBuffer::EmailAddress})
-        target.SetExtra(field, source.GetExtra(field));
-}
-
 }  // namespace
 
 CPhonebook::CPhonebook(HWND owner)
@@ -593,19 +582,10 @@ void CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString
             continue;
         m_db.SetCurrentFormat(true);
         const bool targetOpen = m_db.Open(targetPath, 0, false);
+        // A record of the other format (target and open book differ in format) is converted by the
+        // binding, which stores each field as that format keeps it (the mailbox as digits, for instance).
         if (targetOpen)
-        {
-            if (record->IsCurrentFormat() == m_db.IsCurrentFormat())
-            {
-                m_db.AddEntry(*record, true);
-            }
-            else if (std::unique_ptr<PbeBuffer> converted = m_db.CreatePbe())
-            {
-                // The target book is of the other format: the record goes in with the same texts.
-                ConvertRecord(*record, *converted);
-                m_db.AddEntry(*converted, true);
-            }
-        }
+            m_db.AddEntry(*record, true);
         m_db.SetCurrentFormat(true);
         m_db.Open(openBookPath, 0, true);
         // A target that cannot be opened is reported once, not once for every record.

@@ -365,6 +365,27 @@ TEST_F(EditingTest, CopyingIntoAnOldFormatBookKeepsTheTexts)
     EXPECT_EQ(std::wstring(model->GetOrganization(1)), L"Bakery");
 }
 
+TEST_F(EditingTest, CopyingFromAnOldFormatBookStoresACurrentFormatMailbox)
+{
+    // The old book keeps a mailbox right-aligned with blanks (" 12"); a current-format book keeps digits
+    // only, which its mailbox field, the import and the export all expect.
+    MakeBook(Path(L"personal.xpb"), {{L"Old friend", L"1", L"", L"", L"", L""}});
+    model->CloseBook();
+    MakeOldBook(Path(L"book.pb"), kPeople);
+    ASSERT_EQ(ColumnTexts(PrimaryWindow(), 0)[0], L"Adams");
+    ASSERT_EQ(std::wstring(model->GetMailbox(0)), L" 12");
+    SelectRows(PrimaryWindow(), {0});
+    model->CopySelectedToBook(Path(L"book.pb").c_str(), Path(L"personal.xpb").c_str());
+    model->CloseBook();
+
+    model->m_db.SetCurrentFormat(true);
+    ASSERT_TRUE(model->m_db.Open(Path(L"personal.xpb").c_str(), 0, true));
+    ASSERT_TRUE(model->m_db.IsCurrentFormat());
+    EXPECT_EQ(StoredMailbox(L"Adams", L"050 333"), L"012");
+    model->Refresh(true);
+    EXPECT_EQ(std::wstring(model->GetEmailAddress(0)), L"a@example.org");
+}
+
 TEST_F(EditingTest, CopyingReportsADuplicateAndGoesOn)
 {
     MakeBook(Path(L"personal.xpb"), {{L"Baker", L"040 222", L"", L"", L"", L""}});
