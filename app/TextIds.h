@@ -130,11 +130,11 @@ constexpr UINT NoNameFieldChosen = 712;           // refusal: no name field chec
 constexpr UINT NoFaxFieldChosen = 3262;           // refusal: fax number field not checked
 constexpr UINT FilePathEmpty = 4264;              // refusal: file path empty
 constexpr UINT FileCannotBeOpened = 3434;         // message: the file cannot be created (export) or opened (import)
-constexpr UINT ImportSummaryAdded = 985;          // summary part 1. %d processed - added, %d processed
-constexpr UINT ImportSummaryRejected = 1791;      // summary part 2. %d rejected, %d processed - added
-constexpr UINT ImportSummaryRejectedAndDuplicates = 877; // summary part 2 with duplicates. %d rejected, %d processed - added
-constexpr UINT ImportSummaryDuplicates = 1282;    // summary part 3. %d duplicates, %d processed - added
-constexpr UINT ImportSummaryBookFull = 3269;      // summary part 4. %d full, %d 1000, %d 0
+constexpr UINT ImportSummaryAdded = 985;          // summary, first sentence: %d processed - added, %d processed
+constexpr UINT ImportSummaryRejected = 1791;      // summary, second sentence: %d rejected, %d processed - added
+constexpr UINT ImportSummaryRejectedAndDuplicates = 877; // summary, second sentence with duplicates: %d rejected, %d processed - added
+constexpr UINT ImportSummaryDuplicates = 1282;    // summary, third sentence: %d duplicates, %d processed - added
+constexpr UINT ImportSummaryBookFull = 3269;      // summary, fourth sentence: %d full, %d 1000, %d 0
 
 // Help
 constexpr UINT NoInternetForHelp = 1768;          // message: help on the web needs Internet access (title Help)

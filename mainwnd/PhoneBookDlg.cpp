@@ -194,8 +194,8 @@ void CPhoneBookDlg::SetControlTexts()
 {
     m_editsLive = false;
     TextResourceLoader::LoadStringW(TextId::SearchInitialText).SetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT));
-    for (const ButtonSpec& spec : kButtons)
-        TextResourceLoader::LoadStringW(spec.textId).SetWindowTextW(::GetDlgItem(m_window, spec.controlId));
+    for (const ButtonSpec& button : kButtons)
+        TextResourceLoader::LoadStringW(button.textId).SetWindowTextW(::GetDlgItem(m_window, button.controlId));
     m_editsLive = true;
 }
 
