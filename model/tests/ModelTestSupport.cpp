@@ -147,29 +147,6 @@ std::vector<std::wstring> BookNames(const std::wstring& path)
     return names;
 }
 
-bool CreateOldBook(const std::wstring& path)
-{
-    HMODULE store = LoadLibraryW((pbtest::ExeFolder() + L"p2fpd02.dll").c_str());
-    if (!store)
-        return false;
-    auto create = reinterpret_cast<PbCreatePhonebookFn>(
-        reinterpret_cast<void*>(GetProcAddress(store, "PbCreatePhonebook")));
-    bool created = false;
-    if (create)
-    {
-        PbeHandleOld handle{};
-        handle.file = -1;
-        int32_t code = -1;
-        const std::vector<char> ansi = CPString(path.c_str()).GetAsMultiByte();
-        create(&handle, ansi.data(), &code);
-        created = code == 0 && handle.signature == PB_SIGNATURE_OLD;
-        if (handle.file != -1)
-            _lclose(static_cast<HFILE>(handle.file));
-    }
-    FreeLibrary(store);
-    return created;
-}
-
 void ModelTest::SetUp()
 {
     LoadTextsOnce();

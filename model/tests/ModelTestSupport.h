@@ -3,6 +3,7 @@
 // prefix, books made through the real store library, list views from the program's own dialog templates,
 // and what a user sees of a list.
 #include <windows.h>
+#include "TestFiles.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -35,8 +36,7 @@ void SelectRows(HWND list, const std::vector<int>& rows);  // exactly these rows
 // its own; sorted, so that tests compare sets.
 std::vector<std::wstring> BookNames(const std::wstring& path);
 
-// Creates an empty old-format book through the store library's PbCreatePhonebook.
-bool CreateOldBook(const std::wstring& path);
+using pbtest::CreateOldBook;
 
 // A view model with the main window's list (template 103, list 1045) as primary list and the group
 // editor's member list (template 190, list 1262) ready to be attached as secondary list. Each test has its

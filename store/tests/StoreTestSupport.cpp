@@ -50,29 +50,6 @@ bool FileExists(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool CreateOldBook(const std::wstring& path)
-{
-    HMODULE store = LoadLibraryW((ExeFolder() + L"p2fpd02.dll").c_str());
-    if (!store)
-        return false;
-    auto create = reinterpret_cast<PbCreatePhonebookFn>(
-        reinterpret_cast<void*>(GetProcAddress(store, "PbCreatePhonebook")));
-    bool created = false;
-    if (create)
-    {
-        PbeHandleOld handle{};
-        handle.file = -1;
-        int32_t code = -1;
-        const std::vector<char> ansi = CPString(path.c_str()).GetAsMultiByte();
-        create(&handle, ansi.data(), &code);
-        created = code == 0 && handle.signature == PB_SIGNATURE_OLD;
-        if (handle.file != -1)
-            _lclose(static_cast<HFILE>(handle.file));
-    }
-    FreeLibrary(store);
-    return created;
-}
-
 bool MakeBook(const std::wstring& path, const std::string& description)
 {
     const std::wstring descriptionPath = path + L".txt";

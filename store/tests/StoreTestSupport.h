@@ -20,8 +20,7 @@ std::wstring Format(UINT id, ...);
 std::string ReadFile(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 
-// Creates an empty old-format book at path through the real store library's PbCreatePhonebook.
-bool CreateOldBook(const std::wstring& path);
+using pbtest::CreateOldBook;
 
 // Makes a book at path from a text description (UTF-8) with the store's pbtool beside the executable.
 bool MakeBook(const std::wstring& path, const std::string& description);

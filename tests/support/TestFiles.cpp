@@ -1,6 +1,9 @@
 #include "TestFiles.h"
 
 #include <windows.h>
+#include <vector>
+#include "CPString.h"
+#include "PbStoreLayout.h"
 #include "TextResourceLoader.h"
 
 namespace pbtest {
@@ -47,6 +50,29 @@ void LoadEnglishTextsOnce()
         return;
     loaded = true;
     TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
+}
+
+bool CreateOldBook(const std::wstring& path)
+{
+    HMODULE store = LoadLibraryW((ExeFolder() + L"p2fpd02.dll").c_str());
+    if (!store)
+        return false;
+    auto create = reinterpret_cast<PbCreatePhonebookFn>(
+        reinterpret_cast<void*>(GetProcAddress(store, "PbCreatePhonebook")));
+    bool created = false;
+    if (create)
+    {
+        PbeHandleOld handle{};
+        handle.file = -1;
+        int32_t code = -1;
+        const std::vector<char> ansi = CPString(path.c_str()).GetAsMultiByte();
+        create(&handle, ansi.data(), &code);
+        created = code == 0 && handle.signature == PB_SIGNATURE_OLD;
+        if (handle.file != -1)
+            _lclose(static_cast<HFILE>(handle.file));
+    }
+    FreeLibrary(store);
+    return created;
 }
 
 }  // namespace pbtest

@@ -10,6 +10,10 @@ std::wstring ExeFolder();
 // Deletes folder (given with its trailing backslash) and everything in it, read-only files included.
 void RemoveTree(const std::wstring& folder);
 
+// Creates an empty old-format book at path through the real store library's PbCreatePhonebook (the
+// program itself never creates old-format books).
+bool CreateOldBook(const std::wstring& path);
+
 // Loads the en-US text library beside the executable as the process's text library, once per process.
 void LoadEnglishTextsOnce();
 
