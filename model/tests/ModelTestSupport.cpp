@@ -35,23 +35,6 @@ INT_PTR CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM)
 
 }  // namespace
 
-std::wstring Text(UINT id)
-{
-    LoadTextsOnce();
-    return TextResourceLoader::LoadStringW(id).GetString();
-}
-
-std::wstring Format(UINT id, ...)
-{
-    const std::wstring format = Text(id);
-    CPString text;
-    va_list args;
-    va_start(args, id);
-    text.FormatV(format.c_str(), args);
-    va_end(args);
-    return text.GetString();
-}
-
 std::vector<std::wstring> ColumnTexts(HWND list, int column)
 {
     std::vector<std::wstring> texts;

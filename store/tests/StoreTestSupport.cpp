@@ -12,23 +12,6 @@
 namespace storetest {
 
 
-std::wstring Text(UINT id)
-{
-    pbtest::LoadEnglishTextsOnce();
-    return TextResourceLoader::LoadStringW(id).GetString();
-}
-
-std::wstring Format(UINT id, ...)
-{
-    const std::wstring format = Text(id);
-    CPString text;
-    va_list args;
-    va_start(args, id);
-    text.FormatV(format.c_str(), args);
-    va_end(args);
-    return text.GetString();
-}
-
 std::string ReadFile(const std::wstring& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -13,8 +13,8 @@ namespace storetest {
 
 using pbtest::ExeFolder;
 // The text of a text id, and a format text filled with arguments, as the binding shows them.
-std::wstring Text(UINT id);
-std::wstring Format(UINT id, ...);
+using pbtest::Text;
+using pbtest::Format;
 
 // Reads a whole file; empty when missing.
 std::string ReadFile(const std::wstring& path);

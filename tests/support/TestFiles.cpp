@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <windows.h>
+#include <cstdarg>
 #include <vector>
 #include "CPString.h"
 #include "PbStoreLayout.h"
@@ -73,6 +74,23 @@ bool CreateOldBook(const std::wstring& path)
     }
     FreeLibrary(store);
     return created;
+}
+
+std::wstring Text(UINT id)
+{
+    LoadEnglishTextsOnce();
+    return TextResourceLoader::LoadStringW(id).GetString();
+}
+
+std::wstring Format(UINT id, ...)
+{
+    const std::wstring format = Text(id);
+    CPString text;
+    va_list args;
+    va_start(args, id);
+    text.FormatV(format.c_str(), args);
+    va_end(args);
+    return text.GetString();
 }
 
 }  // namespace pbtest

@@ -1,5 +1,6 @@
 #pragma once
 // Files and folders every test executable needs: where it runs from, scratch folders, the English texts.
+#include <windows.h>
 #include <string>
 
 namespace pbtest {
@@ -16,5 +17,10 @@ bool CreateOldBook(const std::wstring& path);
 
 // Loads the en-US text library beside the executable as the process's text library, once per process.
 void LoadEnglishTextsOnce();
+
+// The text of a text id from the en-US library, and a format text filled with arguments, as the program
+// shows them. Both load the library first.
+std::wstring Text(UINT id);
+std::wstring Format(UINT id, ...);
 
 }  // namespace pbtest
