@@ -250,9 +250,19 @@ TEST_F(EditingTest, EnterInADeletionQuestionCancels)
     for (const std::vector<int>& rows : {std::vector<int>{0, 2}, std::vector<int>{1}})
     {
         SelectRows(PrimaryWindow(), rows);
+        // Enter activates the box's default button, the one drawn with the default frame. Acting on that
+        // button directly keeps the test independent of where a posted key would land while the box appears.
         modal.Expect([](const pbtest::ModalWindow& w) {
             EXPECT_TRUE(w.messageBox) << w.Describe();
-            pbtest::PressKey(w.window, VK_RETURN);
+            int defaultButton = 0;
+            for (int id : {IDOK, IDCANCEL})
+            {
+                HWND button = GetDlgItem(w.window, id);
+                if (button && (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
+                    defaultButton = id;
+            }
+            EXPECT_EQ(defaultButton, IDCANCEL) << w.Describe();
+            pbtest::ClickButton(w.window, defaultButton ? defaultButton : IDOK);
         });
         model->DeleteSelected();
         EXPECT_EQ(model->GetRowCount(), 4) << rows.size() << " rows";
