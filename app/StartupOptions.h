@@ -3,6 +3,7 @@
 
 #include "CPString.h"
 #include "CommandLineOptions.h"
+#include "ModuleFolder.h"
 
 // The first things the program does at start: read the command-line options, read the help path, load
 // the text library.
@@ -24,7 +25,3 @@ CPString GetOptionValue(const CPString& commandLine, const CPString& option);
 // for the printer. Both the process's text library (TextResourceLoader) and the text resource loader
 // (ProcessState) get it. A missing or unusable library is not reported: texts then come back empty.
 void LoadTextLibrary(const CPString& printerName);
-
-// The folder of module's file, with its trailing backslash; null means the program's executable. Empty
-// when the module has no file name or the name has no backslash.
-CPString GetModuleFolder(HMODULE module);

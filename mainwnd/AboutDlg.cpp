@@ -1,5 +1,4 @@
 #include "AboutDlg.h"
-#include "DialogCalls.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
@@ -10,22 +9,12 @@ namespace {
 constexpr const wchar_t* kFontGivenProperty = L"PbAboutFontGiven";
 }  // namespace
 
-CAboutDlg::Handles::~Handles()
-{
-    if (picture)
-        ::DeleteObject(picture);
-    if (nameFont)
-        ::DeleteObject(nameFont);
-    if (versionFont)
-        ::DeleteObject(versionFont);
-    if (textFont)
-        ::DeleteObject(textFont);
-}
+CAboutDlg::CAboutDlg() : CDialogBase(IDD_ABOUT, IDD_ABOUT_RTL) {}
 
 INT_PTR CAboutDlg::Run(HWND owner, bool rightToLeft)
 {
-    return mainwnd::RunModalDialog(mainwnd::PickTemplate(IDD_ABOUT, IDD_ABOUT_RTL, rightToLeft), owner,
-                                   &CAboutDlg::DialogProc, 0);
+    CAboutDlg box;
+    return box.RunModal(owner, rightToLeft);
 }
 
 HFONT CAboutDlg::CreateArialFont(HDC dc, int points, int weight)
@@ -37,49 +26,45 @@ HFONT CAboutDlg::CreateArialFont(HDC dc, int points, int weight)
     return ::CreateFontIndirectW(&font);
 }
 
-INT_PTR CALLBACK CAboutDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CAboutDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    try {
-        switch (message) {
-        case WM_INITDIALOG:
-            OnInitDialog(dialog);
-            return TRUE;
-        case WM_CTLCOLORSTATIC:
-            return OnCtlColorStatic(dialog, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK)
-                Close(dialog);
-            return TRUE;    // every other command, Escape's IDCANCEL included, is ignored
-        case WM_CLOSE:
-            Close(dialog);
-            return TRUE;
-        case WM_DESTROY: {
-            // Ended some other way (owner destroyed): the handles still go.
-            auto* handles = reinterpret_cast<Handles*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-            ::SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-            delete handles;
-            return FALSE;
-        }
-        default:
-            return FALSE;
-        }
-    } catch (...) {
+    switch (message) {
+    case WM_CTLCOLORSTATIC:
+        return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_COMMAND:
+        CDialogBase::OnMessage(message, wParam, lParam);
+        return TRUE;    // every other command, Escape's IDCANCEL included, is ignored
+    case WM_CLOSE:
+        Close();
+        return TRUE;
+    case WM_DESTROY:
+        // Ended some other way (owner destroyed): the statics let go of what the box owns.
+        ReleaseControls();
         return FALSE;
+    default:
+        return CDialogBase::OnMessage(message, wParam, lParam);
     }
 }
 
-void CAboutDlg::OnInitDialog(HWND dialog)
+bool CAboutDlg::OnCommand(WORD id)
 {
-    auto* handles = new Handles;
-    ::SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handles));
-    handles->picture = static_cast<HBITMAP>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0));
-    if (handles->picture) {
-        // The static hands back any bitmap it held before (none from this template); the record keeps ours.
-        HGDIOBJ previous = reinterpret_cast<HGDIOBJ>(::SendDlgItemMessageW(
-            dialog, IDC_ABOUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(handles->picture)));
-        if (previous && previous != handles->picture)
-            ::DeleteObject(previous);
+    if (id != IDOK)
+        return false;
+    Close();
+    return true;
+}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    HWND dialog = m_window;
+    m_picture.Reset(static_cast<HBITMAP>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0)));
+    if (m_picture) {
+        // The static hands back any bitmap it held before (none from this template); the box keeps ours.
+        ui::ScopedBitmap previous(reinterpret_cast<HBITMAP>(::SendDlgItemMessageW(
+            dialog, IDC_ABOUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_picture.Get()))));
+        if (previous.Get() == m_picture.Get())
+            previous.Release();
     }
 
     TextResourceLoader::LoadStringW(TextId::AboutTitle).SetWindowTextW(dialog);
@@ -95,16 +80,13 @@ void CAboutDlg::OnInitDialog(HWND dialog)
     appName.SetWindowTextW(name);
     RECT client{};
     ::GetClientRect(name, &client);
-    if (HDC dc = ::GetDC(dialog)) {
-        HFONT measuring = CreateArialFont(dc, 24, FW_BOLD);
-        HGDIOBJ old = measuring ? ::SelectObject(dc, measuring) : nullptr;
+    if (ui::ScopedWindowDC dc(dialog); dc.Get()) {
+        ui::ScopedFont measuring(CreateArialFont(dc.Get(), 24, FW_BOLD));
         RECT text{0, 0, client.right - client.left, 0};
-        ::DrawTextW(dc, appName.GetString(), appName.GetLength(), &text, DT_CALCRECT | DT_WORDBREAK);
-        if (old)
-            ::SelectObject(dc, old);
-        if (measuring)
-            ::DeleteObject(measuring);
-        ::ReleaseDC(dialog, dc);
+        {
+            ui::ScopedSelect select(dc.Get(), measuring.Get());
+            ::DrawTextW(dc.Get(), appName.GetString(), appName.GetLength(), &text, DT_CALCRECT | DT_WORDBREAK);
+        }
         const int height = text.bottom - text.top;
         ::SetWindowPos(name, nullptr, place.left, place.bottom - height, place.right - place.left, height,
                        SWP_NOZORDER | SWP_NOACTIVATE);
@@ -120,24 +102,23 @@ void CAboutDlg::OnInitDialog(HWND dialog)
     rights.SetWindowTextW(::GetDlgItem(dialog, IDC_ABOUT_RIGHTS));
     TextResourceLoader::LoadStringW(TextId::TrademarkNotice).SetWindowTextW(::GetDlgItem(dialog, IDC_ABOUT_TRADEMARK));
     TextResourceLoader::LoadStringW(TextId::MessageButton).SetWindowTextW(::GetDlgItem(dialog, IDOK));
+    return TRUE;
 }
 
-INT_PTR CAboutDlg::OnCtlColorStatic(HWND dialog, HDC dc, HWND control)
+INT_PTR CAboutDlg::OnCtlColorStatic(HDC dc, HWND control)
 {
-    auto* handles = reinterpret_cast<Handles*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-    if (!handles)
-        return FALSE;
-    HFONT* slot = &handles->textFont;
+    HWND dialog = m_window;
+    ui::ScopedFont* slot = &m_textFont;
     int points = 9;
     int weight = FW_NORMAL;
     switch (::GetDlgCtrlID(control)) {
     case IDC_ABOUT_NAME:
-        slot = &handles->nameFont;
+        slot = &m_nameFont;
         points = 24;
         weight = FW_BOLD;
         break;
     case IDC_ABOUT_VERSION:
-        slot = &handles->versionFont;
+        slot = &m_versionFont;
         points = 10;
         weight = FW_BOLD;
         break;
@@ -145,18 +126,18 @@ INT_PTR CAboutDlg::OnCtlColorStatic(HWND dialog, HDC dc, HWND control)
         break;
     }
     if (!*slot)
-        *slot = CreateArialFont(dc, points, weight);
+        slot->Reset(CreateArialFont(dc, points, weight));
     if (*slot) {
-        ::SelectObject(dc, *slot);
+        ::SelectObject(dc, slot->Get());
         // Some static controls select their own font after asking for colours: give the control the font
         // too, so that its next painting uses it whichever way it draws.
         // Once per text control (the picture has no text; a control that ignores the font is not asked again).
         const LONG_PTR kind = ::GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK;
         const bool text = kind != SS_BITMAP && kind != SS_ICON && kind != SS_ENHMETAFILE;
         if (text && !::GetPropW(control, kFontGivenProperty) &&
-            reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)) != *slot) {
+            reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)) != slot->Get()) {
             ::SetPropW(control, kFontGivenProperty, reinterpret_cast<HANDLE>(1));
-            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(*slot), FALSE);
+            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(slot->Get()), FALSE);
             // The text is drawn over the picture: the picture beneath is painted again with it.
             RECT place{};
             ::GetWindowRect(control, &place);
@@ -169,18 +150,22 @@ INT_PTR CAboutDlg::OnCtlColorStatic(HWND dialog, HDC dc, HWND control)
     return reinterpret_cast<INT_PTR>(::GetStockObject(NULL_BRUSH));
 }
 
-void CAboutDlg::Close(HWND dialog)
+// The picture static and the text statics let go of the picture and the fonts, which the box deletes when
+// it goes.
+void CAboutDlg::ReleaseControls()
 {
-    auto* handles = reinterpret_cast<Handles*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-    ::SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-    // The picture static still shows the bitmap until the window goes; take it out before deleting it.
-    if (handles && handles->picture)
-        ::SendDlgItemMessageW(dialog, IDC_ABOUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, 0);
-    // The statics let go of the fonts before they are deleted.
-    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!m_window)
+        return;
+    if (m_picture)
+        ::SendDlgItemMessageW(m_window, IDC_ABOUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, 0);
+    for (HWND child = ::GetWindow(m_window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (::RemovePropW(child, kFontGivenProperty))
             ::SendMessageW(child, WM_SETFONT, 0, FALSE);
     }
-    delete handles;
-    ::EndDialog(dialog, IDOK);
+}
+
+void CAboutDlg::Close()
+{
+    ReleaseControls();
+    End(IDOK);
 }

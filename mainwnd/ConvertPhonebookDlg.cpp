@@ -1,11 +1,10 @@
 #include "ConvertPhonebookDlg.h"
-#include "DialogCalls.h"
 #include "Help.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
 
-CConvertPhonebookDlg::CConvertPhonebookDlg()
+CConvertPhonebookDlg::CConvertPhonebookDlg() : CDialogBase(IDD_CONVERT_PROMPT, IDD_CONVERT_PROMPT_RTL)
 {
     m_picture.LoadBitmapResource(IDB_CONVERT_PICTURE);
 }
@@ -14,8 +13,7 @@ CConvertPhonebookDlg::~CConvertPhonebookDlg() = default;
 
 INT_PTR CConvertPhonebookDlg::Run(HWND parent, bool rightToLeft)
 {
-    return mainwnd::RunModalDialog(mainwnd::PickTemplate(IDD_CONVERT_PROMPT, IDD_CONVERT_PROMPT_RTL, rightToLeft),
-                                   parent, &CConvertPhonebookDlg::DialogProc, reinterpret_cast<LPARAM>(this));
+    return RunModal(parent, rightToLeft);
 }
 
 void CConvertPhonebookDlg::OnYes()
@@ -28,30 +26,9 @@ void CConvertPhonebookDlg::OnNo()
     ::EndDialog(m_window, IDNO);
 }
 
-INT_PTR CALLBACK CConvertPhonebookDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
-    auto* self = reinterpret_cast<CConvertPhonebookDlg*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-    if (!self)
-        return FALSE;
-    try {
-        self->m_window = dialog;
-        self->OnMessage(message, wParam, lParam);
-    } catch (...) {
-    }
-    if (message == WM_COMMAND)
-        return TRUE;    // answered here: IDCANCEL (Escape, close box) must not reach the default handling
-    // Everything else continues with the dialog manager's default handling (focus at WM_INITDIALOG).
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-void CConvertPhonebookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CConvertPhonebookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        OnInitDialog();
-        break;
     case WM_PAINT:
     {
         // The background is erased first (BeginPaint), then the picture goes on top at the hidden
@@ -60,33 +37,38 @@ void CConvertPhonebookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         ::BeginPaint(m_window, &paint);
         ::EndPaint(m_window, &paint);
         m_picture.DrawAt(m_window, IDC_CONVERT_PICTURE);
-        break;
+        return FALSE;
     }
     case WM_DRAWITEM:
         if (wParam == IDC_CONVERT_HELP && lParam)
             m_helpButton.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        break;
+        return FALSE;
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDYES:
-            OnYes();
-            break;
-        case IDNO:
-            OnNo();
-            break;
-        case IDC_CONVERT_HELP:
-            ShowHelpTopic(L"db_convert_book");
-            break;
-        default:
-            break;
-        }
-        break;
+        CDialogBase::OnMessage(message, wParam, lParam);
+        return TRUE;    // answered here: IDCANCEL (Escape, close box) must not reach the default handling
     default:
-        break;
+        return CDialogBase::OnMessage(message, wParam, lParam);
     }
 }
 
-void CConvertPhonebookDlg::OnInitDialog()
+bool CConvertPhonebookDlg::OnCommand(WORD id)
+{
+    switch (id) {
+    case IDYES:
+        OnYes();
+        return true;
+    case IDNO:
+        OnNo();
+        return true;
+    case IDC_CONVERT_HELP:
+        ShowHelpTopic(L"db_convert_book");
+        return true;
+    default:
+        return false;
+    }
+}
+
+BOOL CConvertPhonebookDlg::OnInitDialog()
 {
     TextResourceLoader::LoadStringW(TextId::ConvertTitle).SetWindowTextW(m_window);
     TextResourceLoader::LoadStringW(TextId::ConvertOldFormatNote).SetWindowTextW(::GetDlgItem(m_window, IDC_CONVERT_MESSAGE));
@@ -100,4 +82,5 @@ void CConvertPhonebookDlg::OnInitDialog()
     m_helpButton.imageWidthDlu = 14;
     m_helpButton.imageHeightDlu = 13;
     m_helpButton.Attach(m_window, ::GetDlgItem(m_window, IDC_CONVERT_HELP));
+    return TRUE;
 }

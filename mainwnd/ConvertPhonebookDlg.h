@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include "DialogBase.h"
 #include "ImageButton.h"
 #include "TransparentBitmap.h"
 
@@ -7,11 +8,11 @@
 // beside it. A modal dialog (template 245, 32798 right to left) with the old-format picture, two notes,
 // Yes and No, and a help button. Only Yes and No end it: Escape and the close box are ignored. It only
 // answers; the caller converts.
-class CConvertPhonebookDlg
+class CConvertPhonebookDlg : public CDialogBase
 {
 public:
     CConvertPhonebookDlg();
-    virtual ~CConvertPhonebookDlg();
+    ~CConvertPhonebookDlg() override;
     CConvertPhonebookDlg(const CConvertPhonebookDlg&) = delete;
     CConvertPhonebookDlg& operator=(const CConvertPhonebookDlg&) = delete;
 
@@ -21,13 +22,11 @@ public:
     virtual void OnYes();
     virtual void OnNo();
 
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
-    void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnInitDialog();
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD id) override;
 
     TransparentBitmap m_picture;
-    HWND m_window = nullptr;
     CImageButton m_helpButton;
 };

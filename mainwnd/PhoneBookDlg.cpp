@@ -9,7 +9,6 @@
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
 #include "ConvertPhonebookDlg.h"
-#include "DialogCalls.h"
 #include "Help.h"
 #include "ListViewUIControl.h"
 #include "RegistryKey.h"
@@ -28,7 +27,7 @@ const CPhoneBookDlg::ButtonSpec CPhoneBookDlg::kButtons[ButtonCount] = {
     {IDC_MAIN_COPY_TO_PERSONAL, IDB_COPY_TO_PERSONAL, IDB_COPY_TO_PERSONAL_DISABLED, TextId::CopyToPersonalBook},
 };
 
-CPhoneBookDlg::CPhoneBookDlg()
+CPhoneBookDlg::CPhoneBookDlg() : CDialogBase(IDD_MAIN_WINDOW, IDD_MAIN_WINDOW_RTL)
 {
     m_icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0,
                                              0, LR_DEFAULTSIZE | LR_SHARED));
@@ -41,37 +40,17 @@ CPhoneBookDlg::~CPhoneBookDlg() = default;
 
 HWND CPhoneBookDlg::Create(HWND owner)
 {
-    return mainwnd::CreateModelessDialog(mainwnd::PickTemplate(IDD_MAIN_WINDOW, IDD_MAIN_WINDOW_RTL, m_rightToLeft),
-                                         owner, &CPhoneBookDlg::DialogProc, reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK CPhoneBookDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
-    auto* self = reinterpret_cast<CPhoneBookDlg*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-    if (!self)
-        return TRUE;    // before WM_INITDIALOG: nothing to forward to
-    try {
-        self->m_window = dialog;
-        return self->OnMessage(message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return CreateModeless(owner, m_rightToLeft);
 }
 
 INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
-        return OnInitDialog();
     case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        break;
     case WM_NOTIFY:
-        if (lParam)
-            OnNotify(reinterpret_cast<const NMHDR*>(lParam), message);
-        break;
+        CDialogBase::OnMessage(message, wParam, lParam);
+        return message == WM_INITDIALOG ? TRUE : FALSE;
     case WM_DRAWITEM:
         if (lParam)
             OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -303,13 +282,18 @@ bool CPhoneBookDlg::OfferConversion(const CPString& path, CPString& recordedPath
     return false;
 }
 
-void CPhoneBookDlg::OnCommand(WORD id, WORD code)
+bool CPhoneBookDlg::OnControlNotification(WORD id, WORD code, HWND control)
+{
+    if (id == IDC_MAIN_SEARCH_TEXT && code == EN_CHANGE) {
+        OnSearchChanged();
+        return true;
+    }
+    return false;
+}
+
+bool CPhoneBookDlg::OnCommand(WORD id)
 {
     switch (id) {
-    case IDC_MAIN_SEARCH_TEXT:
-        if (code == EN_CHANGE)
-            OnSearchChanged();
-        break;
     case IDC_MAIN_HELP:
     case ID_SHOW_HELP:
         OnHelp();
@@ -351,8 +335,9 @@ void CPhoneBookDlg::OnCommand(WORD id, WORD code)
     default:
         // Import and export need the import/export dialog, which this window does not carry yet: they do
         // nothing.
-        break;
+        return false;
     }
+    return true;
 }
 
 void CPhoneBookDlg::OnSearchChanged()
@@ -366,15 +351,17 @@ void CPhoneBookDlg::OnSearchChanged()
     m_phonebook->Refresh(true);
 }
 
-void CPhoneBookDlg::OnNotify(const NMHDR* header, UINT message)
+INT_PTR CPhoneBookDlg::OnNotify(const NMHDR& notification)
 {
+    const NMHDR* header = &notification;
     if (header->idFrom != IDC_MAIN_LIST || !m_list)
-        return;
+        return FALSE;
     const int selected = static_cast<int>(::SendMessageW(header->hwndFrom, LVM_GETSELECTEDCOUNT, 0, 0));
     ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_EDIT), selected == 1 && m_editable);
     ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_DELETE), selected >= 1 && m_editable);
     ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), selected >= 1);
-    m_list->OnNotify(message, static_cast<UINT>(header->idFrom), header);
+    m_list->OnNotify(WM_NOTIFY, static_cast<UINT>(header->idFrom), header);
+    return FALSE;
 }
 
 void CPhoneBookDlg::OnDrawItem(const DRAWITEMSTRUCT& item)
@@ -526,7 +513,7 @@ void CPhoneBookDlg::OnBookMenu()
                          nullptr));
     ::DestroyMenu(menu);
     if (chosen != 0)
-        OnCommand(static_cast<WORD>(chosen), 0);
+        OnCommand(static_cast<WORD>(chosen));
 }
 
 namespace {

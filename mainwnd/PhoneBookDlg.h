@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include "CPString.h"
+#include "DialogBase.h"
 #include "ImageButton.h"
 #include "Observer.h"
 
@@ -15,7 +16,7 @@ class ListViewUIControl;
 // its list from WM_INITDIALOG until it closes, opens every book through its open flow (which offers to
 // convert old-format books), keeps the buttons in step with the selection, re-reads the book as the user
 // types, accepts one dropped book file, and ends the program by posting WM_CLOSE to its owner.
-class CPhoneBookDlg : public Observer
+class CPhoneBookDlg : public CDialogBase, public Observer
 {
 public:
     // Where the open book lies, as the open flow judges it by its path.
@@ -49,7 +50,6 @@ public:
     // Creates the window modeless from its template, owned by owner (not shown). Null when it cannot be
     // created.
     HWND Create(HWND owner);
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Observer: the list reports double-clicks and header clicks.
     void Notify(std::uint32_t subjectId) override;
@@ -59,7 +59,6 @@ public:
     // path is empty (nothing is done then).
     bool OpenBook(const CPString& path);
 
-    HWND GetWindow() const { return m_window; }
     int GetLocation() const { return m_location; }
     bool IsEditable() const { return m_editable; }
     bool IsLocked() const { return m_locked; }
@@ -95,10 +94,11 @@ private:
     };
     static const ButtonSpec kButtons[ButtonCount];
 
-    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    BOOL OnInitDialog();
-    void OnCommand(WORD id, WORD code);
-    void OnNotify(const NMHDR* header, UINT message);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD id) override;
+    bool OnControlNotification(WORD id, WORD code, HWND control) override;
+    INT_PTR OnNotify(const NMHDR& header) override;
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnSize();
     void OnDropFiles(HDROP drop);
@@ -132,7 +132,6 @@ private:
     void OnHelp();
     void OnAbout();
 
-    HWND m_window = nullptr;
     int m_location = LocationNone;
     HICON m_icon = nullptr;
     std::unique_ptr<CPhonebook> m_phonebook;

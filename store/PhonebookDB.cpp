@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MessageDialog.h"
-#include "StartupOptions.h"
+#include "ModuleFolder.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 

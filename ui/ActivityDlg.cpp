@@ -1,7 +1,6 @@
 #include "ActivityDlg.h"
 #include <commctrl.h>
 #include <process.h>
-#include "ActivationContext.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
 
@@ -20,7 +19,8 @@ void CActivityDlg::SetCreationDelayForTesting(DWORD milliseconds)
 }
 
 CActivityDlg::CActivityDlg(HWND owner)
-    : m_cursor(::LoadCursorW(nullptr, IDC_WAIT)),
+    : CDialogBase(IDD_BUSY, IDD_BUSY_RTL),
+      m_cursor(::LoadCursorW(nullptr, IDC_WAIT)),
       m_readyEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_owner(owner)
 {
@@ -29,8 +29,6 @@ CActivityDlg::CActivityDlg(HWND owner)
 CActivityDlg::~CActivityDlg()
 {
     Stop();
-    if (m_readyEvent)
-        ::CloseHandle(m_readyEvent);
     // The wait cursor is the system's shared cursor: it is not destroyed.
 }
 
@@ -47,10 +45,10 @@ bool CActivityDlg::Start(const wchar_t* title, const wchar_t* message)
     m_lastPosition = 0;
     m_initialised = false;
     m_dialog = nullptr;
-    ::ResetEvent(m_readyEvent);
+    ::ResetEvent(m_readyEvent.Get());
     const uintptr_t thread = ::_beginthreadex(nullptr, 0, &CActivityDlg::ThreadMain, this, 0, nullptr);
-    m_thread = reinterpret_cast<HANDLE>(thread);
-    return m_thread != nullptr;
+    m_thread.Reset(reinterpret_cast<HANDLE>(thread));
+    return static_cast<bool>(m_thread);
 }
 
 void CActivityDlg::Stop()
@@ -60,7 +58,7 @@ void CActivityDlg::Stop()
 
     // Wait for the dialog to come up, or for its thread to end without one. The first 500 ms are the
     // usual case; a dialog that is later still gets closed, since the thread is not joined before.
-    HANDLE waits[2] = {m_readyEvent, m_thread};
+    HANDLE waits[2] = {m_readyEvent.Get(), m_thread.Get()};
     if (::WaitForMultipleObjects(2, waits, FALSE, kReadyWait) == WAIT_TIMEOUT)
     {
         while (::MsgWaitForMultipleObjects(2, waits, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 2)
@@ -80,7 +78,8 @@ void CActivityDlg::Stop()
     // The dialog ends on the close request; should it still be there, ask again until its thread ends.
     for (;;)
     {
-        const DWORD result = ::MsgWaitForMultipleObjects(1, &m_thread, FALSE, kCloseRetry, QS_SENDMESSAGE);
+        HANDLE thread = m_thread.Get();
+        const DWORD result = ::MsgWaitForMultipleObjects(1, &thread, FALSE, kCloseRetry, QS_SENDMESSAGE);
         if (result == WAIT_OBJECT_0)
             break;
         if (result == WAIT_OBJECT_0 + 1)
@@ -92,8 +91,7 @@ void CActivityDlg::Stop()
         if (HWND dialog = m_dialog.load())
             ::PostMessageW(dialog, WM_CLOSE, 0, 0);
     }
-    ::CloseHandle(m_thread);
-    m_thread = nullptr;
+    m_thread.Reset();
     m_dialog = nullptr;
 }
 
@@ -104,45 +102,26 @@ unsigned __stdcall CActivityDlg::ThreadMain(void* context)
         ::Sleep(delay);
     const bool withText = !self->m_message.IsEmpty();
     const bool rtl = TextResourceLoader::IsRightToLeftLanguage();
-    UINT templateId;
     if (withText)
-        templateId = rtl ? IDD_BUSY_WITH_TEXT_RTL : IDD_BUSY_WITH_TEXT;
+        self->SetTemplates(IDD_BUSY_WITH_TEXT, IDD_BUSY_WITH_TEXT_RTL);
     else
-        templateId = rtl ? IDD_BUSY_RTL : IDD_BUSY;
-    ActivationContext::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr, &CActivityDlg::DialogProc,
-                      reinterpret_cast<LPARAM>(self));
+        self->SetTemplates(IDD_BUSY, IDD_BUSY_RTL);
+    self->RunModal(nullptr, rtl);
     self->m_dialog = nullptr;
     return 0;
 }
 
-INT_PTR CALLBACK CActivityDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CActivityDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG)
-        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
-    auto* self = reinterpret_cast<CActivityDlg*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-    if (!self)
-        return FALSE;
-    try
-    {
-        return self->OnMessage(dialog, message, wParam, lParam);
-    }
-    catch (...)
-    {
-        // No exception crosses into the window manager.
-        return FALSE;
-    }
-}
-
-INT_PTR CActivityDlg::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+    HWND dialog = m_window;
     switch (message)
     {
     case WM_INITDIALOG:
-        OnInitDialog(dialog);
+        OnInitDialog();
         return TRUE;
     case WM_TIMER:
         if (wParam == kTimerId)
-            OnTimer(dialog);
+            OnTimer();
         return TRUE;
     case WM_SETCURSOR:
         ::SetCursor(m_cursor);
@@ -161,8 +140,9 @@ INT_PTR CActivityDlg::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-void CActivityDlg::OnInitDialog(HWND dialog)
+BOOL CActivityDlg::OnInitDialog()
 {
+    HWND dialog = m_window;
     m_dialog = dialog;
 
     RECT ownerRect{}, dialogRect{};
@@ -185,12 +165,14 @@ void CActivityDlg::OnInitDialog(HWND dialog)
     if (!m_message.IsEmpty())
         ::SetDlgItemTextW(dialog, IDC_BUSY_TEXT, m_message.GetString());
 
-    ::SetEvent(m_readyEvent);
+    ::SetEvent(m_readyEvent.Get());
     m_initialised = true;
+    return TRUE;
 }
 
-void CActivityDlg::OnTimer(HWND dialog)
+void CActivityDlg::OnTimer()
 {
+    HWND dialog = m_window;
     HWND bar = ::GetDlgItem(dialog, IDC_BUSY_PROGRESS);
     ++m_step;
     m_lastPosition = static_cast<UINT>(::SendMessageW(bar, PBM_DELTAPOS, static_cast<WPARAM>(m_step), 0));

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <atomic>
 #include "CPString.h"
+#include "DialogBase.h"
+#include "ScopedGdi.h"
 
 // A small progress dialog that keeps moving while the UI thread is busy without pumping messages. It runs
 // on a thread of its own (template 173 with a message line, 174 without, or their right-to-left twins),
@@ -9,7 +11,7 @@
 //
 // Start and Stop are called on one thread (the UI thread). Stop always ends the dialog before it joins the
 // dialog thread, however late the dialog comes up, and returns only when that thread has ended.
-class CActivityDlg
+class CActivityDlg : public CDialogBase
 {
 public:
     static constexpr UINT kTimerId = 7;
@@ -17,7 +19,7 @@ public:
     // owner: the window the dialog is centred over and which gets the foreground back at the end; null
     // for the desktop. Creates the ready event and takes the shared wait cursor.
     explicit CActivityDlg(HWND owner);
-    ~CActivityDlg();
+    ~CActivityDlg() override;
     CActivityDlg(const CActivityDlg&) = delete;
     CActivityDlg& operator=(const CActivityDlg&) = delete;
 
@@ -29,7 +31,7 @@ public:
 
     // The dialog window while it shows (null before it is initialised and after it has ended).
     HWND GetDialogWindow() const { return m_dialog.load(); }
-    bool IsRunning() const { return m_thread != nullptr; }
+    bool IsRunning() const { return static_cast<bool>(m_thread); }
 
     // Delays the creation of every later dialog on its thread by the given milliseconds, so that tests
     // can show a dialog that comes up after Stop has begun waiting. 0 (the default) for no delay.
@@ -37,18 +39,17 @@ public:
 
 private:
     static unsigned __stdcall ThreadMain(void* context);
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    void OnInitDialog(HWND dialog);
-    void OnTimer(HWND dialog);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    void OnTimer();
 
     CPString m_title;
     CPString m_message;
     int m_step = 0;
     UINT m_lastPosition = 0;
-    HANDLE m_thread = nullptr;
+    ui::ScopedHandle m_thread;
     HCURSOR m_cursor = nullptr;
-    HANDLE m_readyEvent = nullptr;
+    ui::ScopedHandle m_readyEvent;
     std::atomic<HWND> m_dialog{nullptr};
     UINT m_timerPeriod = 0;
     int m_rangeMaximum = 0;

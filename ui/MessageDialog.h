@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "CPString.h"
+#include "DialogBase.h"
 
 // A warning in the program's own small dialog (template 187, or its right-to-left twin 32803): the system's
 // warning icon, a text of several lines wrapped by its control and one button whose text the caller gives.
@@ -14,7 +15,7 @@ INT_PTR ShowMessageDialog(HWND owner, const CPString& title, const CPString& tex
                           bool rightToLeft);
 
 // The dialog's object: the three texts, kept in the window's user data from WM_INITDIALOG on.
-class MessageDialog
+class MessageDialog : public CDialogBase
 {
 public:
     MessageDialog(const CPString& title, const CPString& text, const CPString& buttonText);
@@ -24,9 +25,10 @@ public:
     INT_PTR Run(HWND owner, bool rightToLeft);
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    void OnInitDialog(HWND dialog);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD id) override;
+    INT_PTR OnHandlerFailure(UINT message) override;
 
     const CPString& m_title;
     const CPString& m_text;

@@ -1,6 +1,6 @@
-# Start-up options, activation context, help. The tests load the text libraries from the output folder.
+# Start-up options and help. The tests load the text libraries from the output folder.
 pb_add_test(app_tests
-  SOURCES tests/ActivationContextTest.cpp tests/StartupOptionsTest.cpp tests/HelpTest.cpp $<TARGET_OBJECTS:pb_resources>
+  SOURCES tests/StartupOptionsTest.cpp tests/HelpTest.cpp $<TARGET_OBJECTS:pb_resources>
   LIBS pb_app pb_resource_ids)
 if(TARGET pb_texts)
   add_dependencies(app_tests pb_texts)

@@ -31,6 +31,7 @@ CONVERT_TITLE = "Convert Phone Book"
 ABOUT_TITLE = "About Fax Phone Book"
 OPEN_FAILED_TITLE = "Cannot Open Phone Book"
 OPEN_DIALOG_TITLE = "Open Phone Book"
+DUPLICATE_ENTRY_TITLE = "Duplicate Entry"
 
 # Controls of the main window.
 SEARCH, LIST, HELP, NEW_ENTRY, NEW_GROUP, EDIT, DELETE, BOOK_MENU, COPY = 1027, 1045, 9, 1398, 1399, 1397, 1400, 1409, 1410
@@ -452,8 +453,51 @@ def journey_no_book():
         editor.kill()
 
 
-JOURNEYS = [journey_no_book, journey_search, journey_convert, journey_drop, journey_shared_drive, journey_bad_start_books,
-            journey_read_only_medium]
+# Every journey_* function of this file, in the order written, then those of each journeys_*.py file beside it
+# (a folder's own journeys: they import what they need from this module).
+def all_journeys():
+    found = [f for name, f in globals().items() if name.startswith("journey_") and callable(f)]
+    import importlib.util
+    sys.modules.setdefault("journeys", sys.modules[__name__])
+    for file in sorted(os.listdir(HERE)):
+        if file.startswith("journeys_") and file.endswith(".py"):
+            spec = importlib.util.spec_from_file_location(file[:-3], os.path.join(HERE, file))
+            module = importlib.util.module_from_spec(spec)
+            spec.loader.exec_module(module)
+            found += [f for name, f in vars(module).items() if name.startswith("journey_") and callable(f)]
+    return found
+
+
+def journey_double_click():
+    """A double-click on an image button runs its command once: Copy to the personal book copies the
+    selected entry once and never follows up with a duplicate-entry message."""
+    win, unix = c_path("e2e-journeys", "double.xpb")
+    personal, personal_unix = c_path("e2e-journeys", "double-personal.xpb")
+    os.makedirs(os.path.dirname(unix), exist_ok=True)
+    for path in (unix, personal_unix):
+        if os.path.exists(path):
+            os.remove(path)
+    make_book(win, 5, 0)
+    make_book(personal, 0, 0)
+    editor = Editor("-f", win, "-p", personal)
+    try:
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 5)
+        # Select the first row, then double-click the copy button.
+        focus(MAIN_TITLE)
+        x, y, w, h = main.controls[LIST]["rect"]
+        click(x + w // 4, y + 30)
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.selected_rows()) == 1)
+        cx, cy = main.centre(COPY)
+        xdotool("mousemove", "--sync", cx, cy)
+        xdotool("click", "--repeat", 2, "--delay", 60, 1)
+        time.sleep(2.0)
+        check(inspect(DUPLICATE_ENTRY_TITLE) is None, "a double-click copied twice: duplicate-entry message shown")
+        copied = [line for line in dump_book(personal) if not line.startswith("[")]
+        check(len(copied) == 1, "the personal book holds %d entries after one double-click" % len(copied))
+    finally:
+        if inspect(DUPLICATE_ENTRY_TITLE) is not None:
+            answer_message(DUPLICATE_ENTRY_TITLE)
+        editor.kill()
 
 
 def build_dropper():
@@ -478,7 +522,7 @@ def main():
             return 1
     build_dropper()
     failures = 0
-    for journey in JOURNEYS:
+    for journey in all_journeys():
         name = journey.__name__[len("journey_"):]
         if wanted and name not in wanted:
             continue

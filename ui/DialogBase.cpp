@@ -1,0 +1,93 @@
+#include "DialogBase.h"
+
+#include "ActivationContext.h"
+
+CDialogBase::CDialogBase(UINT templateId, UINT rightToLeftTemplateId)
+    : m_templateId(templateId), m_rightToLeftTemplateId(rightToLeftTemplateId)
+{
+}
+
+// A dialog still showing when its object goes (a modeless one whose owner forgot to destroy it) must not
+// reach the object again.
+CDialogBase::~CDialogBase()
+{
+    if (m_window && ::IsWindow(m_window))
+        ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+}
+
+const wchar_t* CDialogBase::TemplateName(bool rightToLeft) const
+{
+    return MAKEINTRESOURCEW(rightToLeft ? m_rightToLeftTemplateId : m_templateId);
+}
+
+INT_PTR CDialogBase::RunModal(HWND owner, bool rightToLeft)
+{
+    const INT_PTR result = ActivationContext::DialogBoxParamW(::GetModuleHandleW(nullptr), TemplateName(rightToLeft),
+                                                              owner, &CDialogBase::DialogProc,
+                                                              reinterpret_cast<LPARAM>(this));
+    return result;
+}
+
+HWND CDialogBase::CreateModeless(HWND owner, bool rightToLeft)
+{
+    return ActivationContext::CreateDialogParamW(::GetModuleHandleW(nullptr), TemplateName(rightToLeft), owner,
+                                                 &CDialogBase::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+bool CDialogBase::IsInvocation(WORD code, HWND control)
+{
+    if (control)
+        return code == BN_CLICKED;
+    return code == 0 || code == 1;
+}
+
+INT_PTR CALLBACK CDialogBase::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+        if (auto* self = reinterpret_cast<CDialogBase*>(lParam))
+            self->m_window = dialog;
+    }
+    auto* self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+    if (!self)
+        return FALSE;    // before WM_INITDIALOG, or after the object has gone
+    INT_PTR result = FALSE;
+    try {
+        result = self->OnMessage(message, wParam, lParam);
+    } catch (...) {
+        if (!self->m_failureReported) {
+            self->m_failureReported = true;
+            wchar_t text[96];
+            ::wsprintfW(text, L"PhoneBookEditor: a dialog handler failed on message 0x%04X\n", message);
+            ::OutputDebugStringW(text);
+        }
+        result = self->OnHandlerFailure(message);
+    }
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+        self->m_window = nullptr;
+    }
+    return result;
+}
+
+INT_PTR CDialogBase::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog();
+    case WM_COMMAND: {
+        const WORD id = LOWORD(wParam);
+        const WORD code = HIWORD(wParam);
+        const auto control = reinterpret_cast<HWND>(lParam);
+        if (IsInvocation(code, control))
+            return OnCommand(id) ? TRUE : FALSE;
+        return OnControlNotification(id, code, control) ? TRUE : FALSE;
+    }
+    case WM_NOTIFY:
+        if (lParam)
+            return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

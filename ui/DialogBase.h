@@ -1,0 +1,72 @@
+#pragma once
+#include <windows.h>
+
+// The one base of every dialog of the program. A dialog object derives from it, names its template and
+// right-to-left twin, and overrides the handlers it needs; the dialog procedure lives here once:
+// - it stores the object in the window's GWLP_USERDATA at WM_INITDIALOG, ignores every message before it
+//   and forgets the object at WM_NCDESTROY;
+// - it forwards each message to OnMessage, whose default dispatches to OnInitDialog, OnCommand,
+//   OnControlNotification and OnNotify;
+// - it is the one exception barrier: a handler that throws is answered by OnHandlerFailure (FALSE, the
+//   default processing, unless a dialog says otherwise), reported once per dialog with OutputDebugStringW.
+// Creation, modal or modeless, goes through RunModal and CreateModeless, which pick the twin and create the
+// dialog from the program's own module under the manifest's activation context.
+class CDialogBase
+{
+public:
+    CDialogBase(UINT templateId, UINT rightToLeftTemplateId);
+    virtual ~CDialogBase();
+    CDialogBase(const CDialogBase&) = delete;
+    CDialogBase& operator=(const CDialogBase&) = delete;
+
+    // Runs the dialog modally over owner (null for none), from the right-to-left twin when rightToLeft is
+    // set. The value given to EndDialog, or -1 when the dialog cannot be created.
+    INT_PTR RunModal(HWND owner, bool rightToLeft);
+    // Creates the dialog modeless, owned by owner. Null when it cannot be created.
+    HWND CreateModeless(HWND owner, bool rightToLeft);
+
+    // The dialog's window from WM_INITDIALOG until it is destroyed; null otherwise.
+    HWND GetWindow() const { return m_window; }
+    HWND GetItem(int controlId) const { return ::GetDlgItem(m_window, controlId); }
+
+    // True when a WM_COMMAND with this notification code and control handle asks for a command to run: a
+    // click of a button (BN_CLICKED), a menu item (code 0, no control) or an accelerator (code 1, no
+    // control). Never a double-click (BN_DOUBLECLICKED), so a quick second click runs nothing twice.
+    static bool IsInvocation(WORD code, HWND control);
+
+protected:
+    // Every message after WM_INITDIALOG's storing of the object. Returns what the dialog procedure
+    // answers. The default dispatches the messages below and answers FALSE for everything else.
+    virtual INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // WM_INITDIALOG: TRUE to let the dialog manager set the focus.
+    virtual BOOL OnInitDialog() { return TRUE; }
+    // A command invoked by the user (see IsInvocation). True when handled.
+    virtual bool OnCommand(WORD id) { return false; }
+    // Every other WM_COMMAND from a control (EN_CHANGE, LBN_SELCHANGE, BN_DOUBLECLICKED, ...). True when
+    // handled.
+    virtual bool OnControlNotification(WORD id, WORD code, HWND control) { return false; }
+    // WM_NOTIFY; the value is the dialog procedure's answer (set with DWLP_MSGRESULT where it matters).
+    virtual INT_PTR OnNotify(const NMHDR& header) { return FALSE; }
+    // The answer to message when a handler threw. The default answers FALSE.
+    virtual INT_PTR OnHandlerFailure(UINT message) { return FALSE; }
+
+    // Chooses the template pair of the next RunModal or CreateModeless (a dialog with two layouts).
+    void SetTemplates(UINT templateId, UINT rightToLeftTemplateId)
+    {
+        m_templateId = templateId;
+        m_rightToLeftTemplateId = rightToLeftTemplateId;
+    }
+    // Ends a modal dialog with result.
+    void End(INT_PTR result) { ::EndDialog(m_window, result); }
+
+    HWND m_window = nullptr;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    const wchar_t* TemplateName(bool rightToLeft) const;
+
+    UINT m_templateId;
+    UINT m_rightToLeftTemplateId;
+    bool m_failureReported = false;
+};
