@@ -19,12 +19,10 @@ PEdit::~PEdit()
 
 void PEdit::Restore()
 {
-    if (m_previousProc && m_edit && ::IsWindow(m_edit))
-    {
-        ::SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    if (m_swap.IsInstalled() && m_edit && ::IsWindow(m_edit) &&
+        ::GetWindowLongPtrW(m_edit, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
         ::SetWindowLongPtrW(m_edit, GWLP_USERDATA, 0);
-    }
-    m_previousProc = nullptr;
+    m_swap.Remove();
 }
 
 bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
@@ -44,8 +42,7 @@ bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
     // Attached again (a dialog set up a second time): the control already runs through this field, and
     // subclassing it twice would make the field its own previous procedure. A field moved to another
     // control gives the first one its procedure back.
-    if (m_previousProc && m_edit == edit &&
-        ::GetWindowLongPtrW(edit, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&PEdit::FieldProc))
+    if (m_swap.IsInstalled() && m_edit == edit && WindowProcedureSwap::IsOnTop(edit, &PEdit::FieldProc))
     {
         ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         return true;
@@ -54,9 +51,7 @@ bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
 
     m_edit = edit;
     ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_previousProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PEdit::FieldProc)));
-    return m_previousProc != nullptr;
+    return m_swap.Install(edit, &PEdit::FieldProc);
 }
 
 void PEdit::SetCharacters(const wchar_t* definition, bool allow)
@@ -113,7 +108,7 @@ bool PEdit::IsAllowed(wchar_t ch)
 
 void PEdit::Clean()
 {
-    if (m_previousProc && m_edit && ::IsWindow(m_edit))
+    if (m_swap.IsInstalled() && m_edit && ::IsWindow(m_edit))
         CleanText(m_edit);
 }
 
@@ -140,10 +135,10 @@ void PEdit::CleanText(HWND window)
 LRESULT CALLBACK PEdit::FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<PEdit*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->m_previousProc)
-        return ::DefWindowProcW(window, message, wParam, lParam);
+    if (!self || !self->m_swap.IsInstalled())
+        return WindowProcedureSwap::PassOn(window, &PEdit::FieldProc, message, wParam, lParam);
     self->m_edit = window;
-    const WNDPROC previous = self->m_previousProc;
+    const WNDPROC previous = self->m_swap.GetPrevious();
 
     try
     {

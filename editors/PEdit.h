@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <bitset>
 
+#include "WindowProcedureSwap.h"
+
 // A single-line edit control of a dialog that accepts only certain characters. A field is either built
 // from an allowed set (only the characters the set names get through) or starts with every character
 // allowed and has forbidden sets removed. A rejected keystroke is swallowed with the simple beep; text
@@ -45,6 +47,6 @@ private:
     void CleanText(HWND window);
 
     std::bitset<0x10000> m_set;
-    WNDPROC m_previousProc = nullptr;
+    WindowProcedureSwap m_swap;
     HWND m_edit = nullptr;
 };

@@ -107,18 +107,15 @@ void CheckListUIControl::Attach(HWND list)
     if (!list)
         return;
     ::SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_previousProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CheckListUIControl::ListProc)));
+    m_swap.Install(list, &CheckListUIControl::ListProc);
 }
 
 void CheckListUIControl::Detach()
 {
-    if (m_previousProc && m_list && ::IsWindow(m_list))
-    {
-        ::SetWindowLongPtrW(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    if (m_swap.IsInstalled() && m_list && ::IsWindow(m_list) &&
+        ::GetWindowLongPtrW(m_list, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
         ::SetWindowLongPtrW(m_list, GWLP_USERDATA, 0);
-    }
-    m_previousProc = nullptr;
+    m_swap.Remove();
 }
 
 void CheckListUIControl::SetItemCheck(int row, int state)
@@ -275,9 +272,9 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
 LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<CheckListUIControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->m_previousProc)
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    const WNDPROC previous = self->m_previousProc;
+    if (!self || !self->m_swap.IsInstalled())
+        return WindowProcedureSwap::PassOn(window, &CheckListUIControl::ListProc, message, wParam, lParam);
+    const WNDPROC previous = self->m_swap.GetPrevious();
 
     try
     {

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "WindowProcedureSwap.h"
+
 // Turns an owner-drawn list box of a dialog template (LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
 // LBS_NOINTEGRALHEIGHT, single selection) into a list of rows with check boxes. The space bar toggles the
 // selected row, a click on a row's box toggles that row (each of two quick clicks does); each toggle sends WM_COMMAND with notification
@@ -39,7 +41,7 @@ private:
     bool DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted);
     void DrawBitmapBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted);
 
-    WNDPROC m_previousProc = nullptr;
+    WindowProcedureSwap m_swap;
     HWND m_list = nullptr;
     int m_textHeight = 0;
     bool m_bitmapBoxesOnly = false;

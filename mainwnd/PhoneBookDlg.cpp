@@ -29,6 +29,7 @@ const CPhoneBookDlg::ButtonSpec CPhoneBookDlg::kButtons[ButtonCount] = {
 
 CPhoneBookDlg::CPhoneBookDlg() : CDialogBase(IDD_MAIN_WINDOW, IDD_MAIN_WINDOW_RTL)
 {
+    AnswerTrueBeforeInit();
     m_icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0,
                                              0, LR_DEFAULTSIZE | LR_SHARED));
     m_rightToLeft = TextResourceLoader::IsRightToLeftLanguage();

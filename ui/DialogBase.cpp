@@ -20,10 +20,15 @@ const wchar_t* CDialogBase::TemplateName(bool rightToLeft) const
     return MAKEINTRESOURCEW(rightToLeft ? m_rightToLeftTemplateId : m_templateId);
 }
 
+DLGPROC CDialogBase::Procedure() const
+{
+    return m_trueBeforeInit ? &CDialogBase::DialogProc<TRUE> : &CDialogBase::DialogProc<FALSE>;
+}
+
 INT_PTR CDialogBase::RunModal(HWND owner, bool rightToLeft)
 {
     const INT_PTR result = ActivationContext::DialogBoxParamW(::GetModuleHandleW(nullptr), TemplateName(rightToLeft),
-                                                              owner, &CDialogBase::DialogProc,
+                                                              owner, Procedure(),
                                                               reinterpret_cast<LPARAM>(this));
     return result;
 }
@@ -31,7 +36,7 @@ INT_PTR CDialogBase::RunModal(HWND owner, bool rightToLeft)
 HWND CDialogBase::CreateModeless(HWND owner, bool rightToLeft)
 {
     return ActivationContext::CreateDialogParamW(::GetModuleHandleW(nullptr), TemplateName(rightToLeft), owner,
-                                                 &CDialogBase::DialogProc, reinterpret_cast<LPARAM>(this));
+                                                 Procedure(), reinterpret_cast<LPARAM>(this));
 }
 
 bool CDialogBase::IsInvocation(WORD code, HWND control)
@@ -41,6 +46,7 @@ bool CDialogBase::IsInvocation(WORD code, HWND control)
     return code == 0 || code == 1;
 }
 
+template <INT_PTR BeforeInit>
 INT_PTR CALLBACK CDialogBase::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
@@ -50,7 +56,7 @@ INT_PTR CALLBACK CDialogBase::DialogProc(HWND dialog, UINT message, WPARAM wPara
     }
     auto* self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
     if (!self)
-        return FALSE;    // before WM_INITDIALOG, or after the object has gone
+        return BeforeInit;    // before WM_INITDIALOG, or after the object has gone
     INT_PTR result = FALSE;
     try {
         result = self->OnMessage(message, wParam, lParam);

@@ -57,16 +57,22 @@ protected:
         m_templateId = templateId;
         m_rightToLeftTemplateId = rightToLeftTemplateId;
     }
+    // What the dialog procedure answers to messages that come before WM_INITDIALOG (which have no object
+    // yet): FALSE, the default processing, unless a dialog asks for TRUE before it is created.
+    void AnswerTrueBeforeInit() { m_trueBeforeInit = true; }
     // Ends a modal dialog with result.
     void End(INT_PTR result) { ::EndDialog(m_window, result); }
 
     HWND m_window = nullptr;
 
 private:
+    template <INT_PTR BeforeInit>
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    DLGPROC Procedure() const;
     const wchar_t* TemplateName(bool rightToLeft) const;
 
     UINT m_templateId;
     UINT m_rightToLeftTemplateId;
     bool m_failureReported = false;
+    bool m_trueBeforeInit = false;
 };

@@ -64,11 +64,10 @@ CImageButton::~CImageButton()
 {
     if (m_themeModule)
         m_os.UnloadModule();
-    if (m_previousProc && m_button && ::IsWindow(m_button))
-    {
-        ::SetWindowLongPtrW(m_button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    if (m_swap.IsInstalled() && m_button && ::IsWindow(m_button) &&
+        ::GetWindowLongPtrW(m_button, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
         ::SetWindowLongPtrW(m_button, GWLP_USERDATA, 0);
-    }
+    m_swap.Remove();
 }
 
 void CImageButton::UseClassicFrame()
@@ -98,9 +97,8 @@ void CImageButton::Attach(HWND dialog, HWND button)
     if (!button)
         return;
     ::SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    if (!m_previousProc)
-        m_previousProc = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CImageButton::ButtonProc)));
+    if (!m_swap.IsInstalled() || m_swap.GetWindow() != button)
+        m_swap.Install(button, &CImageButton::ButtonProc);
 
     RECT image{0, 0, imageWidthDlu - 4, imageHeightDlu - 4};
     ::MapDialogRect(dialog, &image);
@@ -237,9 +235,9 @@ void CImageButton::InvalidateFrame() const
 LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<CImageButton*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->m_previousProc)
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    const WNDPROC previous = self->m_previousProc;
+    if (!self || !self->m_swap.IsInstalled())
+        return WindowProcedureSwap::PassOn(window, &CImageButton::ButtonProc, message, wParam, lParam);
+    const WNDPROC previous = self->m_swap.GetPrevious();
 
     try
     {

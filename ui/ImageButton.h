@@ -2,6 +2,7 @@
 #include <windows.h>
 #include "OperatingSystem.h"
 #include "TransparentBitmap.h"
+#include "WindowProcedureSwap.h"
 
 // An owner-drawn push button of a dialog template painted with a bitmap: centred in a themed push-button
 // frame when visual styles are on, in a hand-drawn 3-D frame when they are off, with a hover state
@@ -58,7 +59,7 @@ private:
     bool m_themed = false;
     HMODULE m_themeModule = nullptr;
     OperatingSystem m_os;
-    WNDPROC m_previousProc = nullptr;
+    WindowProcedureSwap m_swap;
 };
 
 // Draws image into the target rectangle (left, top, width x height) of dc, leaving the pixels where image

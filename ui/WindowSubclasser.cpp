@@ -18,33 +18,30 @@ bool WindowSubclasser::Subclass(HWND window)
     m_window = window;
     // The object must be findable before the first message reaches the dispatcher.
     ::SetPropW(window, kObjectProperty, static_cast<HANDLE>(this));
-    auto previous = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowSubclasser::Dispatch)));
-    if (!previous)
+    ::SetPropW(window, kProcProperty, reinterpret_cast<HANDLE>(::GetWindowLongPtrW(window, GWLP_WNDPROC)));
+    if (!m_swap.Install(window, &WindowSubclasser::Dispatch))
     {
         ::RemovePropW(window, kObjectProperty);
+        ::RemovePropW(window, kProcProperty);
         m_window = nullptr;
         return false;
     }
-    m_previousProc = previous;
-    ::SetPropW(window, kProcProperty, reinterpret_cast<HANDLE>(previous));
     return true;
 }
 
 void WindowSubclasser::Detach()
 {
-    if (m_window && ::IsWindow(m_window))
+    if (m_window && ::IsWindow(m_window) && m_swap.IsInstalled())
     {
-        auto previous = reinterpret_cast<WNDPROC>(::GetPropW(m_window, kProcProperty));
-        if (previous)
-        {
-            ::SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        const bool onTop = WindowProcedureSwap::IsOnTop(m_window, &WindowSubclasser::Dispatch);
+        m_swap.Remove();
+        ::RemovePropW(m_window, kObjectProperty);
+        // Left in the middle of the chain, the dispatcher still finds its predecessor here.
+        if (onTop)
             ::RemovePropW(m_window, kProcProperty);
-            ::RemovePropW(m_window, kObjectProperty);
-        }
     }
+    m_swap.Remove();
     m_window = nullptr;
-    m_previousProc = nullptr;
 }
 
 LRESULT WindowSubclasser::HandleMessage(HWND, UINT, WPARAM, LPARAM)
@@ -73,7 +70,7 @@ LRESULT CALLBACK WindowSubclasser::Dispatch(HWND window, UINT message, WPARAM wP
         self->m_consumed = false;
         self->m_skipDefault = false;
     }
-    const WNDPROC previous = self->m_previousProc;
+    const WNDPROC previous = self->m_swap.GetPrevious();
     if (message == WM_DESTROY)
         self->Detach();
     if (!self->m_skipDefault && previous)

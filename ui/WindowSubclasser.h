@@ -1,11 +1,14 @@
 #pragma once
 #include <windows.h>
 
+#include "WindowProcedureSwap.h"
+
 // Subclasses one window through two window properties: "PelWndSubclassProp" holds the previous window
 // procedure and "PelWndSubclassPropCallerData" this object. Every message goes to HandleMessage first;
 // then the previous procedure runs unless the handler called SkipDefault(), and its result is returned
 // unless the handler called SetConsumed() (then HandleMessage's result is). The window detaches itself
-// on WM_DESTROY.
+// on WM_DESTROY. The procedure is swapped through WindowProcedureSwap, so detaching never cuts off a
+// subclass put on the window after this one.
 class WindowSubclasser
 {
 public:
@@ -31,7 +34,7 @@ private:
     static LRESULT CALLBACK Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_window = nullptr;
-    WNDPROC m_previousProc = nullptr;
+    WindowProcedureSwap m_swap;
     bool m_consumed = false;
     bool m_skipDefault = false;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "TestDialog.h"
+#include "WindowProcedureSwap.h"
 #include "WindowSubclasser.h"
 
 namespace {
@@ -101,3 +102,80 @@ TEST(WindowSubclasser, DetachesItselfWhenTheWindowIsDestroyed)
 }
 
 } // namespace
+
+namespace {
+
+// A procedure put on top of the chain after the program's own, as another component might.
+WNDPROC g_belowOuter = nullptr;
+int g_outerCalls = 0;
+LRESULT CALLBACK OuterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kAsk)
+        ++g_outerCalls;
+    return ::CallWindowProcW(g_belowOuter, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Letting go of a window whose procedure another subclass has since covered keeps the whole chain: the
+// later subclass stays on top and messages still reach the window's own procedure.
+TEST(WindowSubclasser, DetachingBelowAnotherSubclassKeepsTheChain)
+{
+    HWND window = MakeWindow();
+    g_ownCalls = 0;
+    g_outerCalls = 0;
+    {
+        Probe probe;
+        ASSERT_TRUE(probe.Subclass(window));
+        g_belowOuter = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OuterProc)));
+        EXPECT_EQ(::SendMessageW(window, kAsk, 0, 0), 7);
+        probe.Detach();
+        EXPECT_EQ(::GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OuterProc));
+        EXPECT_EQ(::SendMessageW(window, kAsk, 0, 0), 7);
+        EXPECT_EQ(probe.seen.size(), 1u) << "the detached object is not called again";
+    }
+    // The object is gone; the chain still runs through to the window's own procedure.
+    EXPECT_EQ(::SendMessageW(window, kAsk, 0, 0), 7);
+    EXPECT_EQ(g_outerCalls, 3);
+    EXPECT_EQ(g_ownCalls, 3);
+    ::DestroyWindow(window);
+}
+
+TEST(WindowProcedureSwap, RemovingBelowAnotherSubclassKeepsTheChain)
+{
+    HWND window = MakeWindow();
+    g_ownCalls = 0;
+    g_outerCalls = 0;
+    static int middleCalls = 0;
+    struct Middle
+    {
+        static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+        {
+            if (m == kAsk)
+                ++middleCalls;
+            return WindowProcedureSwap::PassOn(w, &Proc, m, wp, lp);
+        }
+    };
+    {
+        WindowProcedureSwap swap;
+        ASSERT_TRUE(swap.Install(window, &Middle::Proc));
+        EXPECT_EQ(swap.GetPrevious(), &OwnProc);
+        g_belowOuter = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OuterProc)));
+    }
+    EXPECT_EQ(::GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OuterProc));
+    EXPECT_EQ(::SendMessageW(window, kAsk, 0, 0), 7);
+    EXPECT_EQ(g_outerCalls, 1);
+    EXPECT_EQ(middleCalls, 1);
+    EXPECT_EQ(g_ownCalls, 1);
+
+    // On top, removing puts the window's own procedure back.
+    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnProc));
+    {
+        WindowProcedureSwap swap;
+        ASSERT_TRUE(swap.Install(window, &Middle::Proc));
+    }
+    EXPECT_EQ(::GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OwnProc));
+    ::DestroyWindow(window);
+}
