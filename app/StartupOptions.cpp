@@ -9,7 +9,6 @@ namespace {
 
 constexpr wchar_t kHelpPathKey[] = L"Software\\Pellam\\PhoneBookAppHelpPath";
 constexpr wchar_t kHelpPathValue[] = L"HelpPath";
-constexpr wchar_t kTextLibraryName[] = L"p2txtL8.dll";
 
 CPString ReadHelpPathFromRegistry()
 {
@@ -66,9 +65,7 @@ void LoadTextLibrary(const CPString& printerName)
     if (printerName.IsEmpty()) {
         CPString language = TextResourceLoader::GetCurrentUserUILanguage();
         CPString folder = GetModuleFolder(ProcessState::GetModuleInstance());
-        CPString path;
-        path.Format(L"%sPellam\\%s\\%s\\%s\\%s", folder.GetString(), L"Language Data", L"V5.0",
-                    language.GetString(), kTextLibraryName);
+        const CPString path = TextResourceLoader::TextLibraryPath(folder, language);
         TextResourceLoader::Initialize(path.GetString(), false);
         textLoader.LoadDll(path.GetString());
     } else {

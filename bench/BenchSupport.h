@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "TextResourceLoader.h"
+
 namespace bench {
 
 // The folder of the benchmark executable, with its trailing backslash.
@@ -19,7 +21,7 @@ inline std::wstring ExeFolder()
 // The en-US text library beside the executable, as the program would load it.
 inline std::wstring EnglishTextLibrary()
 {
-    return ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll";
+    return TextResourceLoader::TextLibraryPath(ExeFolder().c_str(), L"en-US").GetString();
 }
 
 // Milliseconds from the performance counter.

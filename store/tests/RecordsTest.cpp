@@ -342,7 +342,7 @@ TEST_F(NoBookTest, CheckFullIsTrueAtExactlyOneThousand)
 TEST_F(NoBookTest, StoreMessagesAreMirroredForARightToLeftLanguage)
 {
     ASSERT_TRUE(TextResourceLoader::Initialize(
-        (ExeFolder() + L"Pellam\\Language Data\\V5.0\\he-IL\\p2txtL8.dll").c_str(), false));
+        pbtest::TextLibraryPath(L"he-IL").c_str(), false));
     const bool rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
     {
         PhonebookDB db;   // takes the language's direction when it is made
@@ -353,7 +353,7 @@ TEST_F(NoBookTest, StoreMessagesAreMirroredForARightToLeftLanguage)
         });
         db.CheckFull(1000, true);
     }
-    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
+    TextResourceLoader::Initialize(pbtest::TextLibraryPath(L"en-US").c_str(), false);
     EXPECT_TRUE(rightToLeft);
     EXPECT_FALSE(TextResourceLoader::IsRightToLeftLanguage());
 }

@@ -44,13 +44,18 @@ void RemoveTree(const std::wstring& folder)
     RemoveDirectoryW(folder.c_str());
 }
 
+std::wstring TextLibraryPath(const wchar_t* language)
+{
+    return TextResourceLoader::TextLibraryPath(ExeFolder().c_str(), language).GetString();
+}
+
 void LoadEnglishTextsOnce()
 {
     static bool loaded = false;
     if (loaded)
         return;
     loaded = true;
-    TextResourceLoader::Initialize((ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str(), false);
+    TextResourceLoader::Initialize(TextLibraryPath(L"en-US").c_str(), false);
 }
 
 bool CreateOldBook(const std::wstring& path)

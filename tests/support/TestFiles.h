@@ -15,6 +15,9 @@ void RemoveTree(const std::wstring& folder);
 // program itself never creates old-format books).
 bool CreateOldBook(const std::wstring& path);
 
+// The text library of language ("en-US") beside the test executable.
+std::wstring TextLibraryPath(const wchar_t* language);
+
 // Loads the en-US text library beside the executable as the process's text library, once per process.
 void LoadEnglishTextsOnce();
 

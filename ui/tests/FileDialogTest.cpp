@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "ModalResponder.h"
+#include "TestFiles.h"
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
 
@@ -32,11 +33,7 @@ std::vector<std::wstring> Split(const ByteBuffer& buffer)
 
 std::wstring EnglishTexts()
 {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.rfind(L'\\') + 1);
-    return folder + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll";
+    return pbtest::TextLibraryPath(L"en-US");
 }
 
 TEST(FileFilter, EachEntryIsLabelAndPatternWithOneMoreZeroAtTheEnd)

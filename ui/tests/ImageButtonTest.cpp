@@ -6,6 +6,7 @@
 #include "AddButtonTip.h"
 #include "ImageButton.h"
 #include "TestDialog.h"
+#include "TestFiles.h"
 #include "TextResourceLoader.h"
 #include "TransparentBitmap.h"
 #include "resource.h"
@@ -455,11 +456,7 @@ bool FindDecoration(HWND dialog, const TransparentBitmap& picture, UINT placehol
 
 std::wstring TextLibrary(const wchar_t* language)
 {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.rfind(L'\\') + 1);
-    return folder + L"Pellam\\Language Data\\V5.0\\" + language + L"\\p2txtL8.dll";
+    return pbtest::TextLibraryPath(language);
 }
 
 TEST(TransparentBitmap, DecorationOfAMirroredDialogIsPaintedAtItsPlaceholder)

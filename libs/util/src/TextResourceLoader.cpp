@@ -79,9 +79,14 @@ CPString TextResourceLoader::GenerateTextDllFilePath(HANDLE /*printer*/)
     // A printer carries no language of its own that Windows reports; the library that suits the
     // printer's user is the user's interface language, in the program's language data folder.
     // Initialize falls back to another installed language when that one is missing.
-    CPString path = ProgramFolder();
+    return TextLibraryPath(ProgramFolder(), GetCurrentUserUILanguage());
+}
+
+CPString TextResourceLoader::TextLibraryPath(const CPString& programFolder, const CPString& language)
+{
+    CPString path = programFolder;
     path += L"Pellam\\Language Data\\V5.0\\";
-    path += GetCurrentUserUILanguage();
+    path += language;
     path += L"\\p2txtL8.dll";
     return path;
 }
