@@ -67,7 +67,9 @@ BOOL CAboutDlg::OnInitDialog()
             previous.Release();
     }
 
-    TextResourceLoader::LoadStringW(TextId::AboutTitle).SetWindowTextW(dialog);
+    SetControlTexts(dialog, {{0, TextId::AboutTitle},
+                             {IDC_ABOUT_TRADEMARK, TextId::TrademarkNotice},
+                             {IDOK, TextId::MessageButton}});
 
     // The name keeps its left edge, width and bottom edge and gets exactly the height its text needs.
     HWND name = ::GetDlgItem(dialog, IDC_ABOUT_NAME);
@@ -100,8 +102,6 @@ BOOL CAboutDlg::OnInitDialog()
     CPString rights;
     rights.Format(TextResourceLoader::LoadStringW(TextId::RightsLine).GetString(), kRightsYears);
     rights.SetWindowTextW(::GetDlgItem(dialog, IDC_ABOUT_RIGHTS));
-    TextResourceLoader::LoadStringW(TextId::TrademarkNotice).SetWindowTextW(::GetDlgItem(dialog, IDC_ABOUT_TRADEMARK));
-    TextResourceLoader::LoadStringW(TextId::MessageButton).SetWindowTextW(::GetDlgItem(dialog, IDOK));
     return TRUE;
 }
 

@@ -70,11 +70,13 @@ bool CConvertPhonebookDlg::OnCommand(WORD id)
 
 BOOL CConvertPhonebookDlg::OnInitDialog()
 {
-    TextResourceLoader::LoadStringW(TextId::ConvertTitle).SetWindowTextW(m_window);
-    TextResourceLoader::LoadStringW(TextId::ConvertOldFormatNote).SetWindowTextW(::GetDlgItem(m_window, IDC_CONVERT_MESSAGE));
-    TextResourceLoader::LoadStringW(TextId::ConvertSecondNote).SetWindowTextW(::GetDlgItem(m_window, IDC_CONVERT_NOTE));
-    TextResourceLoader::LoadStringW(TextId::Yes).SetWindowTextW(::GetDlgItem(m_window, IDYES));
-    TextResourceLoader::LoadStringW(TextId::No).SetWindowTextW(::GetDlgItem(m_window, IDNO));
+    SetControlTexts(m_window, {
+                                  {0, TextId::ConvertTitle},
+                                  {IDC_CONVERT_MESSAGE, TextId::ConvertOldFormatNote},
+                                  {IDC_CONVERT_NOTE, TextId::ConvertSecondNote},
+                                  {IDYES, TextId::Yes},
+                                  {IDNO, TextId::No},
+                              });
 
     m_helpButton.SetBitmaps(IDB_HELP, 0);
     m_helpButton.buttonWidth = 21;

@@ -1,6 +1,7 @@
 #include "DialogBase.h"
 
 #include "ActivationContext.h"
+#include "TextResourceLoader.h"
 
 CDialogBase::CDialogBase(UINT templateId, UINT rightToLeftTemplateId)
     : m_templateId(templateId), m_rightToLeftTemplateId(rightToLeftTemplateId)
@@ -23,6 +24,14 @@ const wchar_t* CDialogBase::TemplateName(bool rightToLeft) const
 DLGPROC CDialogBase::Procedure() const
 {
     return m_trueBeforeInit ? &CDialogBase::DialogProc<TRUE> : &CDialogBase::DialogProc<FALSE>;
+}
+
+void CDialogBase::SetControlTexts(HWND dialog, std::initializer_list<ControlText> texts)
+{
+    for (const ControlText& text : texts) {
+        HWND target = text.controlId == 0 ? dialog : ::GetDlgItem(dialog, text.controlId);
+        TextResourceLoader::LoadStringW(text.textId).SetWindowTextW(target);
+    }
 }
 
 INT_PTR CDialogBase::RunModal(HWND owner, bool rightToLeft)

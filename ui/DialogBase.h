@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
+
 // The one base of every dialog of the program. A dialog object derives from it, names its template and
 // right-to-left twin, and overrides the handlers it needs; the dialog procedure lives here once:
 // - it stores the object in the window's GWLP_USERDATA at WM_INITDIALOG, ignores every message before it
@@ -33,6 +35,15 @@ public:
     // click of a button (BN_CLICKED), a menu item (code 0, no control) or an accelerator (code 1, no
     // control). Never a double-click (BN_DOUBLECLICKED), so a quick second click runs nothing twice.
     static bool IsInvocation(WORD code, HWND control);
+
+    // A control and the text it shows: control 0 is the dialog itself (its title).
+    struct ControlText
+    {
+        int controlId;
+        UINT textId;
+    };
+    // Sets each control's text from the process's text library.
+    static void SetControlTexts(HWND dialog, std::initializer_list<ControlText> texts);
 
 protected:
     // Every message after WM_INITDIALOG's storing of the object. Returns what the dialog procedure
