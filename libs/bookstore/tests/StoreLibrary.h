@@ -180,15 +180,19 @@ inline void WriteAll(const std::wstring& path, const std::vector<unsigned char>&
 // Where the newest commit's records and log end in a book file (FORMAT.md: slots at 64 and 128,
 // generation at +8, offset at +16, length at +24, log length at +36); the file may run on with room
 // for the next commit.
+// Where the newest commit of a book (the layout this library writes: slots at 4096 and 8192, logs
+// starting on 512-byte sectors) ends; 0 for a file too short to be a book.
 inline std::size_t NewestRecordsEnd(const std::vector<unsigned char>& book)
 {
-    if (book.size() < 256)
+    if (book.size() < 16384)
         return 0;
     auto u64 = [&](std::size_t at) {
         std::uint64_t v = 0;
         std::memcpy(&v, &book[at], sizeof v);
         return v;
     };
-    const std::size_t newest = u64(64 + 8) > u64(128 + 8) ? 64 : 128;
-    return std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu) + (u64(newest + 36) & 0xFFFFFFFFu));
+    const std::size_t newest = u64(4096 + 8) > u64(8192 + 8) ? 4096 : 8192;
+    const std::size_t listEnd = std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu));
+    const std::size_t logLength = std::size_t(u64(newest + 36) & 0xFFFFFFFFu);
+    return logLength == 0 ? listEnd : (listEnd + 511) / 512 * 512 + logLength;
 }

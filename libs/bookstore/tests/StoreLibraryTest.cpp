@@ -160,12 +160,15 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
     const std::size_t dataEnd = NewestRecordsEnd(book);
     ASSERT_LE(dataEnd, book.size());
     std::vector<unsigned char> newer = book;
-    newer[8] = 2; // format version
+    newer[8] = 3; // format version
+    newer[12288 + 8] = 3;
     std::vector<unsigned char> random(4096);
     for (std::size_t i = 0; i < random.size(); ++i)
         random[i] = static_cast<unsigned char>((i * 7919u + 13u) >> 3);
+    // The header has a copy: a damaged header alone still opens (below), a damaged copy as well does not.
     std::vector<unsigned char> damagedHeader = book;
     damagedHeader[20] ^= 0x40;
+    damagedHeader[12288 + 20] ^= 0x40;
     const struct {
         const wchar_t* name;
         std::vector<unsigned char> bytes;
@@ -196,6 +199,15 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
     std::int32_t code = -1;
     lib.WOpen(&h, (dir + L"missing.xpb").c_str(), 0, &code);
     EXPECT_EQ(code, PB_E_OPEN);
+
+    // A header destroyed on its own (its whole block zeroed) is read from its copy.
+    std::vector<unsigned char> lostHeader = book;
+    std::fill(lostHeader.begin(), lostHeader.begin() + 4096, 0);
+    WriteAll(dir + L"lost-header.xpb", lostHeader);
+    lib.WOpen(&h, (dir + L"lost-header.xpb").c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ListW(h), std::vector<std::wstring>{L"Anna"});
+    EXPECT_EQ(AddW(L"Bob", L"2"), PB_OK);
 }
 
 TEST_F(StoreTest, EntriesKeepEveryFieldAndGetEntryFindsThemByIdOrByNameAndFax)
