@@ -177,11 +177,10 @@ inline void WriteAll(const std::wstring& path, const std::vector<unsigned char>&
     CloseHandle(f);
 }
 
-// Where the newest commit's records and log end in a book file (FORMAT.md: slots at 64 and 128,
-// generation at +8, offset at +16, length at +24, log length at +36); the file may run on with room
-// for the next commit.
-// Where the newest commit of a book (the layout this library writes: slots at 4096 and 8192, logs
-// starting on 512-byte sectors) ends; 0 for a file too short to be a book.
+// Where the newest commit's records and log end in a book file (FORMAT.md, the layout this library
+// writes: slots at 4096 and 8192, generation at +8, offset at +16, length at +24, log length at +36,
+// logs starting on 512-byte sectors); 0 for a file too short to be a book. The file may run on with
+// room for the next commit.
 inline std::size_t NewestRecordsEnd(const std::vector<unsigned char>& book)
 {
     if (book.size() < 16384)
@@ -195,4 +194,16 @@ inline std::size_t NewestRecordsEnd(const std::vector<unsigned char>& book)
     const std::size_t listEnd = std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu));
     const std::size_t logLength = std::size_t(u64(newest + 36) & 0xFFFFFFFFu);
     return logLength == 0 ? listEnd : (listEnd + 511) / 512 * 512 + logLength;
+}
+
+// CRC-32 as the book format uses it (zlib's), for tests that craft books.
+inline std::uint32_t Crc32(const unsigned char* p, std::size_t n)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
 }
