@@ -115,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint16_t id = 0;
         std::shared_ptr<const pbk::Snapshot> after;
         const int rc = session.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, rec, &pbk::Latin1ToWide, &id); }, &after);
-        Check(rc == pbk::kOk || rc == pbk::kFull || rc == pbk::kDuplicate);
+        // A book at the largest generation takes no further change (and says so).
+        Check(rc == pbk::kOk || rc == pbk::kFull || rc == pbk::kDuplicate ||
+              (rc == pbk::kIo && snap->generation >= pbk::kMaxGeneration));
         pbk::BookSession fresh(format, &pbk::Latin1ToWide);
         std::shared_ptr<const pbk::Snapshot> reread;
         Check(fresh.Read(file, &reread) == pbk::kOk);
