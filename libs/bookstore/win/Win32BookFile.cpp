@@ -143,6 +143,7 @@ int Win32BookFile::Lock(bool exclusive)
     std::wstring path;
     if (!LockFilePath(m_file, &path))
         return exclusive ? pbk::kReadOnly : pbk::kOk;
+    int denials = 0;
     for (DWORD wait = 1;; wait = wait < 16 ? wait * 2 : 16) {
         const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -151,6 +152,12 @@ int Win32BookFile::Lock(bool exclusive)
             return pbk::kOk;
         }
         const DWORD err = GetLastError();
+        // Access is denied also for a moment while another program's lock file is being deleted;
+        // only a denial that lasts means a folder the user may not write.
+        if (err == ERROR_ACCESS_DENIED && ++denials <= 5) {
+            Sleep(wait);
+            continue;
+        }
         if (err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION)
             return exclusive ? pbk::kReadOnly : pbk::kOk;
         if (GetTickCount64() > m_deadline)
