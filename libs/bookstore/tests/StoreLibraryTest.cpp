@@ -719,6 +719,8 @@ TEST_F(StoreTest, PbtoolVerifyReportsADamagedNewestCommitAndRecoverWritesANewBoo
     EXPECT_NE(out.find("pbtool recover"), std::string::npos) << out;
 
     const std::wstring recovered = dir + L"recovered.xpb";
+    DeleteFileW(recovered.c_str()); // left by an earlier run
+    DeleteFileW((dir + L"second.xpb").c_str());
     EXPECT_EQ(RunPbtool(L"recover \"" + damaged + L"\" \"" + recovered + L"\"", &out), 0u) << out;
     EXPECT_NE(out.find("3 records"), std::string::npos) << out;
     EXPECT_EQ(ReadAll(damaged), bytes) << "the damaged book is only read";
@@ -774,6 +776,7 @@ TEST_F(StoreTest, ABookWithTwoGroupsOfOneNameIsRefusedAndRecoverRenamesOne)
     EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 1u);
     EXPECT_NE(out.find("two groups have the same name"), std::string::npos) << out;
     const std::wstring fixed = dir + L"fixed.pb";
+    DeleteFileW(fixed.c_str()); // left by an earlier run
     EXPECT_EQ(RunPbtool(L"recover \"" + path + L"\" \"" + fixed + L"\"", &out), 0u) << out;
     EXPECT_NE(out.find("renamed to group \"TeaM (2)\""), std::string::npos) << out;
     lib.Open(&ho, Narrow(fixed).c_str(), 0, &code);
@@ -791,9 +794,10 @@ TEST_F(StoreTest, CreateWorksNearMaxPathAndRemovesLeftoversOfACrash)
 {
     std::wstring folder = dir;
     folder += std::wstring(MAX_PATH - 1 - folder.size() - 6, L'f'); // then "\b.xpb": 259 characters
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     folder += L"\\";
     const std::wstring path = folder + L"b.xpb";
+    DeleteFileW((L"\\\\?\\" + path).c_str()); // left by an earlier run
     ASSERT_EQ(path.size(), std::size_t(MAX_PATH - 1));
     const std::vector<unsigned char> bookStart = {0x89, 'X', 'P', 'B', '\r', '\n', 0x1A, '\n', 1, 0};
     const std::vector<unsigned char> foreign = {'k', 'e', 'e', 'p'};
