@@ -109,6 +109,21 @@ bool MatchesNumber(const std::u16string& number, const std::u16string& key)
     return !keyDigits.empty() && StartsWith(digits, 0, keyDigits);
 }
 
+bool IsNumberPunctuation(char16_t c)
+{
+    return c == u' ' || c == u'+' || c == u'(' || c == u')' || c == u'-' || c == u'/' || c == u'.';
+}
+
+std::u16string DigitsOf(const std::u16string& s)
+{
+    std::u16string d;
+    for (char16_t c : s) {
+        if (c >= u'0' && c <= u'9')
+            d += c;
+    }
+    return d;
+}
+
 } // namespace
 
 std::u16string Latin1ToWide(const Text& bytes)
@@ -286,6 +301,28 @@ bool ValidateBook(const Book& book, std::string* why)
     return true;
 }
 
+bool CheckDuplicates(const Book& book, AnsiToWideFn ansiToWide, std::string* why, std::size_t* second)
+{
+    std::unordered_set<std::u16string> seen;
+    seen.reserve(book.records.size() * 2);
+    for (std::size_t i = 0; i < book.records.size(); ++i) {
+        const Record& r = book.records[i];
+        // A group's key carries a marker no entry's can: a group and an entry may share a name.
+        std::u16string key = NameFaxKey(r.name, r.kind == kKindEntry ? r.fax : Text(), book.format, ansiToWide);
+        if (r.kind != kKindEntry)
+            key += u'\xFFFF';
+        if (!seen.insert(std::move(key)).second) {
+            if (why)
+                *why = r.kind == kKindEntry ? "two entries have the same name and fax number"
+                                            : "two groups have the same name";
+            if (second)
+                *second = i;
+            return false;
+        }
+    }
+    return true;
+}
+
 void IndexSnapshot(Snapshot& snap, AnsiToWideFn ansiToWide)
 {
     const Book& book = snap.book;
@@ -333,7 +370,7 @@ const std::unordered_map<std::u16string, int>& Snapshot::NameFaxIndex() const
     return m_byNameFax;
 }
 
-const std::vector<std::array<std::u16string, 5>>& Snapshot::SearchText() const
+const std::vector<std::array<std::u16string, 7>>& Snapshot::SearchText() const
 {
     if (!m_searchIndexed) {
         m_searchText.assign(book.records.size(), {});
@@ -346,6 +383,8 @@ const std::vector<std::array<std::u16string, 5>>& Snapshot::SearchText() const
                 st[2] = FoldForSearch(ToWide(r.extra[4], book.format, ansiToWide));
                 st[3] = FoldForSearch(ToWide(r.fax, book.format, ansiToWide));
                 st[4] = FoldForSearch(ToWide(r.extra[3], book.format, ansiToWide));
+                st[5] = DigitsOf(st[3]);
+                st[6] = DigitsOf(st[4]);
             }
         }
         m_searchIndexed = true;
@@ -356,6 +395,7 @@ const std::vector<std::array<std::u16string, 5>>& Snapshot::SearchText() const
 SearchKeys MakeSearchKeys(const std::vector<Text>& keys, Format format, AnsiToWideFn ansiToWide)
 {
     SearchKeys out;
+    bool number = true;
     for (const auto& k : keys) {
         Text t = k;
         // A key is a prefix pattern: drop its '*' and anything a caller put after one.
@@ -363,9 +403,17 @@ SearchKeys MakeSearchKeys(const std::vector<Text>& keys, Format format, AnsiToWi
         if (star != Text::npos)
             t.resize(star);
         std::u16string folded = FoldForSearch(ToWide(t, format, ansiToWide));
+        for (char16_t c : folded) {
+            if (!(c >= u'0' && c <= u'9') && !IsNumberPunctuation(c))
+                number = false;
+        }
+        if (number)
+            out.digits += DigitsOf(folded);
         if (!folded.empty())
             out.folded.push_back(std::move(folded));
     }
+    if (!number)
+        out.digits.clear();
     return out;
 }
 
@@ -375,6 +423,9 @@ bool Matches(const Snapshot& snap, int recordIndex, const SearchKeys& keys)
         return true;
     const auto& st = snap.SearchText()[std::size_t(recordIndex)];
     const bool entry = snap.book.records[std::size_t(recordIndex)].kind == kKindEntry;
+    if (entry && !keys.digits.empty() &&
+        (st[5].find(keys.digits) != std::u16string::npos || st[6].find(keys.digits) != std::u16string::npos))
+        return true;
     for (const auto& key : keys.folded) {
         bool hit = MatchesWordStart(st[0], key);
         if (!hit && entry) {

@@ -96,8 +96,9 @@ struct Snapshot {
     // Case-folded name '\0' fax -> record index: every entry, and every group under its name with an
     // empty fax number (an entry of that name and empty fax number comes first).
     const std::unordered_map<std::u16string, int>& NameFaxIndex() const;
-    // Per record: folded name, organisation, e-mail address, fax and phone number.
-    const std::vector<std::array<std::u16string, 5>>& SearchText() const;
+    // Per record: folded name, organisation, e-mail address, fax and phone number, and the digits
+    // alone of the fax and of the phone number.
+    const std::vector<std::array<std::u16string, 7>>& SearchText() const;
     // Marks the name index and the search texts as out of date after the book was changed in place;
     // they are rebuilt on next use.
     void ForgetLookups() { m_nameIndexed = m_searchIndexed = false; }
@@ -106,7 +107,7 @@ private:
     mutable bool m_nameIndexed = false;
     mutable bool m_searchIndexed = false;
     mutable std::unordered_map<std::u16string, int> m_byNameFax;
-    mutable std::vector<std::array<std::u16string, 5>> m_searchText;
+    mutable std::vector<std::array<std::u16string, 7>> m_searchText;
 };
 
 // Builds the order and identifier index of a snapshot from its book.
@@ -130,10 +131,17 @@ int RemoveMember(Book& book, std::uint16_t groupId, std::uint16_t entryId);
 
 // Checks every rule a stored book keeps (limits, identifiers, membership). True when the book is sound.
 bool ValidateBook(const Book& book, std::string* why);
+// The duplicate rule of a stored book: no two groups of one name, no two entries of one name and fax
+// number (case ignored, old-format texts read through ansiToWide). True when the book keeps it; else
+// *why names the first clash and *second (optional) is the index of the later record of the pair.
+bool CheckDuplicates(const Book& book, AnsiToWideFn ansiToWide, std::string* why, std::size_t* second = nullptr);
 
-// Search keys: lower-case prefix patterns; a record is selected when every key matches.
+// Search keys: lower-case prefix patterns; a record is selected when every key matches. Keys made
+// only of digits and number punctuation (blank, + ( ) - / .) together are also a number: an entry
+// whose fax or phone number holds those digits in a row anywhere, separators left out, is selected.
 struct SearchKeys {
     std::vector<std::u16string> folded;    // folded key texts without the trailing '*'
+    std::u16string digits;                 // the number's digits; empty when the keys are no number
 };
 SearchKeys MakeSearchKeys(const std::vector<Text>& keys, Format format, AnsiToWideFn ansiToWide);
 bool Matches(const Snapshot& snap, int recordIndex, const SearchKeys& keys);

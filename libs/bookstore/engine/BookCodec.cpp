@@ -113,9 +113,21 @@ std::uint32_t Crc32(const void* data, std::size_t len, std::uint32_t seed)
     return crc ^ 0xFFFFFFFFu;
 }
 
-HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len)
+const Layout* LayoutOfVersion(std::uint16_t version)
 {
-    if (len < kHeaderSize)
+    switch (version) {
+    case 1:
+        return &kLayout1;
+    case 2:
+        return &kLayout2;
+    default:
+        return nullptr;
+    }
+}
+
+HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Layout** layoutOut)
+{
+    if (len < kHeaderBytes)
         return HeaderKind::NotABook;
     HeaderKind kind;
     if (std::memcmp(header, kMagicCurrent, 8) == 0)
@@ -128,29 +140,32 @@ HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len)
     // rest of its header has changed.
     if (Get16(header + 8) > kFormatVersion)
         return HeaderKind::Newer;
-    if (Get16(header + 8) == 0 || Crc32(header, 60) != Get32(header + 60))
+    const Layout* layout = LayoutOfVersion(Get16(header + 8));
+    if (!layout || Crc32(header, 60) != Get32(header + 60))
         return HeaderKind::NotABook;
     const std::uint16_t unitSize = Get16(header + 10);
-    if (unitSize != (kind == HeaderKind::Current ? 2 : 1) || Get32(header + 12) != kHeaderSize)
+    if (unitSize != (kind == HeaderKind::Current ? 2 : 1) || Get32(header + 12) != layout->dataStart)
         return HeaderKind::NotABook;
+    if (layoutOut)
+        *layoutOut = layout;
     return kind;
 }
 
-std::vector<std::uint8_t> MakeHeader(Format format)
+std::vector<std::uint8_t> MakeHeader(Format format, const Layout& layout)
 {
-    std::vector<std::uint8_t> h(kHeaderSize, 0);
+    std::vector<std::uint8_t> h(kHeaderBytes, 0);
     std::memcpy(h.data(), format == Format::Current ? kMagicCurrent : kMagicOld, 8);
-    Put16(&h[8], kFormatVersion);
+    Put16(&h[8], layout.version);
     Put16(&h[10], format == Format::Current ? 2 : 1);
-    Put32(&h[12], kHeaderSize);
+    Put32(&h[12], layout.dataStart);
     Put32(&h[60], Crc32(h.data(), 60));
     return h;
 }
 
-Slot DecodeSlot(const std::uint8_t* b)
+Slot DecodeSlot(const std::uint8_t* b, const Layout& layout, bool lenient)
 {
     Slot s;
-    if (std::memcmp(b, kSlotMagic, 4) != 0 || Crc32(b, 60) != Get32(b + 60))
+    if (!lenient && (std::memcmp(b, kSlotMagic, 4) != 0 || Crc32(b, 60) != Get32(b + 60)))
         return s;
     s.generation = Get64(b + 8);
     s.dataOffset = Get64(b + 16);
@@ -159,8 +174,10 @@ Slot DecodeSlot(const std::uint8_t* b)
     s.recordCount = Get32(b + 32);
     s.logLength = Get32(b + 36);
     s.logCrc = Get32(b + 40);
-    s.valid = s.logLength <= kMaxPayload && s.generation != 0 && s.dataOffset >= kHeaderSize && s.dataLength <= kMaxPayload &&
-              s.dataOffset <= (std::uint64_t(1) << 40);
+    const bool aligned = layout.sector == 1 || s.dataOffset % 4096 == 0;
+    s.valid = s.logLength <= kMaxPayload && s.generation != 0 && s.generation <= kMaxGeneration &&
+              s.dataOffset >= layout.dataStart && aligned && s.dataLength <= kMaxPayload &&
+              s.dataOffset <= (std::uint64_t(1) << 40) && s.logLength % layout.sector == 0;
     return s;
 }
 
@@ -348,7 +365,12 @@ bool EncodeChange(const EncodedRecords& before, const Book& after, std::vector<s
     return true;
 }
 
-bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::string* why)
+void PadLogEntry(std::vector<std::uint8_t>* entry, std::size_t sector)
+{
+    entry->resize((entry->size() + sector - 1) / sector * sector, 0);
+}
+
+bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::size_t sector, std::string* why)
 {
     const std::size_t unit = book->format == Format::Current ? 2 : 1;
     auto fail = [why](const char* text) {
@@ -363,6 +385,16 @@ bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::string
             return fail("a logged change is cut short");
         Reader rd(all.Here(), bodyLength);
         all.Skip(bodyLength);
+        // The zeros that pad the change to whole sectors.
+        const std::size_t padded = (std::size_t(bodyLength) + 4 + sector - 1) / sector * sector;
+        const std::size_t pad = padded - bodyLength - 4;
+        if (pad > all.Remaining())
+            return fail("a logged change is cut short");
+        for (std::size_t i = 0; i < pad; ++i) {
+            if (all.Here()[i] != 0)
+                return fail("bytes follow a logged change");
+        }
+        all.Skip(pad);
         std::uint16_t nextId = 0, removeCount = 0, upsertCount = 0;
         if (!rd.U16(&nextId) || !rd.U16(&removeCount) || removeCount > kMaxRecords)
             return fail("a logged change is cut short");

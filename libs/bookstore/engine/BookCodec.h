@@ -9,11 +9,37 @@
 
 namespace pbk {
 
-constexpr std::uint32_t kHeaderSize = 256;       // fixed part before the data area
-constexpr std::uint32_t kSlotOffset[2] = {64, 128};
+constexpr std::uint32_t kHeaderBytes = 64;       // signature, version, sizes, checksum
 constexpr std::uint32_t kSlotSize = 64;
-constexpr std::uint16_t kFormatVersion = 1;
 constexpr std::uint32_t kMaxPayload = 8u << 20;   // far above the largest book the limits allow
+// Generations above this are never written (one change per microsecond would need 8 years to reach
+// it); a slot that claims one is unsound, so a generation can never wrap round to 0.
+constexpr std::uint64_t kMaxGeneration = std::uint64_t(1) << 48;
+
+// Where the parts of a book lie, per layout version.
+//   version 1: header and both slots share the first 256 bytes; the data area follows directly.
+//   version 2: the header, each slot and a copy of the header have a 4 KiB block of their own, and
+//              every write of a change starts on a 512-byte sector that holds nothing in use, so no
+//              single torn or lost sector can reach the header, the other slot or a commit in use.
+struct Layout {
+    std::uint16_t version;
+    std::uint32_t slotOffset[2];
+    std::uint32_t headerCopy;          // offset of the header's copy; 0 when there is none
+    std::uint32_t dataStart;           // first byte of the data area
+    std::uint32_t sector;              // log entries start and end on multiples of this (1: packed)
+};
+inline constexpr Layout kLayout1{1, {64, 128}, 0, 256, 1};
+inline constexpr Layout kLayout2{2, {4096, 8192}, 12288, 16384, 512};
+inline constexpr const Layout& kNewLayout = kLayout2;    // the layout of books this version creates
+constexpr std::uint16_t kFormatVersion = 2;       // the highest version this version reads
+const Layout* LayoutOfVersion(std::uint16_t version);
+
+// Where the log of a commit whose record list starts at dataOffset and is dataLength long begins.
+inline std::uint64_t LogStart(const Layout& layout, std::uint64_t dataOffset, std::uint32_t dataLength)
+{
+    const std::uint64_t end = dataOffset + dataLength;
+    return (end + layout.sector - 1) / layout.sector * layout.sector;
+}
 
 // CRC-32 as zlib computes it; seed continues an earlier result: Crc32(b, Crc32(a)) is the CRC of a+b.
 std::uint32_t Crc32(const void* data, std::size_t len, std::uint32_t seed = 0);
@@ -21,11 +47,12 @@ std::uint32_t Crc32(const void* data, std::size_t len, std::uint32_t seed = 0);
 // What the first bytes of a file say.
 enum class HeaderKind { Current, Old, Newer, NotABook };
 
-// Classifies a file header (the first kHeaderSize bytes, or fewer for a short file).
-HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len);
+// Classifies a file header (its first kHeaderBytes bytes, or fewer for a short file); *layout (optional)
+// receives the layout of a book this version reads.
+HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Layout** layout = nullptr);
 
-// The fixed header of a new book of the format.
-std::vector<std::uint8_t> MakeHeader(Format format);
+// The header (kHeaderBytes) of a new book of the format in the layout.
+std::vector<std::uint8_t> MakeHeader(Format format, const Layout& layout = kNewLayout);
 
 struct Slot {
     bool valid = false;                // the slot's own checksum holds
@@ -42,7 +69,9 @@ inline bool SameCommit(const Slot& a, const Slot& b)
     return a.generation == b.generation && a.dataOffset == b.dataOffset && a.dataLength == b.dataLength &&
            a.dataCrc == b.dataCrc && a.logLength == b.logLength && a.logCrc == b.logCrc;
 }
-Slot DecodeSlot(const std::uint8_t* bytes);
+// A slot whose magic or checksum fails, or whose fields cannot be those of a commit, is not valid.
+// lenient decodes the fields even so (for reports and recovery; never for reading a book).
+Slot DecodeSlot(const std::uint8_t* bytes, const Layout& layout, bool lenient = false);
 void EncodeSlot(const Slot& slot, std::uint8_t* bytes);
 
 // Payload: the records of a book. Decode returns false (and why) for anything a writer of this
@@ -66,6 +95,9 @@ struct ChangeShape {
 // ApplyLog applies every change of a log and then checks every rule of a book.
 bool EncodeChange(const EncodedRecords& before, const Book& after, std::vector<std::uint8_t>* out,
                   EncodedRecords* afterRecords, ChangeShape* shape);
-bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::string* why);
+// Each logged change is padded with zeros to a multiple of sector bytes.
+bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::size_t sector, std::string* why);
+// Pads a logged change with zeros to a multiple of sector bytes.
+void PadLogEntry(std::vector<std::uint8_t>* entry, std::size_t sector);
 
 } // namespace pbk

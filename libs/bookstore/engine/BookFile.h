@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Book.h"
+
 namespace pbk {
 
 class IBookFile {
@@ -17,28 +19,30 @@ public:
     virtual bool Flush() = 0;
     virtual bool Size(std::uint64_t* size) = 0;
     virtual bool Truncate(std::uint64_t size) = 0;
-    // Inter-process lock of the whole book for the length of one call; shared for reading, exclusive
-    // for changing. Lock returns false when the lock could not be had in reasonable time.
-    virtual bool Lock(bool exclusive) = 0;
+    // Inter-process lock of the whole book for the length of one call (or batch); shared for reading,
+    // exclusive for changing. Returns kOk, kLockFailed when another program held the lock for longer
+    // than a short, bounded wait (the book is in use), or kIo when locking failed otherwise.
+    virtual int Lock(bool exclusive) = 0;
     virtual void Unlock() = 0;
 };
 
 // Holds the lock of a file for one scope.
 class BookLock {
 public:
-    BookLock(IBookFile& file, bool exclusive) : m_file(file), m_locked(file.Lock(exclusive)) {}
+    BookLock(IBookFile& file, bool exclusive) : m_file(file), m_code(file.Lock(exclusive)) {}
     ~BookLock()
     {
-        if (m_locked)
+        if (m_code == kOk)
             m_file.Unlock();
     }
     BookLock(const BookLock&) = delete;
     BookLock& operator=(const BookLock&) = delete;
-    bool Locked() const { return m_locked; }
+    bool Locked() const { return m_code == kOk; }
+    int Code() const { return m_code; }
 
 private:
     IBookFile& m_file;
-    bool m_locked;
+    int m_code;
 };
 
 } // namespace pbk

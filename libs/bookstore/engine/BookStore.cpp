@@ -1,6 +1,7 @@
 #include "BookStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace pbk {
@@ -15,31 +16,59 @@ bool ReadExact(IBookFile& file, std::uint64_t offset, void* buffer, std::size_t 
 struct HeaderRead {
     int code = kOk;
     HeaderKind kind = HeaderKind::NotABook;
+    const Layout* layout = nullptr;
+    bool fromCopy = false;
     Slot slots[2];
+    std::uint8_t slotBytes[2][kSlotSize] = {};
 };
 
+// Reads the header (or, when it is damaged, its copy) and both slots.
 HeaderRead ReadHeader(IBookFile& file)
 {
     HeaderRead h;
-    std::uint8_t header[kHeaderSize];
+    std::uint8_t header[256];
     std::size_t got = 0;
     if (!file.Read(0, header, sizeof header, &got)) {
         h.code = kIo;
         return h;
     }
-    h.kind = ClassifyHeader(header, got);
-    if (h.kind == HeaderKind::Current || h.kind == HeaderKind::Old) {
-        h.slots[0] = DecodeSlot(header + kSlotOffset[0]);
-        h.slots[1] = DecodeSlot(header + kSlotOffset[1]);
+    h.kind = ClassifyHeader(header, got, &h.layout);
+    if (h.kind == HeaderKind::NotABook) {
+        std::uint8_t copy[kHeaderBytes];
+        const Layout* layout = nullptr;
+        if (ReadExact(file, kLayout2.headerCopy, copy, sizeof copy)) {
+            const HeaderKind kind = ClassifyHeader(copy, sizeof copy, &layout);
+            if ((kind == HeaderKind::Current || kind == HeaderKind::Old) && layout->headerCopy != 0) {
+                h.kind = kind;
+                h.layout = layout;
+                h.fromCopy = true;
+            }
+        }
+    }
+    if (h.kind != HeaderKind::Current && h.kind != HeaderKind::Old)
+        return h;
+    for (int i = 0; i < 2; ++i) {
+        if (h.layout->slotOffset[i] + kSlotSize <= got) {
+            std::memcpy(h.slotBytes[i], header + h.layout->slotOffset[i], kSlotSize);
+        } else if (!file.Read(h.layout->slotOffset[i], h.slotBytes[i], kSlotSize, &got)) {
+            h.code = kIo;
+            return h;
+        } // a short file leaves the slot zero: no commit
+        h.slots[i] = DecodeSlot(h.slotBytes[i], *h.layout);
     }
     return h;
 }
 
 // Reads and decodes the records a slot names and applies its log; false (and why) when they are
 // missing, fail a checksum or break a rule.
-bool ReadSlotData(IBookFile& file, const Slot& slot, Format format, Book* book, std::string* why)
+bool ReadSlotData(IBookFile& file, const Layout& layout, const Slot& slot, Format format, Book* book, std::string* why)
 {
-    const std::uint64_t total = std::uint64_t(slot.dataLength) + slot.logLength;
+    if (slot.dataLength > kMaxPayload || slot.logLength > kMaxPayload || slot.dataOffset > (std::uint64_t(1) << 40)) {
+        *why = "its records lie beyond the end of the file";
+        return false;
+    }
+    const std::uint64_t logStart = LogStart(layout, slot.dataOffset, slot.dataLength);
+    const std::uint64_t total = slot.logLength == 0 ? slot.dataLength : logStart - slot.dataOffset + slot.logLength;
     std::uint64_t size = 0;
     if (!file.Size(&size) || size < slot.dataOffset || size - slot.dataOffset < total) {
         *why = "its records lie beyond the end of the file";
@@ -50,16 +79,17 @@ bool ReadSlotData(IBookFile& file, const Slot& slot, Format format, Book* book, 
         *why = "its records lie beyond the end of the file";
         return false;
     }
+    const std::uint8_t* log = slot.logLength == 0 ? data.data() + data.size() : data.data() + (logStart - slot.dataOffset);
     if (Crc32(data.data(), slot.dataLength) != slot.dataCrc) {
         *why = "its records do not match their checksum";
         return false;
     }
-    if (Crc32(data.data() + slot.dataLength, slot.logLength) != slot.logCrc) {
+    if (Crc32(log, slot.logLength) != slot.logCrc) {
         *why = "its logged changes do not match their checksum";
         return false;
     }
     return DecodePayload(data.data(), slot.dataLength, format, book, why) &&
-           ApplyLog(book, data.data() + slot.dataLength, slot.logLength, why);
+           ApplyLog(book, log, slot.logLength, layout.sector, why);
 }
 
 bool IsCommitOf(const Snapshot& snap, int slotIndex, const Slot& s)
@@ -92,66 +122,105 @@ std::vector<int> Candidates(const Slot slots[2])
     return c;
 }
 
+HeaderKind KindOf(Format format) { return format == Format::Current ? HeaderKind::Current : HeaderKind::Old; }
+
 } // namespace
 
-int CreateBook(IBookFile& file, Format format)
+int CreateBook(IBookFile& file, const Book& book, const Layout& layout)
 {
-    Book empty;
-    empty.format = format;
-    const std::vector<std::uint8_t> payload = EncodePayload(empty);
-    std::vector<std::uint8_t> image = MakeHeader(format);
+    const std::vector<std::uint8_t> payload = EncodePayload(book);
+    if (payload.size() > kMaxPayload)
+        return kFull;
+    const std::vector<std::uint8_t> header = MakeHeader(book.format, layout);
+    std::vector<std::uint8_t> image(layout.dataStart, 0);
+    std::copy(header.begin(), header.end(), image.begin());
+    if (layout.headerCopy != 0)
+        std::copy(header.begin(), header.end(), image.begin() + layout.headerCopy);
     Slot slot;
     slot.valid = true;
     slot.generation = 1;
-    slot.dataOffset = kHeaderSize;
+    slot.dataOffset = layout.dataStart;
     slot.dataLength = std::uint32_t(payload.size());
     slot.dataCrc = Crc32(payload.data(), payload.size());
-    EncodeSlot(slot, &image[kSlotOffset[0]]);
+    slot.recordCount = std::uint32_t(book.records.size());
+    slot.logCrc = Crc32(nullptr, 0);
+    EncodeSlot(slot, &image[layout.slotOffset[0]]);
     image.insert(image.end(), payload.begin(), payload.end());
     if (!file.Truncate(0) || !file.Write(0, image.data(), image.size()) || !file.Flush())
         return kIo;
     return kOk;
 }
 
+int CreateBook(IBookFile& file, Format format)
+{
+    Book empty;
+    empty.format = format;
+    return CreateBook(file, empty);
+}
+
 int ProbeBook(IBookFile& file, HeaderKind* kind)
 {
     BookLock lock(file, false);
     if (!lock.Locked())
-        return kLockFailed;
+        return lock.Code();
     HeaderRead h = ReadHeader(file);
     *kind = h.kind;
     return h.code;
 }
 
-BookReport InspectBook(IBookFile& file)
+BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
 {
     BookReport r;
     BookLock lock(file, false);
     HeaderRead h = ReadHeader(file);
     r.kind = h.kind;
+    r.layout = h.layout;
+    r.headerFromCopy = h.fromCopy;
     if (h.code != kOk || (h.kind != HeaderKind::Current && h.kind != HeaderKind::Old))
         return r;
     const Format format = h.kind == HeaderKind::Current ? Format::Current : Format::Old;
     for (int i = 0; i < 2; ++i) {
-        r.slots[i] = h.slots[i];
-        if (!h.slots[i].valid) {
-            r.slotProblem[i] = "no sound commit";
+        CommitReport& c = r.commits[i];
+        c.present = std::any_of(std::begin(h.slotBytes[i]), std::end(h.slotBytes[i]), [](std::uint8_t b) { return b != 0; });
+        c.slotSound = h.slots[i].valid;
+        c.slot = c.slotSound ? h.slots[i] : DecodeSlot(h.slotBytes[i], *h.layout, true);
+        if (!c.present) {
+            c.problem = "never used";
             continue;
         }
-        Book book;
-        r.slotDataSound[i] = ReadSlotData(file, h.slots[i], format, &book, &r.slotProblem[i]);
+        if (!c.slotSound)
+            c.problem = "its commit slot is damaged";
+        std::string why;
+        c.readable = ReadSlotData(file, *h.layout, c.slot, format, &c.book, &why);
+        c.dataSound = c.readable && CheckDuplicates(c.book, ansiToWide, &why);
+        if (c.slotSound && !c.dataSound)
+            c.problem = why;
+        if (!c.readable)
+            c.book = Book();
     }
     const std::vector<int> c = Candidates(h.slots);
-    if (!c.empty()) {
-        if (r.slotDataSound[c[0]])
-            r.usedSlot = c[0];
-        else
-            r.newestDamaged = c.size() > 1 && r.slotDataSound[c[1]];
+    if (!c.empty() && r.commits[c[0]].dataSound)
+        r.usedSlot = c[0];
+    for (int i = 0; i < 2; ++i) {
+        const CommitReport& d = r.commits[i];
+        if (i == r.usedSlot || !d.present || d.slotSound)
+            continue;
+        // A damaged slot counts as newer unless its (readable) generation says it is older.
+        const bool older = r.usedSlot >= 0 && d.readable &&
+                           d.slot.generation < r.commits[r.usedSlot].slot.generation;
+        if (!older)
+            r.damagedNewer = i;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (r.commits[i].readable && (r.best < 0 || r.commits[i].slot.generation > r.commits[r.best].slot.generation))
+            r.best = i;
     }
     return r;
 }
 
 BookSession::BookSession(Format format, AnsiToWideFn ansiToWide) : m_format(format), m_ansiToWide(ansiToWide) {}
+
+BookSession::~BookSession() = default;
 
 int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* out, std::uint64_t* highestGeneration)
 {
@@ -160,11 +229,11 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
         m_cached.reset();
         return h.code;
     }
-    const HeaderKind own = m_format == Format::Current ? HeaderKind::Current : HeaderKind::Old;
-    if (h.kind != own) {
+    if (h.kind != KindOf(m_format)) {
         m_cached.reset();
         return h.kind == HeaderKind::Newer ? kNewerVersion : kNotABook;
     }
+    m_layout = h.layout;
     *highestGeneration = std::max(h.slots[0].valid ? h.slots[0].generation : 0,
                                   h.slots[1].valid ? h.slots[1].generation : 0);
     // Only the newest commit counts: a commit is written in full and made durable before its slot
@@ -180,7 +249,8 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
         }
         auto snap = std::make_shared<Snapshot>();
         std::string why;
-        if (!ReadSlotData(file, s, m_format, &snap->book, &why)) {
+        if (!ReadSlotData(file, *h.layout, s, m_format, &snap->book, &why) ||
+            !CheckDuplicates(snap->book, m_ansiToWide, &why)) {
             m_cached.reset();
             return kNotABook;
         }
@@ -197,15 +267,18 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
 
 int BookSession::Read(IBookFile& file, std::shared_ptr<const Snapshot>* out)
 {
+    if (m_batch) {
+        *out = m_batch;
+        return kOk;
+    }
     // The cached state is still the book's when the newest sound slot names it. Checking that needs
     // no lock: a slot is written only after the records it names are durable, and one read in the
     // middle of a commit sees the slot before it (a consistent, just committed-before state) or a
     // torn slot that fails its checksum.
     if (m_cached) {
         HeaderRead h = ReadHeader(file);
-        const HeaderKind own = m_format == Format::Current ? HeaderKind::Current : HeaderKind::Old;
         const std::vector<int> c = Candidates(h.slots);
-        if (h.code == kOk && h.kind == own && !c.empty()) {
+        if (h.code == kOk && h.kind == KindOf(m_format) && !c.empty()) {
             const Slot& s = h.slots[c.front()];
             if (IsCommitOf(*m_cached, c.front(), s)) {
                 *out = m_cached;
@@ -215,7 +288,7 @@ int BookSession::Read(IBookFile& file, std::shared_ptr<const Snapshot>* out)
     }
     BookLock lock(file, false);
     if (!lock.Locked())
-        return kLockFailed;
+        return lock.Code();
     std::uint64_t highest = 0;
     return LoadLocked(file, out, &highest);
 }
@@ -223,17 +296,88 @@ int BookSession::Read(IBookFile& file, std::shared_ptr<const Snapshot>* out)
 int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change,
                         std::shared_ptr<const Snapshot>* after)
 {
+    if (m_batch) {
+        // Applied to the batch's state; a state that someone holds (an enumeration) is left as it was.
+        if (m_batch.use_count() > 1) {
+            auto copy = std::make_shared<Snapshot>();
+            copy->book = m_batch->book;
+            m_batch = std::move(copy);
+        }
+        const int rc = change(m_batch->book);
+        if (rc != kOk)
+            return rc;
+        IndexSnapshot(*m_batch, m_ansiToWide);
+        m_batch->ForgetLookups();
+        if (after)
+            *after = m_batch;
+        return kOk;
+    }
     BookLock lock(file, true);
     if (!lock.Locked())
-        return kLockFailed;
+        return lock.Code();
+    return ChangeLocked(file, change, after);
+}
+
+int BookSession::BeginBatch(IBookFile& file)
+{
+    if (m_batch)
+        return kArgument;
+    const int lockCode = file.Lock(true);
+    if (lockCode != kOk)
+        return lockCode;
+    std::shared_ptr<const Snapshot> current;
+    std::uint64_t highest = 0;
+    const int rc = LoadLocked(file, &current, &highest);
+    if (rc != kOk) {
+        file.Unlock();
+        return rc;
+    }
+    m_batch = std::make_shared<Snapshot>();
+    m_batch->book = current->book;
+    IndexSnapshot(*m_batch, m_ansiToWide);
+    return kOk;
+}
+
+int BookSession::CommitBatch(IBookFile& file)
+{
+    if (!m_batch)
+        return kArgument;
+    std::shared_ptr<Snapshot> batch = std::move(m_batch);
+    m_batch.reset();
+    // The lock was held since BeginBatch: no one else has committed, so the batch's state is the
+    // book's state with the batch's changes.
+    const int rc = ChangeLocked(file, [&](Book& b) {
+        b = batch.use_count() == 1 ? std::move(batch->book) : batch->book;
+        return int(kOk);
+    }, nullptr);
+    file.Unlock();
+    return rc;
+}
+
+void BookSession::CancelBatch(IBookFile& file)
+{
+    if (!m_batch)
+        return;
+    m_batch.reset();
+    file.Unlock();
+}
+
+int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& change,
+                              std::shared_ptr<const Snapshot>* after)
+{
     std::shared_ptr<const Snapshot> current;
     std::uint64_t highest = 0;
     int rc = LoadLocked(file, &current, &highest);
     if (rc != kOk)
         return rc;
+    // A generation is never written past the largest a reader accepts (nor wraps round to 0).
+    if (highest >= kMaxGeneration)
+        return kIo;
+    const Layout& layout = *m_layout;
     // The commit in use, as the new slot must leave it untouched.
     const std::uint64_t inUseStart = current->dataOffset;
-    const std::uint64_t inUseEnd = current->dataOffset + current->dataLength + current->logLength;
+    const std::uint64_t inUseLogStart = LogStart(layout, current->dataOffset, current->dataLength);
+    const std::uint64_t inUseEnd = inUseLogStart + current->logLength;
     const std::uint32_t inUseDataLength = current->dataLength, inUseDataCrc = current->dataCrc;
     const std::uint32_t inUseLogLength = current->logLength, inUseLogCrc = current->logCrc;
     const int inUseSlot = current->slot;
@@ -270,7 +414,9 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
     ChangeShape shape;
     const std::size_t countBefore = work->encoded.Count();
     const bool logged = EncodeChange(work->encoded, changed, &bytes, &encoded, &shape);
-    if (!logged)
+    if (logged)
+        PadLogEntry(&bytes, layout.sector);
+    else
         encoded = EncodeRecords(changed);
     Slot slot;
     slot.valid = true;
@@ -278,6 +424,7 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
     slot.recordCount = std::uint32_t(changed.records.size());
     std::uint64_t offset = 0;
     if (logged && std::uint64_t(inUseLogLength) + bytes.size() <= inUseDataLength / 2 + 16384) {
+        // Right after the log in use; in the sector layout that is a sector of its own.
         offset = inUseEnd;
         slot.dataOffset = inUseStart;
         slot.dataLength = inUseDataLength;
@@ -291,14 +438,16 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
         // The new copy goes where it cannot touch the copy in use and its log: at the front of the
         // data area when it fits before them, else behind them, far enough from the front that the
         // next copy (a little larger, as a book grows) fits at the front again. So the two copies
-        // take turns and the file stays about twice the size of the records.
+        // take turns and the file stays about twice the size of the records. Copies start on 4 KiB,
+        // so in the sector layout no sector holds bytes of both.
         const std::uint64_t need = bytes.size();
-        offset = kHeaderSize;
+        offset = layout.dataStart;
         if (offset + need > inUseStart)
-            offset = (std::max(inUseEnd, kHeaderSize + need + need / 4 + 4096) + 4095) & ~std::uint64_t(4095);
+            offset = (std::max(inUseEnd, layout.dataStart + need + need / 4 + 4096) + 4095) & ~std::uint64_t(4095);
         slot.dataOffset = offset;
         slot.dataLength = std::uint32_t(need);
         slot.dataCrc = Crc32(bytes.data(), bytes.size());
+        slot.logCrc = Crc32(nullptr, 0);
     }
 
     // The file grows ahead of need and shrinks only when far too large: a flush that must also record
@@ -318,9 +467,17 @@ int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change
     const int target = 1 - inUseSlot;
     if (!file.Write(offset, bytes.data(), bytes.size()) || !file.Flush())
         return kIo; // the slot in use is untouched: nothing changed
-    if (!file.Write(kSlotOffset[target], slotBytes, sizeof slotBytes) || !file.Flush()) {
-        m_cached.reset(); // the commit may or may not have reached the disk; read it back next time
-        return kIo;
+    if (!file.Write(layout.slotOffset[target], slotBytes, sizeof slotBytes) || !file.Flush()) {
+        // The write or the flush failed, yet the slot may have reached the file. What readers see is
+        // what happened: when the slot reads back as written, the change is committed (one more
+        // flush is tried for it); otherwise the slot in use still names the state before the call.
+        std::uint8_t back[kSlotSize];
+        if (!ReadExact(file, layout.slotOffset[target], back, sizeof back) ||
+            std::memcmp(back, slotBytes, sizeof back) != 0) {
+            m_cached.reset();
+            return kIo;
+        }
+        file.Flush();
     }
 
     // Give back space that neither copy uses when the book has become much smaller.

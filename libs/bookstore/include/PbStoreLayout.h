@@ -72,7 +72,8 @@ enum : std::int32_t {
     PB_E_NOT_A_BOOK = 5,       // empty, foreign or damaged file
     PB_E_NEWER_VERSION = 6,    // written by a newer version of the store
     PB_E_IO = 7,               // reading, writing or flushing failed (e.g. disk full); nothing changed
-    PB_E_LOCK = 8,             // the book stayed locked by another process
+    PB_E_LOCK = 8,             // in use: another program held the book's lock past the bounded wait
+                               // (about 2 s); nothing changed, the book stays open as it was opened
     PB_E_FULL = 16,            // book full (1000 records) or group full (1000 members)
     PB_E_DUPLICATE = 18,       // a group of that name, or an entry of that name and fax number, exists
     PB_E_NOT_AN_ENTRY = 20,    // AddToGroup: the member is not an entry
@@ -269,3 +270,18 @@ inline constexpr const char* kPbOldEntryNames[11] = {
     "PbFindFirstOrNext2", "PbAddEntry",     "PbGetEntry",  "PbAddToGroup",
     "PbModifyEntry",     "PbRemoveEntry",   "PbRemoveFromGroup",
 };
+
+// ---------------------------------------------------------------------------------------------
+// Batches of changes (not in the table above; resolve them by name, they may be missing in an older
+// library). BeginChanges takes the book's lock and keeps it: the changes that follow (AddEntry,
+// ModifyEntry, RemoveEntry, AddToGroup, RemoveFromGroup) are checked and answered as usual but kept in
+// memory, and reads (GetEntry, FindFirstOrNext2) see them; CommitChanges writes them all as one atomic
+// commit and lets the lock go; CancelChanges drops them. Other programs wait for the lock meanwhile,
+// so a batch should be short (one deletion, conversion or import). Codes: PB_E_ARGUMENT when a batch
+// is already open (Begin) or none is (Commit, Cancel); PB_E_READ_ONLY on a read-only handle; a failed
+// CommitChanges commits nothing and ends the batch.
+// ---------------------------------------------------------------------------------------------
+typedef std::int32_t(PB_STORE_CALL* WPbBatchFn)(PbeHandleCurrent* handle, std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* PbBatchFn)(PbeHandleOld* handle, std::int32_t* code);
+inline constexpr const char* kPbCurrentBatchNames[3] = {"WPbBeginChanges", "WPbCommitChanges", "WPbCancelChanges"};
+inline constexpr const char* kPbOldBatchNames[3] = {"PbBeginChanges", "PbCommitChanges", "PbCancelChanges"};

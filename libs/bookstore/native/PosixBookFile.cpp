@@ -72,7 +72,7 @@ bool PosixBookFile::Size(std::uint64_t* size)
 
 bool PosixBookFile::Truncate(std::uint64_t size) { return ::ftruncate(m_fd, off_t(size)) == 0; }
 
-bool PosixBookFile::Lock(bool exclusive)
+int PosixBookFile::Lock(bool exclusive)
 {
     struct flock fl{};
     fl.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
@@ -82,7 +82,7 @@ bool PosixBookFile::Lock(bool exclusive)
     int rc;
     while ((rc = ::fcntl(m_fd, F_SETLKW, &fl)) != 0 && errno == EINTR) {
     }
-    return rc == 0;
+    return rc == 0 ? pbk::kOk : pbk::kIo;
 }
 
 void PosixBookFile::Unlock()

@@ -16,7 +16,7 @@ public:
     bool Flush() override;
     bool Size(std::uint64_t* size) override;
     bool Truncate(std::uint64_t size) override;
-    bool Lock(bool exclusive) override;
+    int Lock(bool exclusive) override;
     void Unlock() override;
 
 private:

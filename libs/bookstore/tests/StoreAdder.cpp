@@ -1,5 +1,7 @@
 // Helper process of the store tests: adds COUNT entries named PREFIX0..PREFIX<COUNT-1> to BOOK through
 // p2fpd02.dll. Exit code 0 when every add succeeded, else the number of failures (at most 250).
+// With PREFIX --hold it instead holds the book's lock (as the library takes it) for COUNT milliseconds,
+// creating BOOK.held once it holds it.
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -10,6 +12,21 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc != 4)
         return 251;
+    if (std::wstring(argv[2]) == L"--hold") {
+        const HANDLE f = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        OVERLAPPED ov{};
+        ov.OffsetHigh = 1u << 8; // byte 2^40
+        if (f == INVALID_HANDLE_VALUE || !LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov))
+            return 253;
+        const HANDLE held = CreateFileW((std::wstring(argv[1]) + L".held").c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, 0, nullptr);
+        CloseHandle(held);
+        Sleep(DWORD(_wtoi(argv[3])));
+        UnlockFileEx(f, 0, 1, 0, &ov);
+        CloseHandle(f);
+        return 0;
+    }
     StoreLibrary lib;
     if (!lib.Load())
         return 252;

@@ -177,18 +177,33 @@ inline void WriteAll(const std::wstring& path, const std::vector<unsigned char>&
     CloseHandle(f);
 }
 
-// Where the newest commit's records and log end in a book file (FORMAT.md: slots at 64 and 128,
-// generation at +8, offset at +16, length at +24, log length at +36); the file may run on with room
-// for the next commit.
+// Where the newest commit's records and log end in a book file (FORMAT.md, the layout this library
+// writes: slots at 4096 and 8192, generation at +8, offset at +16, length at +24, log length at +36,
+// logs starting on 512-byte sectors); 0 for a file too short to be a book. The file may run on with
+// room for the next commit.
 inline std::size_t NewestRecordsEnd(const std::vector<unsigned char>& book)
 {
-    if (book.size() < 256)
+    if (book.size() < 16384)
         return 0;
     auto u64 = [&](std::size_t at) {
         std::uint64_t v = 0;
         std::memcpy(&v, &book[at], sizeof v);
         return v;
     };
-    const std::size_t newest = u64(64 + 8) > u64(128 + 8) ? 64 : 128;
-    return std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu) + (u64(newest + 36) & 0xFFFFFFFFu));
+    const std::size_t newest = u64(4096 + 8) > u64(8192 + 8) ? 4096 : 8192;
+    const std::size_t listEnd = std::size_t(u64(newest + 16) + (u64(newest + 24) & 0xFFFFFFFFu));
+    const std::size_t logLength = std::size_t(u64(newest + 36) & 0xFFFFFFFFu);
+    return logLength == 0 ? listEnd : (listEnd + 511) / 512 * 512 + logLength;
+}
+
+// CRC-32 as the book format uses it (zlib's), for tests that craft books.
+inline std::uint32_t Crc32(const unsigned char* p, std::size_t n)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
 }

@@ -160,12 +160,15 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
     const std::size_t dataEnd = NewestRecordsEnd(book);
     ASSERT_LE(dataEnd, book.size());
     std::vector<unsigned char> newer = book;
-    newer[8] = 2; // format version
+    newer[8] = 3; // format version
+    newer[12288 + 8] = 3;
     std::vector<unsigned char> random(4096);
     for (std::size_t i = 0; i < random.size(); ++i)
         random[i] = static_cast<unsigned char>((i * 7919u + 13u) >> 3);
+    // The header has a copy: a damaged header alone still opens (below), a damaged copy as well does not.
     std::vector<unsigned char> damagedHeader = book;
     damagedHeader[20] ^= 0x40;
+    damagedHeader[12288 + 20] ^= 0x40;
     const struct {
         const wchar_t* name;
         std::vector<unsigned char> bytes;
@@ -196,6 +199,15 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
     std::int32_t code = -1;
     lib.WOpen(&h, (dir + L"missing.xpb").c_str(), 0, &code);
     EXPECT_EQ(code, PB_E_OPEN);
+
+    // A header destroyed on its own (its whole block zeroed) is read from its copy.
+    std::vector<unsigned char> lostHeader = book;
+    std::fill(lostHeader.begin(), lostHeader.begin() + 4096, 0);
+    WriteAll(dir + L"lost-header.xpb", lostHeader);
+    lib.WOpen(&h, (dir + L"lost-header.xpb").c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ListW(h), std::vector<std::wstring>{L"Anna"});
+    EXPECT_EQ(AddW(L"Bob", L"2"), PB_OK);
 }
 
 TEST_F(StoreTest, EntriesKeepEveryFieldAndGetEntryFindsThemByIdOrByNameAndFax)
@@ -631,6 +643,323 @@ TEST_F(StoreTest, PbtoolMakesBooksOfBothFormatsThatTheLibraryReads)
     WriteAll(description, std::vector<unsigned char>(bad, bad + sizeof bad - 1));
     EXPECT_EQ(RunBeside(L"pbtool.exe", L"make \"" + dir + L"none.xpb\" \"" + description + L"\""), 2u);
     EXPECT_EQ(GetFileAttributesW((dir + L"none.xpb").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Runs pbtool beside the test executable; *output receives what it printed.
+DWORD RunPbtool(const std::wstring& args, std::string* output)
+{
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring dir(exe);
+    dir = dir.substr(0, dir.find_last_of(L"\\/") + 1);
+    const std::wstring outPath = dir + L"pbtool-output-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    std::wstring cmd = L"\"" + dir + L"pbtool.exe\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    DWORD code = 999;
+    if (CreateProcessW((dir + L"pbtool.exe").c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, 60000);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(out);
+    const std::vector<unsigned char> text = ReadAll(outPath);
+    output->assign(text.begin(), text.end());
+    DeleteFileW(outPath.c_str());
+    return code;
+}
+
+// Rewrites the checksums of slot `at` and of the records it names after a test changed them.
+void Reseal(std::vector<unsigned char>& book, std::size_t at)
+{
+    std::uint64_t offset = 0;
+    std::uint32_t length = 0;
+    std::memcpy(&offset, &book[at + 16], 8);
+    std::memcpy(&length, &book[at + 24], 4);
+    const std::uint32_t dataCrc = Crc32(&book[std::size_t(offset)], length);
+    std::memcpy(&book[at + 28], &dataCrc, 4);
+    const std::uint32_t slotCrc = Crc32(&book[at], 60);
+    std::memcpy(&book[at + 60], &slotCrc, 4);
+}
+
+// A made book is one commit: with that commit's slot damaged it is refused (never shown empty),
+// verify says so, and recover writes its records into a new book. A book whose newest commit is
+// damaged reads as the commit before, and verify names what that loses.
+TEST_F(StoreTest, PbtoolVerifyReportsADamagedNewestCommitAndRecoverWritesANewBook)
+{
+    const std::wstring description = dir + L"book.txt";
+    const char text[] = "entry: Anna\n  fax: 1\nentry: Bob\n  fax: 2\nentry: Cleo\n  fax: 3\n";
+    WriteAll(description, std::vector<unsigned char>(text, text + sizeof text - 1));
+    const std::wstring made = dir + L"made.xpb";
+    std::string out;
+    ASSERT_EQ(RunPbtool(L"make \"" + made + L"\" \"" + description + L"\"", &out), 0u) << out;
+
+    std::vector<unsigned char> bytes = ReadAll(made);
+    ASSERT_GT(bytes.size(), 8192u + 64u);
+    EXPECT_TRUE(std::all_of(bytes.begin() + 8192, bytes.begin() + 8192 + 64, [](unsigned char b) { return b == 0; }))
+        << "no second commit: no empty state stands behind the made book";
+    bytes[4096 + 50] ^= 0x04; // one bit of the only commit's slot
+    const std::wstring damaged = dir + L"damaged.xpb";
+    WriteAll(damaged, bytes);
+    std::int32_t code = -1;
+    for (std::int32_t readOnly : {0, 1}) {
+        lib.WOpen(&h, damaged.c_str(), readOnly, &code);
+        EXPECT_EQ(code, PB_E_NOT_A_BOOK);
+    }
+    EXPECT_EQ(RunPbtool(L"verify \"" + damaged + L"\"", &out), 1u);
+    EXPECT_NE(out.find("damaged"), std::string::npos) << out;
+    EXPECT_NE(out.find("pbtool recover"), std::string::npos) << out;
+
+    const std::wstring recovered = dir + L"recovered.xpb";
+    DeleteFileW(recovered.c_str()); // left by an earlier run
+    DeleteFileW((dir + L"second.xpb").c_str());
+    EXPECT_EQ(RunPbtool(L"recover \"" + damaged + L"\" \"" + recovered + L"\"", &out), 0u) << out;
+    EXPECT_NE(out.find("3 records"), std::string::npos) << out;
+    EXPECT_EQ(ReadAll(damaged), bytes) << "the damaged book is only read";
+    lib.WOpen(&h, recovered.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ListW(h), (std::vector<std::wstring>{L"Anna", L"Bob", L"Cleo"}));
+    CloseW(h);
+    EXPECT_EQ(RunPbtool(L"recover \"" + damaged + L"\" \"" + recovered + L"\"", &out), 2u) << "never over a file";
+
+    // A second commit, then its slot damaged: the book reads as the first, and verify says what is lost.
+    lib.WOpen(&h, made.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    ASSERT_EQ(AddW(L"Zed", L"9"), PB_OK);
+    CloseW(h);
+    bytes = ReadAll(made);
+    EXPECT_EQ(RunPbtool(L"verify \"" + made + L"\"", &out), 0u) << out;
+    bytes[8192 + 50] ^= 0x04;
+    WriteAll(damaged, bytes);
+    lib.WOpen(&h, damaged.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ListW(h).size(), 3u);
+    CloseW(h);
+    EXPECT_EQ(RunPbtool(L"verify \"" + damaged + L"\"", &out), 1u);
+    EXPECT_NE(out.find("newest commit is damaged"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"Zed\""), std::string::npos) << out;
+    const std::wstring second = dir + L"second.xpb";
+    EXPECT_EQ(RunPbtool(L"recover \"" + damaged + L"\" \"" + second + L"\"", &out), 0u) << out;
+    lib.WOpen(&h, second.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ListW(h).size(), 4u) << "the damaged slot names whole records: they are recovered";
+}
+
+// An old-format book crafted with two groups of one name is refused; recover renames one of them.
+TEST_F(StoreTest, ABookWithTwoGroupsOfOneNameIsRefusedAndRecoverRenamesOne)
+{
+    const std::wstring description = dir + L"book.txt";
+    const char text[] = "format: old\nentry: Anna\n  fax: 1\ngroup: Team\n  member: Anna\ngroup: Tean\n";
+    WriteAll(description, std::vector<unsigned char>(text, text + sizeof text - 1));
+    const std::wstring path = dir + L"groups.pb";
+    std::string out;
+    ASSERT_EQ(RunPbtool(L"make \"" + path + L"\" \"" + description + L"\"", &out), 0u) << out;
+    std::vector<unsigned char> bytes = ReadAll(path);
+    const char tean[] = "\x04Tean";
+    auto it = std::search(bytes.begin() + 16384, bytes.end(), tean, tean + 5);
+    ASSERT_NE(it, bytes.end());
+    it[4] = 'M'; // "TeaM": the same name as "Team" but for case
+    Reseal(bytes, 4096);
+    WriteAll(path, bytes);
+
+    std::int32_t code = -1;
+    lib.Open(&ho, Narrow(path).c_str(), 0, &code);
+    EXPECT_EQ(code, PB_E_NOT_A_BOOK);
+    EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 1u);
+    EXPECT_NE(out.find("two groups have the same name"), std::string::npos) << out;
+    const std::wstring fixed = dir + L"fixed.pb";
+    DeleteFileW(fixed.c_str()); // left by an earlier run
+    EXPECT_EQ(RunPbtool(L"recover \"" + path + L"\" \"" + fixed + L"\"", &out), 0u) << out;
+    EXPECT_NE(out.find("renamed to group \"TeaM (2)\""), std::string::npos) << out;
+    lib.Open(&ho, Narrow(fixed).c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    lib.Get(&ho, &pa.pbe, "TeaM (2)", "", PB_ID_NONE, &code);
+    EXPECT_EQ(code, PB_OK);
+    lib.Get(&ho, &pa.pbe, "Team", "", PB_ID_NONE, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(pa.pbe.memberCount, 1) << "the first group keeps its members";
+}
+
+// Create writes under a short temporary name, so a path that fits still works near MAX_PATH, and it
+// removes what an earlier Create cut short left behind (only files that are that).
+TEST_F(StoreTest, CreateWorksNearMaxPathAndRemovesLeftoversOfACrash)
+{
+    std::wstring folder = dir;
+    folder += std::wstring(MAX_PATH - 1 - folder.size() - 6, L'f'); // then "\b.xpb": 259 characters
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    folder += L"\\";
+    const std::wstring path = folder + L"b.xpb";
+    DeleteFileW((L"\\\\?\\" + path).c_str()); // left by an earlier run
+    ASSERT_EQ(path.size(), std::size_t(MAX_PATH - 1));
+    const std::vector<unsigned char> bookStart = {0x89, 'X', 'P', 'B', '\r', '\n', 0x1A, '\n', 1, 0};
+    const std::vector<unsigned char> foreign = {'k', 'e', 'e', 'p'};
+    WriteAll(dir + L"~pb1234.tmp", {});
+    WriteAll(dir + L"~pbABCD.tmp", bookStart);
+    WriteAll(dir + L"~pb0000.tmp", foreign);
+
+    std::int32_t code = -1;
+    lib.WCreate(&h, path.c_str(), &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    CloseW(h);
+    lib.WCreate(&h, (dir + L"second.xpb").c_str(), &code);
+    ASSERT_EQ(code, PB_OK);
+    CloseW(h);
+
+    EXPECT_EQ(GetFileAttributesW((dir + L"~pb1234.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((dir + L"~pbABCD.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadAll(dir + L"~pb0000.tmp"), foreign) << "a file that is no leftover of Create stays";
+    WIN32_FIND_DATAW fd;
+    const HANDLE find = FindFirstFileW((L"\\\\?\\" + folder + L"*").c_str(), &fd);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::set<std::wstring> names;
+    do {
+        names.insert(fd.cFileName);
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    EXPECT_EQ(names, (std::set<std::wstring>{L".", L"..", L"b.xpb"})) << "no temporary file is left";
+}
+
+// Starts the helper that holds the lock of a book for ms milliseconds; returns once it holds it.
+HANDLE HoldLock(const std::wstring& book, int ms)
+{
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring adder(exe);
+    adder = adder.substr(0, adder.find_last_of(L"\\/") + 1) + L"store_adder.exe";
+    std::wstring cmd = L"\"" + adder + L"\" \"" + book + L"\" --hold " + std::to_wstring(ms);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    DeleteFileW((book + L".held").c_str());
+    if (!CreateProcessW(adder.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    for (int i = 0; i < 3000 && GetFileAttributesW((book + L".held").c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+        if (WaitForSingleObject(pi.hProcess, 10) == WAIT_OBJECT_0)
+            break;
+    }
+    return pi.hProcess;
+}
+
+// A book another program keeps locked is reported as in use (its own code), not as unreadable and not
+// by opening it read-only; the wait is bounded, and once the lock is free everything works.
+TEST_F(StoreTest, ABookLockedByAnotherProgramIsReportedInUse)
+{
+    const std::wstring path = CreateW(L"locked.xpb");
+    ASSERT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    CloseW(h);
+    const std::vector<unsigned char> before = ReadAll(path);
+    const HANDLE holder = HoldLock(path, 20000);
+    ASSERT_NE(holder, nullptr);
+    std::int32_t code = -1;
+    lib.WOpen(&h, path.c_str(), 0, &code);
+    EXPECT_EQ(code, PB_E_LOCK);
+    EXPECT_EQ(h.file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadAll(path), before);
+    TerminateProcess(holder, 0);
+    WaitForSingleObject(holder, 10000);
+    CloseHandle(holder);
+
+    lib.WOpen(&h, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    const HANDLE again = HoldLock(path, 20000);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(AddW(L"Bob", L"2"), PB_E_LOCK);
+    TerminateProcess(again, 0);
+    WaitForSingleObject(again, 10000);
+    CloseHandle(again);
+    EXPECT_EQ(AddW(L"Bob", L"2"), PB_OK);
+    EXPECT_EQ(ListW(h), (std::vector<std::wstring>{L"Anna", L"Bob"}));
+}
+
+// On a file system without byte-range locks the book still opens and changes, serialised by a lock
+// file beside it that no call leaves behind.
+TEST_F(StoreTest, WithoutByteRangeLocksALockFileSerialisesChanges)
+{
+    const std::wstring path = CreateW(L"nolocks.xpb");
+    CloseW(h);
+    SetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", L"1");
+    struct Restore {
+        ~Restore() { SetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", nullptr); }
+    } restore;
+    std::int32_t code = -1;
+    lib.WOpen(&h, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    EXPECT_EQ(GetFileAttributesW((path + L".lck").c_str()), INVALID_FILE_ATTRIBUTES) << "no lock file stays";
+
+    // While another program holds the lock file, a change waits a bounded time and reports the book in use.
+    const HANDLE other = CreateFileW((path + L".lck").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(AddW(L"Bob", L"2"), PB_E_LOCK);
+    CloseHandle(other);
+    EXPECT_EQ(AddW(L"Bob", L"2"), PB_OK);
+
+    // A second handle sees the first one's changes.
+    PbeHandleCurrent h2{};
+    lib.WOpen(&h2, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ListW(h2), (std::vector<std::wstring>{L"Anna", L"Bob"}));
+    CloseW(h2);
+}
+
+// A batch: changes answered one by one, seen by the batch's reads, written as one commit at the end.
+TEST_F(StoreTest, ABatchOfChangesIsWrittenAtOnceOrDropped)
+{
+    auto begin = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[0]));
+    auto commit = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[1]));
+    auto cancel = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[2]));
+    auto beginOld = reinterpret_cast<PbBatchFn>(GetProcAddress(lib.module, kPbOldBatchNames[0]));
+    ASSERT_TRUE(begin && commit && cancel && beginOld);
+    const std::wstring path = CreateW(L"batch.xpb");
+    ASSERT_EQ(AddW(L"Keep", L"0"), PB_OK);
+    std::uint16_t keepId = pw.pbe.id;
+    std::int32_t code = -1;
+    EXPECT_EQ(commit(&h, &code), PB_E_ARGUMENT) << "no batch is open";
+
+    for (bool keep : {false, true}) {
+        const std::vector<unsigned char> before = ReadAll(path);
+        ASSERT_EQ(begin(&h, &code), PB_OK);
+        EXPECT_EQ(code, PB_OK);
+        EXPECT_EQ(begin(&h, &code), PB_E_ARGUMENT);
+        std::uint16_t group = 0, id = 0;
+        ASSERT_EQ(AddGroupW(L"Team", &group), PB_OK);
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_EQ(AddW(L"Person " + std::to_wstring(i), L"1", L"", &id), PB_OK);
+            lib.WAddToGroup(&h, group, id, &code);
+            ASSERT_EQ(code, PB_OK);
+        }
+        EXPECT_EQ(AddW(L"person 3", L"1"), PB_E_DUPLICATE);
+        lib.WRemove(&h, keepId, &code);
+        ASSERT_EQ(code, PB_OK);
+        EXPECT_EQ(ListW(h).size(), 51u) << "the batch's reads see its changes";
+        lib.WGet(&h, &pw.pbe, nullptr, nullptr, group, &code);
+        EXPECT_EQ(pw.pbe.memberCount, 50);
+        EXPECT_EQ(ReadAll(path), before) << "nothing is written before the commit";
+        if (keep) {
+            ASSERT_EQ(commit(&h, &code), PB_OK);
+        } else {
+            ASSERT_EQ(cancel(&h, &code), PB_OK);
+            EXPECT_EQ(ListW(h), std::vector<std::wstring>{L"Keep"});
+        }
+    }
+    CloseW(h);
+    lib.WOpen(&h, path.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK);
+    const std::vector<std::wstring> names = ListW(h);
+    ASSERT_EQ(names.size(), 51u);
+    EXPECT_EQ(names.back(), L"[Team]");
+    EXPECT_EQ(begin(&h, &code), PB_E_READ_ONLY);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 //   pbtool dump BOOK               the book as a text description (UTF-8) on standard output
 //   pbtool make BOOK [DESCRIPTION] a new book from a text description (a file, or standard input);
 //                                  an existing BOOK is replaced only when every line was accepted
+//   pbtool recover BOOK NEWBOOK    the newest readable state of BOOK written into the new file NEWBOOK
+//                                  (BOOK is only read); says what it dropped
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -86,6 +89,7 @@ bool Replace(const PathString& from, const PathString& to)
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 void Remove(const PathString& p) { DeleteFileW(p.c_str()); }
+bool Exists(const PathString& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 PathString TempBeside(const PathString& p) { return p + L".make-" + std::to_wstring(GetCurrentProcessId()); }
 bool ReadTextFile(const PathString& p, std::string* out)
 {
@@ -122,6 +126,7 @@ bool Open(const PathString& path, bool create, OpenFile* f)
 }
 bool Replace(const PathString& from, const PathString& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 void Remove(const PathString& p) { ::unlink(p.c_str()); }
+bool Exists(const PathString& p) { return ::access(p.c_str(), F_OK) == 0; }
 PathString TempBeside(const PathString& p) { return p + ".make-" + std::to_string(::getpid()); }
 bool ReadTextFile(const PathString& p, std::string* out)
 {
@@ -144,7 +149,8 @@ int Usage()
 {
     std::fputs("usage: pbtool verify BOOK\n"
                "       pbtool dump BOOK\n"
-               "       pbtool make BOOK [DESCRIPTION]   (description from standard input when not given)\n",
+               "       pbtool make BOOK [DESCRIPTION]   (description from standard input when not given)\n"
+               "       pbtool recover BOOK NEWBOOK\n",
                stderr);
     return 2;
 }
@@ -161,6 +167,61 @@ const char* KindName(pbk::HeaderKind k)
     }
 }
 
+std::string NameOf(const pbk::Record& r, const pbk::TextCodec& codec, pbk::Format format)
+{
+    const std::u16string wide = format == pbk::Format::Current ? r.name : codec.ansiToWide(r.name);
+    return std::string(r.kind == pbk::kKindGroup ? "group \"" : "\"") + pbk::Utf16ToUtf8(wide) + "\"";
+}
+
+bool SameRecord(const pbk::Record& x, const pbk::Record& y)
+{
+    return x.id == y.id && x.kind == y.kind && x.name == y.name && x.fax == y.fax && x.extra == y.extra &&
+           x.members == y.members;
+}
+
+// What going from `from` to `to` loses: the records `from` has and `to` lacks or holds otherwise, as
+// one sentence part ("" when nothing).
+std::string Lost(const pbk::Book& from, const pbk::Book& to, const pbk::TextCodec& codec)
+{
+    std::vector<std::string> missing, changed;
+    for (const auto& r : from.records) {
+        auto it = std::find_if(to.records.begin(), to.records.end(), [&r](const pbk::Record& x) { return x.id == r.id; });
+        if (it == to.records.end())
+            missing.push_back(NameOf(r, codec, from.format));
+        else if (!SameRecord(*it, r))
+            changed.push_back(NameOf(r, codec, from.format));
+    }
+    auto list = [](const std::vector<std::string>& names) {
+        std::string out;
+        for (std::size_t i = 0; i < names.size() && i < 10; ++i)
+            out += (i ? ", " : "") + names[i];
+        if (names.size() > 10)
+            out += " and " + std::to_string(names.size() - 10) + " more";
+        return out;
+    };
+    std::string out;
+    if (!missing.empty())
+        out += std::to_string(missing.size()) + " record(s) it lacks (" + list(missing) + ")";
+    if (!changed.empty())
+        out += std::string(out.empty() ? "" : " and ") + "the newer texts or members of " +
+               std::to_string(changed.size()) + " record(s) (" + list(changed) + ")";
+    return out;
+}
+
+// What the damaged commit of a report held, as far as it can be told.
+std::string DamagedContent(const pbk::BookReport& r, int damaged, const pbk::Book* fallBack, const pbk::TextCodec& codec)
+{
+    const pbk::CommitReport& d = r.commits[damaged];
+    if (d.readable && fallBack) {
+        const std::string lost = Lost(d.book, *fallBack, codec);
+        return lost.empty() ? "The fall-back loses nothing." : "The fall-back loses " + lost + ".";
+    }
+    if (d.slot.recordCount <= std::uint32_t(pbk::kMaxRecords) && d.slot.generation != 0)
+        return "Its records cannot be read (its slot names change " + std::to_string(d.slot.generation) + " with " +
+               std::to_string(d.slot.recordCount) + " records).";
+    return "What it held cannot be read.";
+}
+
 int Verify(const PathString& path)
 {
     const std::string name = ToUtf8(path);
@@ -169,7 +230,8 @@ int Verify(const PathString& path)
         std::printf("%s cannot be opened.\n", name.c_str());
         return 2;
     }
-    const pbk::BookReport r = pbk::InspectBook(*f.file);
+    const pbk::TextCodec codec = Codec();
+    const pbk::BookReport r = pbk::InspectBook(*f.file, codec.ansiToWide);
     if (r.kind == pbk::HeaderKind::Newer) {
         std::printf("%s was written by a newer version of the store library and cannot be checked here.\n",
                     name.c_str());
@@ -179,20 +241,40 @@ int Verify(const PathString& path)
         std::printf("%s is not a phone book (unknown signature, damaged header or too short).\n", name.c_str());
         return 1;
     }
+    const std::string header = r.headerFromCopy ? " Its header is damaged; its copy was read." : "";
     if (r.usedSlot < 0) {
-        std::string why = r.slotProblem[0].empty() ? r.slotProblem[1] : r.slotProblem[0];
+        std::string why = "it holds no commit";
         for (int i = 0; i < 2; ++i) {
-            if (r.slots[i].valid && !r.slotDataSound[i])
-                why = r.slotProblem[i];
+            if (r.commits[i].present && !r.commits[i].problem.empty())
+                why = r.commits[i].problem;
+            if (r.commits[i].slotSound && !r.commits[i].dataSound)
+                why = r.commits[i].problem;
         }
-        std::printf("%s is a damaged %s phone book: %s.%s\n", name.c_str(), KindName(r.kind), why.c_str(),
-                    r.newestDamaged ? " The commit before the last one is still intact." : "");
+        std::string more = " No commit is readable.";
+        if (r.best >= 0) {
+            const pbk::CommitReport& b = r.commits[r.best];
+            more = " The store refuses it; \"pbtool recover\" can write its change " + std::to_string(b.slot.generation) +
+                   " (" + std::to_string(b.book.records.size()) + " records) into a new book.";
+        }
+        std::printf("%s is a damaged %s phone book: %s.%s%s\n", name.c_str(), KindName(r.kind), why.c_str(),
+                    more.c_str(), header.c_str());
         return 1;
     }
-    const pbk::Slot& s = r.slots[r.usedSlot];
-    std::printf("%s is a sound %s phone book with %u records (change %llu).\n", name.c_str(), KindName(r.kind),
-                unsigned(s.recordCount), static_cast<unsigned long long>(s.generation));
-    return 0;
+    const pbk::CommitReport& used = r.commits[r.usedSlot];
+    if (r.damagedNewer >= 0) {
+        // Read as the commit before: what a change cut short while its slot was written leaves, and
+        // what a damaged newest slot leaves too. Which one it was cannot be told; what is lost can.
+        std::printf("%s is a damaged %s phone book: its newest commit is damaged (or a change was cut short "
+                    "while it was written), so it reads as the commit before, change %llu with %zu records. %s%s\n",
+                    name.c_str(), KindName(r.kind), static_cast<unsigned long long>(used.slot.generation),
+                    used.book.records.size(), DamagedContent(r, r.damagedNewer, &used.book, codec).c_str(),
+                    header.c_str());
+        return 1;
+    }
+    std::printf("%s is a %s %s phone book with %zu records (change %llu).%s\n", name.c_str(),
+                r.headerFromCopy ? "damaged but readable" : "sound", KindName(r.kind), used.book.records.size(),
+                static_cast<unsigned long long>(used.slot.generation), header.c_str());
+    return r.headerFromCopy ? 1 : 0;
 }
 
 int Dump(const PathString& path)
@@ -236,14 +318,7 @@ int Make(const PathString& path, const std::string& description)
     {
         OpenFile f;
         if (Open(temp, true, &f)) {
-            rc = pbk::CreateBook(*f.file, book.format);
-            if (rc == pbk::kOk) {
-                pbk::BookSession session(book.format, codec.ansiToWide);
-                rc = session.Change(*f.file, [&](pbk::Book& b) {
-                    b = book;
-                    return int(pbk::kOk);
-                });
-            }
+            rc = pbk::CreateBook(*f.file, book); // one commit: no empty state stands behind the book
         }
     }
     if (rc != pbk::kOk || !Replace(temp, path)) {
@@ -256,6 +331,86 @@ int Make(const PathString& path, const std::string& description)
     return 0;
 }
 
+// Renames the later record of every pair that breaks the duplicate rule (" (2)", " (3)" ...); one
+// line per renamed record into *notes.
+void RepairDuplicates(pbk::Book& book, const pbk::TextCodec& codec, std::vector<std::string>* notes)
+{
+    std::size_t second = 0;
+    std::string why;
+    while (!pbk::CheckDuplicates(book, codec.ansiToWide, &why, &second)) {
+        pbk::Record& r = book.records[second];
+        const std::string before = NameOf(r, codec, book.format);
+        const pbk::Text base = r.name;
+        for (int n = 2;; ++n) {
+            const std::string suffix = " (" + std::to_string(n) + ")";
+            pbk::Text name = base.substr(0, pbk::kNameMax - std::min(pbk::kNameMax, suffix.size()));
+            name.append(suffix.begin(), suffix.end());
+            r.name = name;
+            std::size_t clash = 0;
+            if (pbk::CheckDuplicates(book, codec.ansiToWide, nullptr, &clash) || clash != second)
+                break;
+        }
+        notes->push_back(before + " renamed to " + NameOf(r, codec, book.format) + ": " + why);
+    }
+}
+
+int Recover(const PathString& path, const PathString& target)
+{
+    const std::string name = ToUtf8(path), targetName = ToUtf8(target);
+    if (Exists(target)) {
+        std::fprintf(stderr, "pbtool: %s exists already; recover writes only a new file.\n", targetName.c_str());
+        return 2;
+    }
+    OpenFile f;
+    if (!Open(path, false, &f)) {
+        std::fprintf(stderr, "pbtool: %s cannot be opened.\n", name.c_str());
+        return 2;
+    }
+    const pbk::TextCodec codec = Codec();
+    const pbk::BookReport r = pbk::InspectBook(*f.file, codec.ansiToWide);
+    if (r.kind != pbk::HeaderKind::Current && r.kind != pbk::HeaderKind::Old) {
+        std::printf("%s is not a phone book this tool can read; nothing was written.\n", name.c_str());
+        return 1;
+    }
+    if (r.best < 0) {
+        std::printf("%s holds no readable commit; nothing was written.\n", name.c_str());
+        return 1;
+    }
+    const pbk::CommitReport& best = r.commits[r.best];
+    pbk::Book book = best.book;
+    std::vector<std::string> notes;
+    const int other = 1 - r.best;
+    const pbk::CommitReport& o = r.commits[other];
+    if (o.present && !o.readable && (!o.slotSound || o.slot.generation > best.slot.generation))
+        notes.push_back("dropped a newer, damaged commit (" + (o.problem.empty() ? std::string("unreadable") : o.problem) +
+                        "). " + DamagedContent(r, other, nullptr, codec));
+    if (!best.slotSound)
+        notes.push_back("read change " + std::to_string(best.slot.generation) +
+                        " although its commit slot is damaged: the records it names are whole");
+    RepairDuplicates(book, codec, &notes);
+
+    const PathString temp = TempBeside(target);
+    Remove(temp);
+    int rc = pbk::kOpen;
+    {
+        OpenFile out;
+        if (Open(temp, true, &out))
+            rc = pbk::CreateBook(*out.file, book);
+    }
+    if (rc != pbk::kOk || Exists(target) || !Replace(temp, target)) {
+        Remove(temp);
+        std::fprintf(stderr, "pbtool: %s cannot be written.\n", targetName.c_str());
+        return 2;
+    }
+    std::printf("%s: change %llu of %s recovered, %zu records.\n", targetName.c_str(),
+                static_cast<unsigned long long>(best.slot.generation), name.c_str(), book.records.size());
+    if (notes.empty())
+        std::printf("Nothing was dropped.\n");
+    for (const auto& n : notes)
+        std::printf("- %s\n", n.c_str());
+    return 0;
+}
+
 int Run(int argc, const PathString* argv)
 {
     if (argc < 3)
@@ -265,6 +420,8 @@ int Run(int argc, const PathString* argv)
         return Verify(argv[2]);
     if (command == "dump" && argc == 3)
         return Dump(argv[2]);
+    if (command == "recover" && argc == 4)
+        return Recover(argv[2], argv[3]);
     if (command == "make" && (argc == 3 || argc == 4)) {
         std::string description;
         if (argc == 4) {

@@ -1,4 +1,4 @@
-// The 22 entry points of p2fpd02.dll. Each one checks its arguments, finds (or rebuilds) the cached
+// The 28 entry points of p2fpd02.dll (the 22 of the editor's table and the batch calls). Each one checks its arguments, finds (or rebuilds) the cached
 // state of the book behind the caller's handle record, and hands the work to the format engine.
 //
 // The caller's handle record keeps, in bytes that belong to the store, a small state block (read-only
@@ -6,6 +6,7 @@
 // are only caches, kept for the most recently used handles and rebuilt from the file when missing.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -222,10 +223,19 @@ std::uint64_t g_clock = 0;
 Session& NewSession(HANDLE file, Format format, std::uint64_t* id)
 {
     if (g_sessions.size() >= kMaxSessions) {
-        auto oldest = g_sessions.begin();
-        for (auto it = g_sessions.begin(); it != g_sessions.end(); ++it) {
-            if (it->second.lastUse < oldest->second.lastUse)
-                oldest = it;
+        // The least recently used session goes; one in a batch (it holds the book's lock) only when
+        // every session is in one, and then its batch is cancelled.
+        auto oldest = g_sessions.end();
+        for (int pass = 0; pass < 2 && oldest == g_sessions.end(); ++pass) {
+            for (auto it = g_sessions.begin(); it != g_sessions.end(); ++it) {
+                if ((pass == 1 || !it->second.engine->InBatch()) &&
+                    (oldest == g_sessions.end() || it->second.lastUse < oldest->second.lastUse))
+                    oldest = it;
+            }
+        }
+        if (oldest->second.engine->InBatch()) {
+            Win32BookFile bf(oldest->second.file);
+            oldest->second.engine->CancelBatch(bf);
         }
         g_sessions.erase(oldest);
     }
@@ -380,13 +390,112 @@ template <class F> int OpenImpl(typename F::Handle* h, const typename F::Char* p
     return pbk::kOk;
 }
 
-template <class Char> std::basic_string<Char> TempName(const Char* path)
+// ---- temporary files of Create ---------------------------------------------------------------------
+
+// Create writes a new book as "~pbXXXX.tmp" in the target's folder: a short name, so that it fits
+// wherever the target fits, and one that a later Create recognises when a crash left it behind.
+template <class Char> std::basic_string<Char> Widen(const char* s)
 {
+    std::basic_string<Char> out;
+    for (; *s; ++s)
+        out += Char(*s);
+    return out;
+}
+
+// The folder part of a path, with its trailing separator ("" for a bare file name).
+template <class Char> std::basic_string<Char> FolderOf(const Char* path)
+{
+    const std::basic_string<Char> p(path);
+    const std::size_t cut = p.find_last_of(Widen<Char>("\\/:"));
+    return cut == std::basic_string<Char>::npos ? std::basic_string<Char>() : p.substr(0, cut + 1);
+}
+
+// A path longer than MAX_PATH reaches the wide calls in its long form ("\\?\C:\..." or
+// "\\?\UNC\server\...") when it is absolute; the narrow calls have no long form.
+std::wstring LongForm(const std::wstring& p)
+{
+    if (p.size() < MAX_PATH || p.rfind(L"\\\\?\\", 0) == 0)
+        return p;
+    if (p.size() > 2 && p[1] == L':' && (p[2] == L'\\' || p[2] == L'/'))
+        return L"\\\\?\\" + p;
+    if (p.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + p.substr(2);
+    return p;
+}
+std::string LongForm(const std::string& p) { return p; }
+
+struct FindData {
+    WIN32_FIND_DATAW w;
+    WIN32_FIND_DATAA a;
+};
+HANDLE FindFirst(const wchar_t* p, FindData* d) { return FindFirstFileW(p, &d->w); }
+HANDLE FindFirst(const char* p, FindData* d) { return FindFirstFileA(p, &d->a); }
+BOOL FindNext(HANDLE f, FindData* d, wchar_t) { return FindNextFileW(f, &d->w); }
+BOOL FindNext(HANDLE f, FindData* d, char) { return FindNextFileA(f, &d->a); }
+const wchar_t* FoundName(const FindData& d, wchar_t) { return d.w.cFileName; }
+const char* FoundName(const FindData& d, char) { return d.a.cFileName; }
+HANDLE OpenAlone(const wchar_t* p)
+{
+    return CreateFileW(p, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+HANDLE OpenAlone(const char* p)
+{
+    return CreateFileA(p, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// True for what a Create cut short leaves: an empty file, or one that starts as a book does.
+bool LooksLikeCreateLeftover(HANDLE f)
+{
+    unsigned char head[8] = {};
+    DWORD got = 0;
+    if (!ReadFile(f, head, sizeof head, &got, nullptr))
+        return false;
+    static const unsigned char kCurrent[8] = {0x89, 'X', 'P', 'B', '\r', '\n', 0x1A, '\n'};
+    static const unsigned char kOld[8] = {0x89, 'O', 'P', 'B', '\r', '\n', 0x1A, '\n'};
+    return got == 0 || (got == 8 && (std::memcmp(head, kCurrent, 8) == 0 || std::memcmp(head, kOld, 8) == 0));
+}
+
+// Removes the temporary files of Creates that a crash cut short in folder. A file that another
+// Create is still writing is open without sharing, cannot be opened here and stays.
+template <class Char> void RemoveCreateLeftovers(const std::basic_string<Char>& folder)
+{
+    FindData d{};
+    const std::basic_string<Char> pattern = LongForm(folder + Widen<Char>("~pb????.tmp"));
+    const HANDLE find = FindFirst(pattern.c_str(), &d);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::basic_string<Char> name = FoundName(d, Char());
+        if (name.size() != 11)
+            continue;
+        const std::basic_string<Char> full = LongForm(folder + name);
+        const HANDLE f = OpenAlone(full.c_str());
+        if (f == INVALID_HANDLE_VALUE)
+            continue;
+        const bool leftover = LooksLikeCreateLeftover(f);
+        CloseHandle(f);
+        if (leftover)
+            Delete(full.c_str());
+    } while (FindNext(find, &d, Char()));
+    FindClose(find);
+}
+
+// Creates a new temporary file beside path; *temp receives its name.
+template <class Char> HANDLE CreateTemp(const Char* path, std::basic_string<Char>* temp)
+{
+    const std::basic_string<Char> folder = FolderOf(path);
+    RemoveCreateLeftovers(folder);
     static unsigned counter = 0;
-    const std::string suffix = ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-    std::basic_string<Char> t(path);
-    t.append(suffix.begin(), suffix.end());
-    return t;
+    const unsigned seed = unsigned(GetCurrentProcessId()) * 7919u + unsigned(GetTickCount64());
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char name[16];
+        std::snprintf(name, sizeof name, "~pb%04X.tmp", (seed + ++counter * 40503u) & 0xFFFFu);
+        *temp = LongForm(folder + Widen<Char>(name));
+        const HANDLE t = CreateNew(temp->c_str());
+        if (IsOpenHandle(t) || GetLastError() != ERROR_FILE_EXISTS)
+            return t;
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 // A new empty book is written in full beside the target and then moved over it, so that a crash never
@@ -405,8 +514,8 @@ template <class F> int CreateImpl(typename F::Handle* h, const typename F::Char*
         if (attrs & FILE_ATTRIBUTE_READONLY)
             return pbk::kReadOnly;
     }
-    const auto temp = TempName(path);
-    const HANDLE t = CreateNew(temp.c_str());
+    std::basic_string<typename F::Char> temp;
+    const HANDLE t = CreateTemp(path, &temp);
     if (!IsOpenHandle(t))
         return OpenErrorCode(GetLastError(), false);
     int rc;
@@ -415,7 +524,7 @@ template <class F> int CreateImpl(typename F::Handle* h, const typename F::Char*
         rc = pbk::CreateBook(tf, F::kFormat);
     }
     CloseHandle(t);
-    if (rc == pbk::kOk && !Move(temp.c_str(), path))
+    if (rc == pbk::kOk && !Move(temp.c_str(), LongForm(std::basic_string<typename F::Char>(path)).c_str()))
         rc = OpenErrorCode(GetLastError(), false);
     if (rc != pbk::kOk) {
         Delete(temp.c_str());
@@ -536,6 +645,32 @@ template <class F> int ModifyEntryImpl(typename F::Handle* h, std::uint16_t id, 
     return ChangeImpl<F>(h, [&](Book& b) { return pbk::ModifyRecord(b, id, rec, &AnsiToWide); });
 }
 
+// A batch of changes committed at once (BeginChanges, CommitChanges, CancelChanges).
+enum class BatchStep { Begin, Commit, Cancel };
+template <class F> int BatchImpl(typename F::Handle* h, BatchStep step)
+{
+    Session* s = nullptr;
+    bool readOnly = false;
+    int rc = Resolve<F>(h, &s, &readOnly);
+    if (rc != pbk::kOk)
+        return rc;
+    Win32BookFile bf(F::GetFile(h));
+    switch (step) {
+    case BatchStep::Begin:
+        if (readOnly)
+            return pbk::kReadOnly;
+        return s->engine->InBatch() ? pbk::kArgument : s->engine->BeginBatch(bf);
+    case BatchStep::Commit:
+        return s->engine->InBatch() ? s->engine->CommitBatch(bf) : pbk::kArgument;
+    case BatchStep::Cancel:
+        if (!s->engine->InBatch())
+            return pbk::kArgument;
+        s->engine->CancelBatch(bf);
+        return pbk::kOk;
+    }
+    return pbk::kArgument;
+}
+
 // Every entry point runs under the process lock, and no exception leaves the library.
 template <class Fn> int Guarded(Fn fn)
 {
@@ -606,6 +741,19 @@ PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveFromGroup(PbeHandleCurrent* h, std
                   }));
 }
 
+PB_EXPORT std::int32_t PB_STORE_CALL WPbBeginChanges(PbeHandleCurrent* h, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return BatchImpl<CurrentFormat>(h, BatchStep::Begin); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbCommitChanges(PbeHandleCurrent* h, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return BatchImpl<CurrentFormat>(h, BatchStep::Commit); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL WPbCancelChanges(PbeHandleCurrent* h, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return BatchImpl<CurrentFormat>(h, BatchStep::Cancel); }));
+}
+
 // ---- old format ------------------------------------------------------------------------------------
 
 PB_EXPORT std::int32_t PB_STORE_CALL PbCreatePhonebook(PbeHandleOld* h, const char* path, std::int32_t* code)
@@ -660,4 +808,16 @@ PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveFromGroup(PbeHandleOld* h, std::uin
     return Finish(code, Guarded([&] {
                       return ChangeImpl<OldFormat>(h, [&](Book& b) { return pbk::RemoveMember(b, group, entry); });
                   }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbBeginChanges(PbeHandleOld* h, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return BatchImpl<OldFormat>(h, BatchStep::Begin); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbCommitChanges(PbeHandleOld* h, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return BatchImpl<OldFormat>(h, BatchStep::Commit); }));
+}
+PB_EXPORT std::int32_t PB_STORE_CALL PbCancelChanges(PbeHandleOld* h, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return BatchImpl<OldFormat>(h, BatchStep::Cancel); }));
 }

@@ -1,5 +1,8 @@
 #include "Win32BookFile.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
 constexpr std::uint64_t kLockOffset = std::uint64_t(1) << 40;
@@ -10,6 +13,45 @@ OVERLAPPED At(std::uint64_t offset)
     ov.Offset = DWORD(offset);
     ov.OffsetHigh = DWORD(offset >> 32);
     return ov;
+}
+
+// The lock files held, by book handle (a batch holds its lock across calls). Callers run one at a time.
+std::map<HANDLE, HANDLE>& LockFiles()
+{
+    static std::map<HANDLE, HANDLE> files;
+    return files;
+}
+
+// For tests: PB_STORE_NO_BYTE_LOCKS=1 makes LockFileEx answer "not supported", as some network file
+// systems do.
+bool ByteLocksDisabled()
+{
+    wchar_t value[4] = {};
+    return GetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", value, 4) == 1 && value[0] == L'1';
+}
+
+bool IsUnsupported(DWORD err)
+{
+    return err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION || err == ERROR_INVALID_PARAMETER ||
+           err == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// The lock file's path: the book's full path (long-path form) and ".lck".
+bool LockFilePath(HANDLE book, std::wstring* out)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(book, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+        if (n == 0)
+            return false;
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(n + 1);
+    }
+    *out = path + L".lck";
+    return true;
 }
 
 } // namespace
@@ -77,25 +119,62 @@ bool Win32BookFile::Truncate(std::uint64_t size)
     return SetFileInformationByHandle(m_file, FileEndOfFileInfo, &info, sizeof info) != FALSE;
 }
 
-bool Win32BookFile::Lock(bool exclusive)
+int Win32BookFile::Lock(bool exclusive)
 {
+    if (m_deadline == 0)
+        m_deadline = GetTickCount64() + kLockWaitMs;
     const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    const ULONGLONG deadline = GetTickCount64() + 10000;
-    for (DWORD wait = 0;; wait = wait < 8 ? wait + 1 : 8) {
+    const bool byteLocks = !ByteLocksDisabled();
+    for (DWORD wait = 0; byteLocks; wait = wait < 8 ? wait + 1 : 8) {
         OVERLAPPED ov = At(kLockOffset);
         if (LockFileEx(m_file, flags, 0, 1, 0, &ov))
-            return true;
+            return pbk::kOk;
         const DWORD err = GetLastError();
+        if (IsUnsupported(err))
+            break;
         if (err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING)
-            return false;
-        if (GetTickCount64() > deadline)
-            return false;
+            return pbk::kIo;
+        if (GetTickCount64() > m_deadline)
+            return pbk::kLockFailed;
+        Sleep(wait);
+    }
+
+    // No byte-range locks here: the lock file beside the book.
+    std::wstring path;
+    if (!LockFilePath(m_file, &path))
+        return exclusive ? pbk::kReadOnly : pbk::kOk;
+    int denials = 0;
+    for (DWORD wait = 1;; wait = wait < 16 ? wait * 2 : 16) {
+        const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (lock != INVALID_HANDLE_VALUE) {
+            LockFiles()[m_file] = lock;
+            return pbk::kOk;
+        }
+        const DWORD err = GetLastError();
+        // Access is denied also for a moment while another program's lock file is being deleted;
+        // only a denial that lasts means a folder the user may not write.
+        if (err == ERROR_ACCESS_DENIED && ++denials <= 5) {
+            Sleep(wait);
+            continue;
+        }
+        if (err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION)
+            return exclusive ? pbk::kReadOnly : pbk::kOk;
+        if (GetTickCount64() > m_deadline)
+            return pbk::kLockFailed;
         Sleep(wait);
     }
 }
 
 void Win32BookFile::Unlock()
 {
+    auto& files = LockFiles();
+    auto it = files.find(m_file);
+    if (it != files.end()) {
+        CloseHandle(it->second);
+        files.erase(it);
+        return;
+    }
     OVERLAPPED ov = At(kLockOffset);
     UnlockFileEx(m_file, 0, 1, 0, &ov);
 }

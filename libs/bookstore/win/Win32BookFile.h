@@ -13,11 +13,21 @@ public:
     bool Flush() override;
     bool Size(std::uint64_t* size) override;
     bool Truncate(std::uint64_t size) override;
-    // Locks a byte far beyond any book's data (so reads and writes are never blocked by it), retrying
-    // for up to ten seconds while another process holds it.
-    bool Lock(bool exclusive) override;
+    // Locks a byte far beyond any book's data (so reads and writes are never blocked by it). While
+    // another process holds it, retries until kLockWaitMs after the first Lock of this object (one
+    // entry-point call) and then answers kLockFailed: the book is in use.
+    //
+    // A file system without byte-range locks (LockFileEx answers "not supported") gets a lock file
+    // instead: "<book>.lck" beside the book, created without sharing and deleted on close (so a crash
+    // leaves none behind), which every reader and writer of the book holds for its call. When that
+    // file cannot be created (a folder the user may not write), reads go ahead without a lock (every
+    // read is checked against its checksums) and changes answer kReadOnly.
+    int Lock(bool exclusive) override;
     void Unlock() override;
+
+    static constexpr DWORD kLockWaitMs = 2000;
 
 private:
     HANDLE m_file;
+    ULONGLONG m_deadline = 0;
 };

@@ -1,6 +1,8 @@
 // Cuts the writes of every kind of change at every point (and tears the write in progress at every
-// byte of a slot and along each record list), and drops unflushed writes as a power failure may;
-// the book must then open in the state before the change or the state after it.
+// byte of a slot and along each record list), drops unflushed writes as a power failure may, and
+// (books of the sector layout) zeroes or leaves stale any one 512-byte sector of any write since the
+// last flush, as a drive without sector-atomic writes may; the book must then open in the state before
+// the change or the state after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,10 +47,12 @@ struct Change {
 };
 
 // A book with `entries` entries and a group holding the first few.
-std::vector<std::uint8_t> MakeBase(pbk::Format format, int entries)
+std::vector<std::uint8_t> MakeBase(pbk::Format format, int entries, const pbk::Layout& layout = pbk::kNewLayout)
 {
     MemoryBookFile file;
-    EXPECT_EQ(pbk::CreateBook(file, format), pbk::kOk);
+    Book empty;
+    empty.format = format;
+    EXPECT_EQ(pbk::CreateBook(file, empty, layout), pbk::kOk);
     pbk::BookSession s(format, &pbk::Latin1ToWide);
     EXPECT_EQ(s.Change(file, [&](Book& b) {
         std::uint16_t id = 0;
@@ -93,6 +97,17 @@ std::vector<Change> Changes()
         {"remove group", [](Book& b) { return pbk::RemoveRecord(b, IdOf(b, u"Team")); }},
         {"add member", [](Book& b) { return pbk::AddMember(b, IdOf(b, u"Team"), IdOf(b, u"Person 2")); }},
         {"remove member", [](Book& b) { return pbk::RemoveMember(b, IdOf(b, u"Team"), IdOf(b, u"Person 1")); }},
+        // A batch (as deletion, conversion and import use): many changes, one commit.
+        {"batch", [](Book& b) {
+             int rc = pbk::RemoveRecord(b, IdOf(b, u"Person 0"));
+             for (int i = 0; i < 30 && rc == pbk::kOk; ++i) {
+                 std::uint16_t id = 0;
+                 rc = pbk::AddRecord(b, Entry("Batch " + std::to_string(i), "7"), &pbk::Latin1ToWide, &id);
+                 if (rc == pbk::kOk)
+                     rc = pbk::AddMember(b, IdOf(b, u"Team"), id);
+             }
+             return rc;
+         }},
         // Records that change their order cannot be logged: the whole list is written anew.
         {"rewrite in full", [](Book& b) {
              std::rotate(b.records.begin(), b.records.begin() + 1, b.records.end());
@@ -131,18 +146,21 @@ std::vector<std::size_t> TornLengths(std::size_t len)
     return out;
 }
 
-class CrashTest : public testing::TestWithParam<std::tuple<pbk::Format, int>> {};
+constexpr std::size_t kSector = 512;
+
+class CrashTest : public testing::TestWithParam<std::tuple<pbk::Format, int, int>> {};
 
 TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
 {
-    const auto [format, entries] = GetParam();
+    const auto [format, entries, version] = GetParam();
+    const pbk::Layout& layout = *pbk::LayoutOfVersion(std::uint16_t(version));
     int checked = 0;
     // Two commits in a row per change, so that both slots and both placements of the record list
     // (before and after the list in use) are cut.
     for (int round = 0; round < 2; ++round) {
         for (const Change& change : Changes()) {
             SCOPED_TRACE(std::string(change.what) + " round " + std::to_string(round));
-            std::vector<std::uint8_t> base = MakeBase(format, entries);
+            std::vector<std::uint8_t> base = MakeBase(format, entries, layout);
             if (round == 1) {
                 MemoryBookFile pre(base);
                 pbk::BookSession s(format, &pbk::Latin1ToWide);
@@ -153,7 +171,13 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
             ASSERT_EQ(Recover(base, format, &before), pbk::kOk);
             MemoryBookFile file(base);
             pbk::BookSession s(format, &pbk::Latin1ToWide);
-            ASSERT_EQ(s.Change(file, change.apply), pbk::kOk);
+            if (std::string(change.what) == "batch") {
+                ASSERT_EQ(s.BeginBatch(file), pbk::kOk);
+                ASSERT_EQ(s.Change(file, change.apply), pbk::kOk);
+                ASSERT_EQ(s.CommitBatch(file), pbk::kOk);
+            } else {
+                ASSERT_EQ(s.Change(file, change.apply), pbk::kOk);
+            }
             ASSERT_EQ(Recover(file.data, format, &after), pbk::kOk);
             ASSERT_FALSE(SameRecords(before, after));
 
@@ -191,15 +215,48 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
                     ASSERT_TRUE(SameRecords(got, before) || SameRecords(got, after));
                     ++checked;
                 }
+                if (layout.sector == 1)
+                    continue; // the packed layout shares sectors between its parts: no sector faults
+                // A crash at op k (op k itself complete): one sector of one write since the last flush
+                // is zeroed or keeps what it held before that write.
+                const std::size_t upTo = std::min(k + 1, ops.size());
+                for (std::size_t w = lastFlush; w < upTo; ++w) {
+                    if (ops[w].kind != FileOp::Write)
+                        continue;
+                    const std::uint64_t first = ops[w].offset / kSector;
+                    const std::uint64_t last = (ops[w].offset + ops[w].bytes.size() - 1) / kSector;
+                    for (std::uint64_t sector = first; sector <= last; ++sector) {
+                        for (bool zero : {true, false}) {
+                            std::vector<std::uint8_t> image = base;
+                            for (std::size_t i = 0; i < upTo; ++i) {
+                                if (i != w) {
+                                    MemoryBookFile::Apply(image, ops[i], ops[i].bytes.size());
+                                    continue;
+                                }
+                                const std::vector<std::uint8_t> stale = image;
+                                MemoryBookFile::Apply(image, ops[i], ops[i].bytes.size());
+                                for (std::uint64_t b = sector * kSector; b < (sector + 1) * kSector && b < image.size(); ++b)
+                                    image[b] = zero || b >= stale.size() ? 0 : stale[b];
+                            }
+                            Book got;
+                            ASSERT_EQ(Recover(image, format, &got), pbk::kOk)
+                                << (zero ? "zeroed" : "stale") << " sector " << sector << " of op " << w << " before " << k;
+                            ASSERT_TRUE(SameRecords(got, before) || SameRecords(got, after))
+                                << (zero ? "zeroed" : "stale") << " sector " << sector << " of op " << w << " before " << k;
+                            ++checked;
+                        }
+                    }
+                }
             }
         }
     }
     RecordProperty("cuts", checked);
 }
 
+// Books of the sector layout, and of the packed layout that earlier versions wrote (changed in place).
 INSTANTIATE_TEST_SUITE_P(Books, CrashTest,
                          testing::Combine(testing::Values(pbk::Format::Current, pbk::Format::Old),
-                                          testing::Values(3, 40)));
+                                          testing::Values(3, 40), testing::Values(2, 1)));
 
 TEST(CrashTest, AFailedWriteChangesNothing)
 {

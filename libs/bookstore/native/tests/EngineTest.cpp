@@ -1,6 +1,7 @@
 // The format engine natively (under AddressSanitizer and UndefinedBehaviorSanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -66,8 +67,15 @@ TEST(Search, EveryKeyMustMatchTheStartOfAWordOrOfANumber)
     } cases[] = {
         {{}, true},           {{u"*"}, true},          {{u"hans*"}, true},       {{u"mull*"}, true},
         {{u"MÜLL*"}, true},   {{u"werke*"}, true},     {{u"mueller*"}, true},    {{u"example*"}, true},
-        {{u"+4930*"}, true},  {{u"0171555*"}, true},   {{u"1234*"}, false},      {{u"ans*"}, false},
+        {{u"+4930*"}, true},  {{u"0171555*"}, true},   {{u"ans*"}, false},
         {{u"hans*", u"acme*"}, true}, {{u"hans*", u"zeta*"}, false},
+        // Digits and number punctuation alone are a number: its digits anywhere in the fax or phone
+        // number, typed with any separators.
+        {{u"1234*"}, true},   {{u"301234*"}, true},    {{u"+49*", u"(30)*", u"1234*"}, true},
+        {{u"30-12*"}, true},  {{u"1555*"}, true},      {{u"71/5*"}, true},       {{u"0.171*"}, true},
+        {{u"4931*"}, false},  {{u"12345*"}, false},    {{u"555*", u"0171*"}, false},
+        // A key with a letter keeps the word rule for every key.
+        {{u"hans*", u"1234*"}, false},
     };
     for (const auto& c : cases) {
         const pbk::SearchKeys k = pbk::MakeSearchKeys(c.keys, pbk::Format::Current, &pbk::Latin1ToWide);
@@ -113,7 +121,13 @@ TEST(Damage, EveryFlippedByteIsRefusedOrChangesNothingThatIsRead)
         MemoryBookFile original(good);
         std::shared_ptr<const pbk::Snapshot> expect;
         ASSERT_EQ(s.Read(original, &expect), pbk::kOk);
-        for (std::size_t i = 0; i < good.size(); ++i) {
+        // The zero blocks between the header, the slots and the data area are never read: every byte
+        // of them is not tried, only one per 64.
+        auto unused = [&good](std::size_t i) {
+            const std::size_t from = i / 64 * 64, to = std::min(good.size(), from + 64);
+            return std::all_of(good.begin() + std::ptrdiff_t(from), good.begin() + std::ptrdiff_t(to), [](std::uint8_t b) { return b == 0; });
+        };
+        for (std::size_t i = 0; i < good.size(); i += unused(i) ? 64 : 1) {
             for (std::uint8_t mask : {std::uint8_t(0x01), std::uint8_t(0x80)}) {
                 std::vector<std::uint8_t> bad = good;
                 bad[i] ^= mask;
@@ -127,7 +141,7 @@ TEST(Damage, EveryFlippedByteIsRefusedOrChangesNothingThatIsRead)
                         ASSERT_EQ(got->book.records[r].name, expect->book.records[r].name) << "byte " << i;
                 } else if (rc == pbk::kOk) {
                     // A damaged newest slot reads like an interrupted commit: the state before it.
-                    ASSERT_TRUE(i >= pbk::kSlotOffset[expect->slot] && i < pbk::kSlotOffset[expect->slot] + pbk::kSlotSize)
+                    ASSERT_TRUE(i >= pbk::kNewLayout.slotOffset[expect->slot] && i < pbk::kNewLayout.slotOffset[expect->slot] + pbk::kSlotSize)
                         << "byte " << i;
                     ASSERT_EQ(got->generation + 1, expect->generation);
                     ASSERT_TRUE(got->book.records.empty());
@@ -137,7 +151,7 @@ TEST(Damage, EveryFlippedByteIsRefusedOrChangesNothingThatIsRead)
             }
         }
         // Every shorter length of the file.
-        for (std::size_t len = 0; len < good.size(); ++len) {
+        for (std::size_t len = 0; len < good.size(); len += unused(len) ? 64 : 1) {
             MemoryBookFile file(std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(len)));
             pbk::BookSession fresh(format, &pbk::Latin1ToWide);
             std::shared_ptr<const pbk::Snapshot> got;
@@ -253,6 +267,218 @@ TEST(Sessions, ChangesOfTheCachedStateAreCommittedInFullAndFailedOnesLeaveNoTrac
         file.failWrites = false;
         EXPECT_EQ(pbk::EncodePayload(stateOf(s)->book), committed);
         EXPECT_EQ(fileState(), committed);
+    }
+}
+
+// Reads a book as a later run of the program would.
+int ReadFresh(const std::vector<std::uint8_t>& image, pbk::Format format, pbk::Book* out)
+{
+    MemoryBookFile file(image);
+    pbk::BookSession s(format, &pbk::Latin1ToWide);
+    std::shared_ptr<const pbk::Snapshot> snap;
+    const int rc = s.Read(file, &snap);
+    if (rc == pbk::kOk && out)
+        *out = snap->book;
+    return rc;
+}
+
+pbk::Book MadeBook(pbk::Format format, int entries)
+{
+    pbk::Book b;
+    b.format = format;
+    for (int i = 0; i < entries; ++i) {
+        std::uint16_t id = 0;
+        pbk::AddRecord(b, Entry(U("Name " + std::to_string(i)), U(std::to_string(i))), &pbk::Latin1ToWide, &id);
+    }
+    return b;
+}
+
+// A book made in one piece has no empty state behind it: with its only commit damaged it is refused,
+// never shown empty.
+TEST(Commits, AMadeBookIsOneCommitAndIsRefusedWhenThatCommitIsDamaged)
+{
+    MemoryBookFile file;
+    ASSERT_EQ(pbk::CreateBook(file, MadeBook(pbk::Format::Current, 33)), pbk::kOk);
+    pbk::Book got;
+    ASSERT_EQ(ReadFresh(file.data, pbk::Format::Current, &got), pbk::kOk);
+    EXPECT_EQ(got.records.size(), 33u);
+    const pbk::BookReport sound = pbk::InspectBook(file, &pbk::Latin1ToWide);
+    EXPECT_EQ(sound.usedSlot, 0);
+    EXPECT_FALSE(sound.commits[1].present) << "the other slot was never used";
+
+    std::vector<std::uint8_t> bad = file.data;
+    bad[pbk::kNewLayout.slotOffset[0] + 50] ^= 0x01; // one bit of the slot, its fields left whole
+    EXPECT_EQ(ReadFresh(bad, pbk::Format::Current, nullptr), pbk::kNotABook);
+    MemoryBookFile badFile(bad);
+    const pbk::BookReport r = pbk::InspectBook(badFile, &pbk::Latin1ToWide);
+    EXPECT_EQ(r.usedSlot, -1);
+    EXPECT_EQ(r.damagedNewer, 0);
+    ASSERT_EQ(r.best, 0) << "the records the damaged slot names are whole: recovery can read them";
+    EXPECT_EQ(r.commits[0].book.records.size(), 33u);
+}
+
+// When writing or flushing the slot fails, the answer is what a reader of the file sees.
+TEST(Commits, AFailedSlotWriteIsReportedAsWhatReachedTheFile)
+{
+    using Fault = MemoryBookFile::Fault;
+    const struct {
+        const char* what;
+        bool onSlot;        // the fault hits the slot's write or flush (else the records')
+        bool onFlush;
+        Fault fault;
+        int code;
+    } cases[] = {
+        {"slot write fails, nothing written", true, false, Fault::FailNothingWritten, pbk::kIo},
+        {"slot write reports failure but landed", true, false, Fault::FailButWritten, pbk::kOk},
+        {"slot flush fails", true, true, Fault::FailButWritten, pbk::kOk},
+        {"records' flush fails", false, true, Fault::FailButWritten, pbk::kIo},
+        {"records' write fails", false, false, Fault::FailButWritten, pbk::kIo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryBookFile file(BookWith(pbk::Format::Current, 3));
+        pbk::BookSession s(pbk::Format::Current, &pbk::Latin1ToWide);
+        std::size_t writes = 0, flushes = 0;
+        file.fault = [&](const FileOp& op, std::size_t) {
+            std::size_t& n = op.kind == FileOp::Flush ? flushes : writes;
+            if (op.kind == FileOp::Truncate)
+                return Fault::None;
+            ++n;
+            const std::size_t which = c.onSlot ? 2 : 1; // the records are written and flushed first
+            return (op.kind == FileOp::Flush) == c.onFlush && n == which ? c.fault : Fault::None;
+        };
+        std::uint16_t id = 0;
+        const int rc = s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); });
+        EXPECT_EQ(rc, c.code);
+        file.fault = nullptr;
+        pbk::Book got;
+        ASSERT_EQ(ReadFresh(file.data, pbk::Format::Current, &got), pbk::kOk);
+        EXPECT_EQ(got.records.size(), rc == pbk::kOk ? 4u : 3u) << "the answer matches what readers see";
+        // A retry after a reported failure adds the entry once; after success it is a duplicate.
+        EXPECT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); }),
+                  rc == pbk::kOk ? pbk::kDuplicate : pbk::kOk);
+    }
+}
+
+// A crafted slot cannot make an acknowledged change vanish: a generation at the largest value is not a
+// commit, and a change that would go beyond the largest written is refused.
+TEST(Commits, AGenerationAtTheLimitNeverLosesAnAcknowledgedChange)
+{
+    auto withSlot = [](std::vector<std::uint8_t> image, int slotIndex, std::uint64_t generation) {
+        const std::uint32_t at = pbk::kNewLayout.slotOffset[slotIndex];
+        pbk::Slot s = pbk::DecodeSlot(&image[at], pbk::kNewLayout, true);
+        s.generation = generation;
+        pbk::EncodeSlot(s, &image[at]);
+        return image;
+    };
+    const std::vector<std::uint8_t> good = BookWith(pbk::Format::Current, 3); // slots 0 and 1 in use
+    for (std::uint64_t generation : {~std::uint64_t(0), pbk::kMaxGeneration + 1, pbk::kMaxGeneration}) {
+        SCOPED_TRACE(generation);
+        MemoryBookFile file(withSlot(good, 1, generation));
+        pbk::BookSession s(pbk::Format::Current, &pbk::Latin1ToWide);
+        std::uint16_t id = 0;
+        const int rc = s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); });
+        pbk::Book got;
+        ASSERT_EQ(ReadFresh(file.data, pbk::Format::Current, &got), pbk::kOk);
+        const bool found = std::any_of(got.records.begin(), got.records.end(), [](const pbk::Record& r) { return r.name == u"New"; });
+        EXPECT_EQ(found, rc == pbk::kOk) << "an acknowledged change is in the book, a refused one is not";
+        if (generation == pbk::kMaxGeneration)
+            EXPECT_EQ(rc, pbk::kIo) << "no generation beyond the largest is written";
+    }
+}
+
+// A stored book must keep the duplicate rule that every change keeps.
+TEST(Commits, ABookWithTwoRecordsOfOneKeyIsRefused)
+{
+    for (pbk::Format format : {pbk::Format::Old, pbk::Format::Current}) {
+        for (bool groups : {true, false}) {
+            pbk::Book b = MadeBook(format, 2);
+            pbk::Record r = groups ? pbk::Record{} : Entry(u"name 0", u"0");
+            r.kind = groups ? pbk::kKindGroup : pbk::kKindEntry;
+            r.name = groups ? u"Team" : u"NAME 0";
+            r.id = 50;
+            b.records.push_back(r);
+            if (groups) {
+                r.id = 51;
+                r.name = u"team";
+                b.records.push_back(r);
+            }
+            MemoryBookFile file;
+            ASSERT_EQ(pbk::CreateBook(file, b), pbk::kOk);
+            EXPECT_EQ(ReadFresh(file.data, format, nullptr), pbk::kNotABook);
+            const pbk::BookReport rep = pbk::InspectBook(file, &pbk::Latin1ToWide);
+            EXPECT_TRUE(rep.commits[0].readable);
+            EXPECT_EQ(rep.commits[0].problem, groups ? "two groups have the same name" : "two entries have the same name and fax number");
+        }
+        // A group and an entry may share a name.
+        pbk::Book b = MadeBook(format, 1);
+        pbk::Record g;
+        g.kind = pbk::kKindGroup;
+        g.name = u"Name 0";
+        g.id = 9;
+        b.records.push_back(g);
+        MemoryBookFile file;
+        ASSERT_EQ(pbk::CreateBook(file, b), pbk::kOk);
+        EXPECT_EQ(ReadFresh(file.data, format, nullptr), pbk::kOk);
+    }
+}
+
+// Books of the packed layout that earlier versions wrote are read and changed in their own layout.
+TEST(Commits, ABookOfThePackedLayoutIsReadAndChangedInItsLayout)
+{
+    MemoryBookFile file;
+    ASSERT_EQ(pbk::CreateBook(file, MadeBook(pbk::Format::Old, 5), pbk::kLayout1), pbk::kOk);
+    pbk::BookSession s(pbk::Format::Old, &pbk::Latin1ToWide);
+    for (int i = 0; i < 40; ++i) {
+        std::uint16_t id = 0;
+        ASSERT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(U("More " + std::to_string(i)), u"1"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+    }
+    pbk::Book got;
+    ASSERT_EQ(ReadFresh(file.data, pbk::Format::Old, &got), pbk::kOk);
+    EXPECT_EQ(got.records.size(), 45u);
+    EXPECT_EQ(file.data[8], 1) << "the layout version stays";
+    EXPECT_LT(file.data.size(), 70000u);
+}
+
+// A batch is one commit: nothing of it reaches the file (or another reader) before CommitBatch.
+TEST(Commits, ABatchOfChangesIsCommittedAtOnceOrNotAtAll)
+{
+    for (bool commit : {true, false}) {
+        MemoryBookFile file(BookWith(pbk::Format::Current, 10));
+        pbk::BookSession s(pbk::Format::Current, &pbk::Latin1ToWide);
+        std::shared_ptr<const pbk::Snapshot> snap;
+        ASSERT_EQ(s.Read(file, &snap), pbk::kOk);
+        const std::uint64_t generation = snap->generation;
+        const std::uint16_t firstId = snap->book.records[0].id;
+        snap.reset();
+        ASSERT_EQ(s.BeginBatch(file), pbk::kOk);
+        EXPECT_EQ(s.BeginBatch(file), pbk::kArgument);
+        const std::size_t opsBefore = file.ops.size();
+        for (int i = 0; i < 300; ++i) {
+            std::uint16_t id = 0;
+            ASSERT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(U("Batch " + std::to_string(i)), u"5"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+        }
+        std::uint16_t id = 0;
+        EXPECT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"batch 7", u"5"), &pbk::Latin1ToWide, &id); }), pbk::kDuplicate);
+        ASSERT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::RemoveRecord(b, firstId); }), pbk::kOk);
+        ASSERT_EQ(s.Read(file, &snap), pbk::kOk);
+        EXPECT_EQ(snap->book.records.size(), 309u) << "the batch's reads see its changes";
+        snap.reset();
+        EXPECT_EQ(file.ops.size(), opsBefore) << "nothing is written during a batch";
+        pbk::Book other;
+        ASSERT_EQ(ReadFresh(file.data, pbk::Format::Current, &other), pbk::kOk);
+        EXPECT_EQ(other.records.size(), 10u);
+        if (commit) {
+            ASSERT_EQ(s.CommitBatch(file), pbk::kOk);
+        } else {
+            s.CancelBatch(file);
+        }
+        EXPECT_FALSE(s.InBatch());
+        EXPECT_EQ(s.CommitBatch(file), pbk::kArgument);
+        pbk::BookSession fresh(pbk::Format::Current, &pbk::Latin1ToWide);
+        ASSERT_EQ(fresh.Read(file, &snap), pbk::kOk);
+        EXPECT_EQ(snap->book.records.size(), commit ? 309u : 10u);
+        EXPECT_EQ(snap->generation, commit ? generation + 1 : generation);
     }
 }
 

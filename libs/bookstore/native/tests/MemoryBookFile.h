@@ -2,6 +2,7 @@
 // A book file in memory that records every change it receives, for the crash test and the fuzzer.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "BookFile.h"
@@ -33,13 +34,15 @@ public:
             return false;
         const auto* p = static_cast<const std::uint8_t*>(src);
         ops.push_back({FileOp::Write, offset, std::vector<std::uint8_t>(p, p + len)});
-        Apply(data, ops.back(), len);
-        return true;
+        const Fault f = fault ? fault(ops.back(), ops.size() - 1) : Fault::None;
+        if (f != Fault::FailNothingWritten)
+            Apply(data, ops.back(), len);
+        return f == Fault::None;
     }
     bool Flush() override
     {
         ops.push_back({FileOp::Flush, 0, {}});
-        return true;
+        return !fault || fault(ops.back(), ops.size() - 1) == Fault::None;
     }
     bool Size(std::uint64_t* size) override
     {
@@ -52,7 +55,7 @@ public:
         Apply(data, ops.back(), 0);
         return true;
     }
-    bool Lock(bool) override { return true; }
+    int Lock(bool) override { return pbk::kOk; }
     void Unlock() override {}
 
     // Applies an operation to an image; a write only with its first `prefix` bytes (a torn write).
@@ -71,4 +74,7 @@ public:
     std::vector<std::uint8_t> data;
     std::vector<FileOp> ops;
     bool failWrites = false;
+    // Injected failures: asked for every write and flush (with its index in ops).
+    enum class Fault { None, FailNothingWritten, FailButWritten };
+    std::function<Fault(const FileOp&, std::size_t)> fault;
 };
