@@ -26,7 +26,7 @@ def warning_shown():
 
 
 def main():
-    win, unix = j.c_path("e2e-help", "long-help.xpb")
+    win, unix = j.c_path("e2e_help", "long_help.xpb")   # no "-h" in the path: it would be taken for the option
     os.makedirs(os.path.dirname(unix), exist_ok=True)
     if os.path.exists(unix):
         os.remove(unix)
