@@ -49,12 +49,15 @@ def topics_in_code(root):
     """{topic: [file:line, ...]} for every string literal handed to ShowHelpTopic, directly or through a
     named constant of the same file. Tests, the build and the declaration of ShowHelpTopic are skipped."""
     topics = {}
-    for path in glob.glob(os.path.join(root, "**", "*.cpp"), recursive=True) + \
-            glob.glob(os.path.join(root, "**", "*.h"), recursive=True):
+    sources = []
+    for folder, dirs, names in os.walk(root):
+        rel_folder = os.path.relpath(folder, root)
+        # Not the program: build folders (with their Wine prefixes), tests, benchmarks, the libraries.
+        dirs[:] = [d for d in dirs if not (d.startswith(("build", ".")) or d in ("tests", "bench")
+                                           or (rel_folder == "." and d == "libs"))]
+        sources += [os.path.join(folder, n) for n in names if n.endswith((".cpp", ".h"))]
+    for path in sorted(sources):
         rel = os.path.relpath(path, root)
-        parts = rel.split(os.sep)
-        if parts[0].startswith("build") or "tests" in parts or "bench" in parts or parts[0] == "libs":
-            continue
         text = open(path, encoding="utf-8", errors="replace").read()
         for call in CALL.finditer(text):
             argument = call_argument(text, call.end() - 1)
@@ -68,7 +71,7 @@ def topics_in_code(root):
                     found += LITERAL.findall(m.group(1))
             if not found:
                 fault("%s:%d: cannot tell which topic this ShowHelpTopic call opens" % (rel, line))
-            for topic in found:
+            for topic in sorted(set(found)):
                 topics.setdefault(topic, []).append("%s:%d" % (rel, line))
     return topics
 
