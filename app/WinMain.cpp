@@ -4,6 +4,7 @@
 
 #include "ActivationContext.h"
 #include "CommandLineOptions.h"
+#include "Help.h"
 #include "PhoneBookDlg.h"
 #include "ProcessState.h"
 #include "StartupOptions.h"
@@ -41,6 +42,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 
     const CommandLineOptions options = ReadStartupOptions(commandLine);
     LoadTextLibrary(options.printerName);
+    UseShippedHelpWhenNoneGiven();
 
     const CPString className = ProcessState::GetTextResourceLoader().LoadStringW(TextId::MainWindowClassName);
 

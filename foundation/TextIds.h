@@ -138,6 +138,7 @@ constexpr UINT ImportSummaryBookFull = 3269;      // summary, fourth sentence: %
 
 // Help
 constexpr UINT NoInternetForHelp = 1768;          // message: help on the web needs Internet access (title Help)
+constexpr UINT HelpLocationTooLong = 4617;        // message: the help topic's location is too long to open (title Help)
 
 // About box
 constexpr UINT AboutTitle = 3225;                 // About box title
@@ -175,7 +176,7 @@ constexpr UINT All[] = {
     FieldFirstName, FieldLastName, FieldFaxNumber, FieldOrganisation, FieldPhoneNumber,
     FieldEmailAddress, FieldMailbox, NoNameFieldChosen, NoFaxFieldChosen, FilePathEmpty,
     FileCannotBeOpened, ImportSummaryAdded, ImportSummaryRejected, ImportSummaryRejectedAndDuplicates, ImportSummaryDuplicates,
-    ImportSummaryBookFull, NoInternetForHelp, AboutTitle, ApplicationName, TrademarkNotice,
+    ImportSummaryBookFull, NoInternetForHelp, HelpLocationTooLong, AboutTitle, ApplicationName, TrademarkNotice,
     VersionLabel, RightsLine, LibraryReadingOrder};
 
 }  // namespace TextId

@@ -14,7 +14,7 @@ class CAboutDlg : public CDialogBase
 {
 public:
     // The build's version text, shown after the version label, and the years put into the rights line.
-    static constexpr const wchar_t* kVersionText = L"5.0.0";
+    static constexpr const wchar_t* kVersionText = PB_VERSION_WTEXT;   // the project version (CMakeLists.txt)
     static constexpr const wchar_t* kRightsYears = L"2024-2026";
 
     // Runs the box modally, owned by owner. Returns IDOK, or -1 when the box cannot be created.
