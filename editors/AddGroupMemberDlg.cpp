@@ -191,12 +191,21 @@ void CAddGroupMemberDlg::UpdateRemoveButton()
 
 INT_PTR CAddGroupMemberDlg::OnNotify(const NMHDR& header)
 {
+    if (header.idFrom != IDC_ADDMEMBERS_MEMBERS && header.idFrom != IDC_ADDMEMBERS_ENTRIES)
+        return FALSE;
+    // A list emptied at once needs no notification per row: a refill of 1000 rows would send 1000.
+    if (header.code == LVN_DELETEALLITEMS) {
+        ::SetWindowLongPtrW(m_window, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
+    // The buttons follow the selection; other notifications (a row inserted, ...) cannot change it, so a
+    // refill does not cost a button update per row.
     if (header.idFrom == IDC_ADDMEMBERS_MEMBERS && m_lower) {
-        UpdateRemoveButton();
-        m_lower->OnNotify(WM_NOTIFY, static_cast<UINT>(header.idFrom), &header);
+        if (m_lower->OnNotify(WM_NOTIFY, static_cast<UINT>(header.idFrom), &header) || header.code == NM_CLICK)
+            UpdateRemoveButton();
     } else if (header.idFrom == IDC_ADDMEMBERS_ENTRIES && m_upper) {
-        UpdateAddButton();
-        m_upper->OnNotify(WM_NOTIFY, static_cast<UINT>(header.idFrom), &header);
+        if (m_upper->OnNotify(WM_NOTIFY, static_cast<UINT>(header.idFrom), &header) || header.code == NM_CLICK)
+            UpdateAddButton();
     }
     return FALSE;
 }

@@ -191,8 +191,15 @@ INT_PTR CPhonebookGroupDlg::OnNotify(const NMHDR& header)
 {
     if (header.idFrom != IDC_GROUP_MEMBERS || !m_members)
         return FALSE;
-    m_members->OnNotify(WM_NOTIFY, static_cast<UINT>(header.idFrom), &header);
-    UpdateButtons();
+    // A list emptied at once needs no notification per row.
+    if (header.code == LVN_DELETEALLITEMS) {
+        ::SetWindowLongPtrW(m_window, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
+    // Only a change of the selection (or a click) updates the buttons: filling 999 members sends a
+    // notification per row, which must not cost a button update each.
+    if (m_members->OnNotify(WM_NOTIFY, static_cast<UINT>(header.idFrom), &header) || header.code == NM_CLICK)
+        UpdateButtons();
     return FALSE;
 }
 
