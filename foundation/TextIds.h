@@ -147,6 +147,9 @@ constexpr UINT TrademarkNotice = 1589;            // About box static 1395: trad
 constexpr UINT VersionLabel = 3973;               // About box static 1286: version label, followed by a blank and the version
 constexpr UINT RightsLine = 4187;                 // About box static 1288: rights line with the build's years
 
+// Group editor, added
+constexpr UINT GroupMembersNotSaved = 4401;       // message: the store refused a membership change. %s group name, %d store code
+
 // Reserved by every text library, not shown: "1" when the library's language is written right to left,
 // "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage).
 constexpr UINT LibraryReadingOrder = 1;
@@ -177,6 +180,6 @@ constexpr UINT All[] = {
     FieldEmailAddress, FieldMailbox, NoNameFieldChosen, NoFaxFieldChosen, FilePathEmpty,
     FileCannotBeOpened, ImportSummaryAdded, ImportSummaryRejected, ImportSummaryRejectedAndDuplicates, ImportSummaryDuplicates,
     ImportSummaryBookFull, NoInternetForHelp, HelpLocationTooLong, AboutTitle, ApplicationName, TrademarkNotice,
-    VersionLabel, RightsLine, LibraryReadingOrder};
+    VersionLabel, RightsLine, LibraryReadingOrder, GroupMembersNotSaved};
 
 }  // namespace TextId

@@ -11,6 +11,8 @@
 #include "ConvertPhonebookDlg.h"
 #include "Help.h"
 #include "ListViewUIControl.h"
+#include "PhonebookEntryDlg.h"
+#include "PhonebookGroupDlg.h"
 #include "RegistryKey.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
@@ -302,6 +304,11 @@ bool CPhoneBookDlg::OnCommand(WORD id)
     case IDC_MAIN_EDIT:
     case ID_EDIT_SELECTED:
         OnEdit();
+        break;
+    case IDOK:
+        // Enter: on a row of the list it edits that row, as a double-click does.
+        if (m_list && ::GetFocus() == m_list->GetListWindow())
+            OnEdit();
         break;
     case IDC_MAIN_NEW_ENTRY:
     case ID_NEW_ENTRY:
@@ -621,17 +628,82 @@ void CPhoneBookDlg::OnOpenBookCommand()
 
 void CPhoneBookDlg::OnEdit()
 {
-    // Editing an entry or group needs the editors, which this window does not carry yet: nothing happens.
+    if (!m_phonebook || !m_list || m_phonebook->GetSelectedCount() != 1)
+        return;
+    CPhonebook& book = *m_phonebook;
+    const int row = book.GetSelectedRow();
+    // A book that may not be changed from this window (read-only, or on a shared location) is only shown.
+    const bool readOnly = book.m_db.IsReadOnly() || !m_editable;
+    if (book.IsEntryRow(row)) {
+        CPhonebookEntryDlg editor(true, m_location == LocationShared);
+        editor.SetPhonebook(&book);
+        editor.SetNewEntry(false);
+        editor.SetReadOnly(readOnly);
+        editor.Run(m_window);
+    } else {
+        const auto groupId = static_cast<WORD>(m_list->GetItemParam(row) & 0xFFFF);
+        if (groupId == 255)
+            return;
+        {
+            CPhonebookGroupDlg editor(groupId);
+            editor.SetReadOnly(readOnly);
+            if (editor.Begin(&book, false))
+                editor.Run(m_window);
+            book.UsePrimaryList(m_list.get());
+        }
+    }
+    RefreshAfterEditor();
 }
 
 void CPhoneBookDlg::OnNewEntry()
 {
-    // Needs the entry editor, which this window does not carry yet: nothing happens.
+    if (!CanAddRecords() || m_phonebook->m_db.CheckFull(m_phonebook->GetRowCount(), true))
+        return;
+    {
+        CPhonebookEntryDlg editor(true, m_location == LocationShared);
+        editor.SetPhonebook(m_phonebook.get());
+        editor.SetNewEntry(true);
+        editor.SetReadOnly(false);
+        editor.Run(m_window);
+        m_phonebook->AttachPrimaryList(m_list.get());
+    }
+    RefreshAfterEditor();
 }
 
 void CPhoneBookDlg::OnNewGroup()
 {
-    // Needs the group editor, which this window does not carry yet: nothing happens.
+    if (!CanAddRecords() || m_phonebook->m_db.CheckFull(m_phonebook->GetRowCount(), true))
+        return;
+    {
+        CPhonebookGroupDlg editor(0);
+        if (editor.Begin(m_phonebook.get(), true))
+            editor.Run(m_window);
+        m_phonebook->AttachPrimaryList(m_list.get());
+    }
+    RefreshAfterEditor();
+}
+
+bool CPhoneBookDlg::CanAddRecords() const
+{
+    // The same rule as the enabled state of the new-entry and new-group buttons.
+    return m_phonebook && m_list && m_editable && m_phonebook->IsBookOpen();
+}
+
+void CPhoneBookDlg::RefreshAfterEditor()
+{
+    // The row the user worked on (the editor may have stepped to another) stays selected when it is
+    // still listed; otherwise the refresh's own first row is.
+    const int row = m_phonebook->GetSelectedRow();
+    const LPARAM param = row >= 0 ? m_list->GetItemParam(row) : 0;
+    m_phonebook->Refresh(true);
+    m_phonebook->UsePrimaryList(m_list.get());
+    if (row < 0)
+        return;
+    const int found = m_list->FindItemByParam(param);
+    if (found >= 0) {
+        m_phonebook->SelectRow(found);
+        ::SendMessageW(m_list->GetListWindow(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(found), FALSE);
+    }
 }
 
 void CPhoneBookDlg::OnDelete()

@@ -128,6 +128,9 @@ private:
     void OnDelete();
     void OnNewEntry();
     void OnNewGroup();
+    bool CanAddRecords() const;
+    // After an editor: the main list is the primary list again and shows the book anew.
+    void RefreshAfterEditor();
     void OnCopyToPersonalBook();
     void OnHelp();
     void OnAbout();

@@ -38,4 +38,9 @@ std::wstring WriteBook(const std::wstring& path, bool currentFormat, const Book&
 // ("[name]:member count"), in the store's order. Empty with *error set when it cannot be read.
 std::vector<std::wstring> ReadBook(const std::wstring& path, bool currentFormat, std::wstring* error);
 
+// A current-format book in full, read back through the store library: each entry as
+// "name|fax|organisation|phone|e-mail|mailbox", each group as "[name]:member name,member name" (member
+// names sorted). Empty with *error set when it cannot be read.
+std::vector<std::wstring> ReadBookDetails(const std::wstring& path, std::wstring* error);
+
 }  // namespace fixture

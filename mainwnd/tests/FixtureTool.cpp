@@ -6,6 +6,8 @@
 //                                                    option (-f, -p, ...) is in double quotes, as the editor's
 //                                                    options need (wine itself would escape such quotes);
 //                                                    waits for it and exits with its exit code
+//   mainwnd_fixture details BOOK                     prints every entry with its six fields ("name|fax|org|phone|
+//                                                    e-mail|mailbox") and every group with its members' names
 //   mainwnd_fixture inspect TITLE                    prints the visible top-level window of that title: its
 //                                                    place ("window X Y W H", screen pixels), its controls
 //                                                    ("control ID CLASS enabled visible X Y W H TEXT") and
@@ -148,6 +150,18 @@ int wmain(int argc, wchar_t** argv)
             if (n > 0)
                 std::printf("%s\n", line);
         }
+        return 0;
+    }
+    // details BOOK: every entry with its six fields and every group with its members' names.
+    if (argc >= 3 && std::wcscmp(argv[1], L"details") == 0) {
+        std::wstring error;
+        const auto records = fixture::ReadBookDetails(argv[2], &error);
+        if (!error.empty()) {
+            std::fwprintf(stderr, L"%ls\n", error.c_str());
+            return 1;
+        }
+        for (const auto& record : records)
+            std::printf("%s\n", Utf8(record).c_str());
         return 0;
     }
     if (argc >= 3 && std::wcscmp(argv[1], L"inspect") == 0)

@@ -1,0 +1,354 @@
+// editors_bench.exe [runs]: the editors of the running PhoneBookEditor.exe, measured from this process.
+//   open group   Edit on a group of 999 members until the group editor shows all 999 rows, painted
+//   keystroke    one key in the add-members search field (the field emptied: 999 entries listed again;
+//                a letter typed: the entries it matches), until the list is painted
+//   floor        the same rows, from memory, into the same list of the same template in this process:
+//                repainting off, rows in, one sort, one repaint
+// The book (999 entries and the group "Everyone" of all of them, 1000 records) is made in the temp folder.
+// Prints medians, least times and the ratios to the floor.
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "BookFixture.h"
+#include "CPhonebook.h"
+#include "ListViewUIControl.h"
+#include "TextResourceLoader.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kMembers = 999;
+const wchar_t* const kMainTitle = L"Fax Phone Book";
+const wchar_t* const kGroupTitle = L"Edit Group";
+const wchar_t* const kAddMembersTitle = L"Add Members to Group";
+
+struct Row
+{
+    std::wstring name, fax;
+};
+
+INT_PTR CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context)
+{
+    const auto& rows = *reinterpret_cast<const std::vector<Row>*>(context);
+    return _wcsicmp(rows[static_cast<size_t>(first)].name.substr(0, 49).c_str(),
+                    rows[static_cast<size_t>(second)].name.substr(0, 49).c_str());
+}
+
+// The floor: the rows from memory into the empty list with repainting off, one sort, one repaint.
+double FillFromMemory(HWND list, const std::vector<Row>& rows)
+{
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    Pump();
+    const double t0 = bench::NowMs();
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = static_cast<int>(i);
+        item.pszText = const_cast<wchar_t*>(rows[i].name.c_str());
+        item.lParam = static_cast<LPARAM>(i);
+        const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        LVITEMW cell{};
+        cell.iSubItem = 1;
+        cell.pszText = const_cast<wchar_t*>(rows[i].fax.c_str());
+        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    }
+    SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rows), reinterpret_cast<LPARAM>(&CompareRows));
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    return bench::NowMs() - t0;
+}
+
+struct Search
+{
+    DWORD process;
+    const wchar_t* title;
+    HWND found;
+};
+
+// The visible top-level window of the editor's process with that title, or null.
+HWND FindEditorWindow(DWORD process, const wchar_t* title)
+{
+    Search search{process, title, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t text[128] = {};
+            GetWindowTextW(window, text, 128);
+            if (owner == s->process && IsWindowVisible(window) && wcscmp(text, s->title) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int Rows(HWND list)
+{
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 10000, &count);
+    return static_cast<int>(count);
+}
+
+// Waits (polling) for a window of the editor with that title whose list control holds rows rows.
+HWND WaitFor(DWORD process, const wchar_t* title, int listId, int rows, double timeoutMs)
+{
+    const double end = bench::NowMs() + timeoutMs;
+    while (bench::NowMs() < end) {
+        if (HWND window = FindEditorWindow(process, title)) {
+            if (listId == 0 || Rows(GetDlgItem(window, listId)) == rows)
+                return window;
+        }
+        Sleep(0);
+    }
+    return nullptr;
+}
+
+bool WaitGone(DWORD process, const wchar_t* title)
+{
+    const double end = bench::NowMs() + 10000;
+    while (bench::NowMs() < end) {
+        if (!FindEditorWindow(process, title))
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+// Everything the editor still has to do for window, its paint included.
+void Settle(HWND window, HWND list)
+{
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
+    UpdateWindow(list);
+}
+
+void Report(const char* what, const std::vector<double>& measured, const std::vector<double>& floor)
+{
+    const double m = bench::Median(measured), f = bench::Median(floor);
+    std::printf("%-34s median %7.1f ms (least %7.1f)   floor median %6.1f ms (least %6.1f)   ratio %.2f\n", what, m,
+                bench::Least(measured), f, bench::Least(floor), f > 0 ? m / f : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    TextResourceLoader::Initialize(bench::EnglishTextLibrary().c_str(), false);
+
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"pbeditors-bench\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring bookPath = folder + L"group999.xpb";
+    fixture::Book book;
+    book.entries = fixture::SampleBook(kMembers, 0).entries;
+    fixture::Group everyone{L"Everyone", {}};
+    for (int i = 0; i < kMembers; ++i)
+        everyone.members.push_back(i);
+    book.groups.push_back(everyone);
+    const std::wstring error = fixture::WriteBook(bookPath, true, book);
+    if (!error.empty()) {
+        std::printf("cannot make the book: %ls\n", error.c_str());
+        return 1;
+    }
+    std::vector<Row> all;
+    std::vector<Row> startingWithA;
+    for (const fixture::Entry& e : book.entries) {
+        all.push_back({e.name, e.fax});
+        // What the letter "a" finds: a word of the name or organisation beginning with it.
+        const std::wstring words = L" " + e.name + L" " + e.organisation;
+        if (words.find(L" A") != std::wstring::npos || words.find(L" a") != std::wstring::npos)
+            startingWithA.push_back({e.name, e.fax});
+    }
+
+    // The floor's lists: the member list of the group editor's template and the entry list of the
+    // add-members dialog's template, with the view model's two columns.
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HWND groupHost = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUP_EDITOR), nullptr, HostProc, 0);
+    HWND addHost = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_ADD_MEMBERS), nullptr, HostProc, 0);
+    ShowWindow(groupHost, SW_SHOW);
+    ShowWindow(addHost, SW_SHOW);
+    ListViewUIControl groupList(IDC_GROUP_MEMBERS), addList(IDC_ADDMEMBERS_ENTRIES);
+    groupList.Attach(groupHost);
+    addList.Attach(addHost);
+    CPhonebook columns(groupHost);
+    columns.SetupColumns(groupList);
+    columns.SetupColumns(addList);
+    Pump();
+
+    // The parts, in this process before the editor opens the book: the members read from the store, the
+    // member list filled from them, and the add-members dialog's refresh of all entries.
+    {
+        ListViewUIControl primary(IDC_ADDMEMBERS_ENTRIES), members(IDC_GROUP_MEMBERS);
+        HWND primaryHost = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_ADD_MEMBERS), nullptr, HostProc, 0);
+        HWND membersHost = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUP_EDITOR), nullptr, HostProc, 0);
+        primary.Attach(primaryHost);
+        members.Attach(membersHost);
+        CPhonebook model(primaryHost);
+        model.m_db.SetCurrentFormat(true);
+        if (model.m_db.Open(bookPath.c_str(), 0, true)) {
+            model.AttachPrimaryList(&primary);
+            model.m_db.SetSearchText(CPString());
+            std::vector<double> read, fill, refresh;
+            WORD groupId = 0;
+            model.Refresh(true);
+            for (const SharedPtr<PhonebookEntry>& record : model.GetResultList())
+                if (record && record->name[0] == L'[')
+                    groupId = static_cast<WORD>(record->id & 0xFFFF);
+            for (int run = 0; run < runs; ++run) {
+                double t0 = bench::NowMs();
+                model.m_db.LoadGroup(groupId);
+                model.m_db.GetGroupMembers(model.GetResultList());
+                read.push_back(bench::NowMs() - t0);
+                model.AttachSecondaryList(&members);
+                model.SetupColumns(members);
+                t0 = bench::NowMs();
+                model.Fill(false);
+                UpdateWindow(members.GetListWindow());
+                fill.push_back(bench::NowMs() - t0);
+                model.AttachSecondaryList(nullptr);
+                t0 = bench::NowMs();
+                model.Refresh(false);
+                UpdateWindow(primary.GetListWindow());
+                refresh.push_back(bench::NowMs() - t0);
+            }
+            std::printf("parts in this process: members read %.1f ms (%zu), member list filled %.1f ms, "
+                        "entries refreshed %.1f ms (medians)\n",
+                        bench::Median(read), model.GetResultList().size(), bench::Median(fill), bench::Median(refresh));
+            model.CloseBook();
+        }
+        DestroyWindow(primaryHost);
+        DestroyWindow(membersHost);
+    }
+
+    // The running editor on the book, its list narrowed to the group's row (which the refresh selects).
+    const std::wstring exe = bench::ExeFolder() + L"PhoneBookEditor.exe";
+    std::wstring line = L"\"" + exe + L"\" -f \"" + bookPath + L"\"";
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION editor{};
+    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &editor)) {
+        std::printf("cannot start %ls\n", exe.c_str());
+        return 1;
+    }
+    const DWORD pid = editor.dwProcessId;
+    int status = 1;
+    do {
+        HWND main = WaitFor(pid, kMainTitle, IDC_MAIN_LIST, kMembers + 1, 60000);
+        if (!main) {
+            std::printf("the editor's main window did not show the book\n");
+            break;
+        }
+        SendMessageW(GetDlgItem(main, IDC_MAIN_SEARCH_TEXT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Everyone"));
+        if (!WaitFor(pid, kMainTitle, IDC_MAIN_LIST, 1, 10000)) {
+            std::printf("the search did not narrow the list to the group\n");
+            break;
+        }
+
+        std::vector<double> open, openFloor;
+        HWND group = nullptr;
+        for (int run = 0; run < runs; ++run) {
+            openFloor.push_back(FillFromMemory(groupList.GetListWindow(), all));
+            const double t0 = bench::NowMs();
+            PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_EDIT_SELECTED, 1), 0);
+            group = WaitFor(pid, kGroupTitle, IDC_GROUP_MEMBERS, kMembers, 30000);
+            if (!group)
+                break;
+            Settle(group, GetDlgItem(group, IDC_GROUP_MEMBERS));
+            open.push_back(bench::NowMs() - t0);
+            if (run + 1 < runs) {
+                PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(group, IDCANCEL)));
+                WaitGone(pid, kGroupTitle);
+                // The main window reads the book again after the editor: that is not part of the next open.
+                Settle(main, GetDlgItem(main, IDC_MAIN_LIST));
+            }
+        }
+        if (!group) {
+            std::printf("the group editor did not show the %d members\n", kMembers);
+            break;
+        }
+
+        PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDC_GROUP_ADD, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(group, IDC_GROUP_ADD)));
+        HWND add = WaitFor(pid, kAddMembersTitle, 0, 0, 30000);
+        if (!add) {
+            std::printf("the add-members dialog did not open\n");
+            break;
+        }
+        HWND search = GetDlgItem(add, IDC_ADDMEMBERS_SEARCH_TEXT);
+        HWND entries = GetDlgItem(add, IDC_ADDMEMBERS_ENTRIES);
+        SendMessageW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        Settle(add, entries);
+        if (Rows(entries) != kMembers) {
+            std::printf("the add-members dialog lists %d entries, not %d\n", Rows(entries), kMembers);
+            break;
+        }
+        std::vector<double> typed, emptied, typedFloor, emptiedFloor, handledKey;
+        int typedRows = 0;
+        for (int run = 0; run < runs; ++run) {
+            typedFloor.push_back(FillFromMemory(addList.GetListWindow(), startingWithA));
+            double t0 = bench::NowMs();
+            SendMessageW(search, WM_CHAR, L'a', 1);
+            Settle(add, entries);
+            typed.push_back(bench::NowMs() - t0);
+            typedRows = Rows(entries);
+
+            emptiedFloor.push_back(FillFromMemory(addList.GetListWindow(), all));
+            t0 = bench::NowMs();
+            SendMessageW(search, WM_CHAR, VK_BACK, 1);
+            const double handled = bench::NowMs() - t0;
+            Settle(add, entries);
+            emptied.push_back(bench::NowMs() - t0);
+            handledKey.push_back(handled);
+        }
+        std::printf("book: %d entries and a group of all of them; %d runs\n", kMembers, runs);
+        Report("open the group editor (999 rows)", open, openFloor);
+        char label[64];
+        std::snprintf(label, sizeof label, "search key \"a\" (%d rows)", typedRows);
+        Report(label, typed, typedFloor);
+        Report("search key Backspace (999 rows)", emptied, emptiedFloor);
+        std::printf("  of which the key's own handling (until its message returned): median %.1f ms\n",
+                    bench::Median(handledKey));
+        if (typedRows != static_cast<int>(startingWithA.size()))
+            std::printf("note: the floor for \"a\" filled %zu rows\n", startingWithA.size());
+        PostMessageW(add, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(add, IDCANCEL)));
+        WaitGone(pid, kAddMembersTitle);
+        PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(group, IDCANCEL)));
+        WaitGone(pid, kGroupTitle);
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        status = 0;
+    } while (false);
+    if (WaitForSingleObject(editor.hProcess, 15000) != WAIT_OBJECT_0)
+        TerminateProcess(editor.hProcess, 1);
+    CloseHandle(editor.hThread);
+    CloseHandle(editor.hProcess);
+    DestroyWindow(groupHost);
+    DestroyWindow(addHost);
+    return status;
+}

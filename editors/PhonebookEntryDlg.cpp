@@ -1,0 +1,309 @@
+#include "PhonebookEntryDlg.h"
+#include <memory>
+#include "AddButtonTip.h"
+#include "CPhonebook.h"
+#include "EntryWarningDlg.h"
+#include "Help.h"
+#include "RuntimeLink.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+#include "resource.h"
+
+namespace {
+
+struct FieldSpec
+{
+    int editId;
+    int labelId;
+    UINT labelText;
+    int limit;
+};
+
+const FieldSpec kFieldSpecs[] = {
+    {IDC_ENTRY_NAME, IDC_ENTRY_NAME_LABEL, TextId::LabelName, CPhonebookEntryDlg::kNameLimit},
+    {IDC_ENTRY_FAX, IDC_ENTRY_FAX_LABEL, TextId::LabelFaxNumber, CPhonebookEntryDlg::kFaxLimit},
+    {IDC_ENTRY_ORGANIZATION, IDC_ENTRY_ORGANIZATION_LABEL, TextId::LabelOrganisation,
+     CPhonebookEntryDlg::kOrganizationLimit},
+    {IDC_ENTRY_PHONE, IDC_ENTRY_PHONE_LABEL, TextId::LabelPhoneNumber, CPhonebookEntryDlg::kPhoneLimit},
+    {IDC_ENTRY_EMAIL, IDC_ENTRY_EMAIL_LABEL, TextId::LabelEmailAddress, CPhonebookEntryDlg::kEmailLimit},
+    {IDC_ENTRY_MAILBOX, IDC_ENTRY_MAILBOX_LABEL, TextId::LabelMailbox, CPhonebookEntryDlg::kMailboxLimit},
+};
+
+using GetUserProfileDirectoryFn = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
+
+}  // namespace
+
+CPhonebookEntryDlg::CPhonebookEntryDlg(bool fromMainWindow, bool bookShared)
+    : CDialogBase(IDD_ENTRY_EDITOR, IDD_ENTRY_EDITOR_RTL),
+      m_fromMainWindow(fromMainWindow),
+      m_bookShared(bookShared),
+      m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
+{
+    m_previousButton.SetBitmaps(IDB_PREVIOUS_ENTRY, 0);
+    m_nextButton.SetBitmaps(IDB_NEXT_ENTRY, 0);
+    m_helpButton.SetBitmaps(IDB_HELP, 0);
+}
+
+CPhonebookEntryDlg::~CPhonebookEntryDlg() = default;
+
+INT_PTR CPhonebookEntryDlg::Run(HWND owner)
+{
+    const INT_PTR result = RunModal(owner, m_rightToLeft);
+    return result == 0 ? -1 : result;
+}
+
+INT_PTR CPhonebookEntryDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM && lParam) {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item.CtlID == IDC_ENTRY_PREVIOUS)
+            m_previousButton.DrawItem(item);
+        else if (item.CtlID == IDC_ENTRY_NEXT)
+            m_nextButton.DrawItem(item);
+        else if (item.CtlID == IDC_ENTRY_HELP)
+            m_helpButton.DrawItem(item);
+        return TRUE;
+    }
+    if (message == WM_DESTROY && m_phonebook)
+        m_phonebook->m_db.SetOwnerWindow(m_previousMessageOwner);
+    return CDialogBase::OnMessage(message, wParam, lParam);
+}
+
+BOOL CPhonebookEntryDlg::OnInitDialog()
+{
+    // The binding's messages (duplicate, full book) belong to this dialog while it runs, so that they are
+    // modal over it.
+    if (m_phonebook) {
+        m_previousMessageOwner = m_phonebook->m_db.GetOwnerWindow();
+        m_phonebook->m_db.SetOwnerWindow(m_window);
+    }
+    TextResourceLoader::LoadStringW(m_newEntry ? TextId::NewEntry : TextId::EntryEditorTitle).SetWindowTextW(m_window);
+    for (const FieldSpec& spec : kFieldSpecs)
+        TextResourceLoader::LoadStringW(spec.labelText).SetWindowTextW(GetItem(spec.labelId));
+    TextResourceLoader::LoadStringW(TextId::Ok).SetWindowTextW(GetItem(IDOK));
+    TextResourceLoader::LoadStringW(TextId::Cancel).SetWindowTextW(GetItem(IDCANCEL));
+    TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook).SetWindowTextW(GetItem(IDC_ENTRY_COPY_TO_PERSONAL));
+
+    for (CImageButton* button : {&m_previousButton, &m_nextButton}) {
+        button->buttonWidth = 24;
+        button->buttonHeight = 23;
+        button->imageWidthDlu = 14;
+        button->imageHeightDlu = 11;
+    }
+    m_helpButton.buttonWidth = 21;
+    m_helpButton.buttonHeight = 22;
+    m_helpButton.imageWidthDlu = 14;
+    m_helpButton.imageHeightDlu = 13;
+    m_previousButton.Attach(m_window, GetItem(IDC_ENTRY_PREVIOUS));
+    m_nextButton.Attach(m_window, GetItem(IDC_ENTRY_NEXT));
+    m_helpButton.Attach(m_window, GetItem(IDC_ENTRY_HELP));
+
+    if (m_readOnly) {
+        for (const FieldSpec& spec : kFieldSpecs)
+            ::SendDlgItemMessageW(m_window, spec.editId, EM_SETREADONLY, TRUE, 0);
+    } else {
+        const CPString faxCharacters = TextResourceLoader::LoadStringW(TextId::FaxCharacters);
+        const CPString mailboxCharacters = TextResourceLoader::LoadStringW(TextId::MailboxCharacters);
+        for (int i = 0; i < FieldCount; ++i)
+            ::SendDlgItemMessageW(m_window, kFieldSpecs[i].editId, EM_LIMITTEXT, kFieldSpecs[i].limit, 0);
+        m_fields[FieldName].Attach(IDC_ENTRY_NAME, m_window, nullptr);
+        m_fields[FieldName].SetCharacters(kNameForbidden, false);
+        m_fields[FieldFax].Attach(IDC_ENTRY_FAX, m_window, faxCharacters.GetString());
+        m_fields[FieldOrganization].Attach(IDC_ENTRY_ORGANIZATION, m_window, nullptr);
+        m_fields[FieldOrganization].SetCharacters(kBarForbidden, false);
+        m_fields[FieldPhone].Attach(IDC_ENTRY_PHONE, m_window, faxCharacters.GetString());
+        m_fields[FieldPhone].SetCharacters(kBarForbidden, false);
+        m_fields[FieldEmail].Attach(IDC_ENTRY_EMAIL, m_window, nullptr);
+        m_fields[FieldEmail].SetCharacters(kBarForbidden, false);
+        m_fields[FieldMailbox].Attach(IDC_ENTRY_MAILBOX, m_window, mailboxCharacters.GetString());
+    }
+
+    if (ShowsPersonalCheckBox())
+        ::ShowWindow(GetItem(IDC_ENTRY_COPY_TO_PERSONAL), SW_SHOW);
+
+    if (m_newEntry) {
+        ::ShowWindow(GetItem(IDC_ENTRY_PREVIOUS), SW_HIDE);
+        ::ShowWindow(GetItem(IDC_ENTRY_NEXT), SW_HIDE);
+    } else if (m_phonebook) {
+        const int row = m_phonebook->GetSelectedRow();
+        if (row >= 0)
+            LoadRow(row);
+    }
+
+    AddButtonTip(GetItem(IDC_ENTRY_NEXT), 1, TextResourceLoader::LoadStringW(TextId::NextEntry).GetString());
+    AddButtonTip(GetItem(IDC_ENTRY_PREVIOUS), 1, TextResourceLoader::LoadStringW(TextId::PreviousEntry).GetString());
+    return TRUE;
+}
+
+bool CPhonebookEntryDlg::OnCommand(WORD id)
+{
+    switch (id) {
+    case IDOK:
+        OnOK();
+        return true;
+    case IDCANCEL:
+        End(IDCANCEL);
+        return true;
+    case IDC_ENTRY_PREVIOUS:
+        OnStep(false);
+        return true;
+    case IDC_ENTRY_NEXT:
+        OnStep(true);
+        return true;
+    case IDC_ENTRY_HELP:
+        ShowHelpTopic(m_newEntry ? L"db_new_book_entry" : L"db_book_entry");
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPhonebookEntryDlg::LoadRow(int row)
+{
+    const CPString texts[FieldCount] = {
+        m_phonebook->GetName(row),         m_phonebook->GetFaxNumber(row),    m_phonebook->GetOrganization(row),
+        m_phonebook->GetPhoneNumber(row),  m_phonebook->GetEmailAddress(row), m_phonebook->GetMailbox(row),
+    };
+    for (int i = 0; i < FieldCount; ++i)
+        texts[i].SetWindowTextW(GetItem(kFieldSpecs[i].editId));
+}
+
+void CPhonebookEntryDlg::ReadFields()
+{
+    for (int i = 0; i < FieldCount; ++i) {
+        m_fields[i].Clean();
+        m_texts[i].GetWindowTextW(GetItem(kFieldSpecs[i].editId));
+    }
+}
+
+void CPhonebookEntryDlg::FocusName()
+{
+    ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetItem(IDC_ENTRY_NAME)), TRUE);
+}
+
+bool CPhonebookEntryDlg::CheckRequiredFields()
+{
+    ReadFields();
+    UINT missing = 0;
+    int field = IDC_ENTRY_NAME;
+    if (m_texts[FieldName].IsEmpty()) {
+        missing = TextId::NameMissing;
+    } else if (m_texts[FieldFax].IsEmpty()) {
+        missing = TextId::FaxNumberMissing;
+        field = IDC_ENTRY_FAX;
+    } else {
+        return true;
+    }
+    CEntryWarningDlg warning(TextId::RequiredFieldTitle, missing, TextId::MessageButton,
+                             ::LoadIconW(nullptr, IDI_WARNING));
+    warning.Run(m_window, m_rightToLeft);
+    ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetItem(field)), TRUE);
+    return false;
+}
+
+bool CPhonebookEntryDlg::Save()
+{
+    if (m_readOnly || !m_phonebook)
+        return false;
+    if (!CheckRequiredFields())
+        return false;
+    ReadFields();
+    if (m_newEntry) {
+        return m_phonebook->AddNewEntry(m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
+                                        m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox], true,
+                                        true) == CPhonebook::kCodeAdded;
+    }
+    return m_phonebook->ModifySelectedEntry(m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
+                                            m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox]);
+}
+
+void CPhonebookEntryDlg::OnOK()
+{
+    if (ShowsPersonalCheckBox() &&
+        ::SendDlgItemMessageW(m_window, IDC_ENTRY_COPY_TO_PERSONAL, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        CopyToPersonalBook();
+    if ((!m_newEntry && m_readOnly) || Save()) {
+        End(IDOK);
+        return;
+    }
+    // A warning has already put the focus on the field it names.
+    if (!m_texts[FieldName].IsEmpty() && !m_texts[FieldFax].IsEmpty())
+        FocusName();
+}
+
+void CPhonebookEntryDlg::OnStep(bool forward)
+{
+    if (!m_phonebook || m_newEntry)
+        return;
+    const int start = m_phonebook->GetSelectedRow();
+    if (start < 0)
+        return;
+    bool mayStep = m_readOnly;
+    if (!mayStep) {
+        ReadFields();
+        mayStep = m_phonebook->IsRowUnchanged(start, m_texts[FieldName], m_texts[FieldFax],
+                                              m_texts[FieldOrganization], m_texts[FieldPhone], m_texts[FieldEmail],
+                                              m_texts[FieldMailbox]) ||
+                  Save();
+    }
+    if (!mayStep) {
+        if (!m_texts[FieldName].IsEmpty() && !m_texts[FieldFax].IsEmpty())
+            FocusName();
+        return;
+    }
+    const int count = m_phonebook->GetRowCount();
+    if (count <= 0)
+        return;
+    int row = start;
+    do {
+        row = forward ? (row + 1) % count : (row == 0 ? count - 1 : row - 1);
+    } while (row != start && !m_phonebook->IsEntryRow(row));
+    m_phonebook->SelectRow(row);
+    LoadRow(row);
+}
+
+CPString CPhonebookEntryDlg::PersonalBookPath()
+{
+    // The system's own copy, never one from the current folder.
+    wchar_t systemFolder[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(systemFolder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH - 16)
+        return CPString();
+    CPString libraryPath = systemFolder;
+    libraryPath += L"\\userenv.dll";
+    HMODULE userenv = ::LoadLibraryW(libraryPath.GetString());
+    if (!userenv)
+        return CPString();
+    CPString path;
+    const auto getProfileDirectory = ui::GetProc<GetUserProfileDirectoryFn>(userenv, "GetUserProfileDirectoryW");
+    HANDLE token = nullptr;
+    if (getProfileDirectory && ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        wchar_t buffer[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (getProfileDirectory(token, buffer, &size))
+            path = buffer;
+        ::CloseHandle(token);
+    }
+    ::FreeLibrary(userenv);
+    if (path.IsEmpty())
+        return path;
+    path += L"\\My Documents\\default.pb";
+    return path;
+}
+
+void CPhonebookEntryDlg::CopyToPersonalBook()
+{
+    if (!CheckRequiredFields())
+        return;
+    ReadFields();
+    const CPString path = PersonalBookPath();
+    if (path.IsEmpty())
+        return;
+    auto personal = std::make_unique<CPhonebook>(m_window);
+    personal->m_db.SetCurrentFormat(true);
+    if (personal->m_db.Open(path, 0, false)) {
+        personal->AddNewEntry(m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization], m_texts[FieldPhone],
+                              m_texts[FieldEmail], m_texts[FieldMailbox], true, true);
+        personal->CloseBook();
+    }
+}

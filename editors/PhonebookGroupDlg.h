@@ -1,0 +1,86 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <memory>
+#include "DialogBase.h"
+#include "ImageButton.h"
+#include "Observer.h"
+#include "PEdit.h"
+
+class CPhonebook;
+class ListViewUIControl;
+
+// The group editor: a modal dialog (template 190, 32799 right to left) in which a group is created or
+// changed: its name and its member list. The member list is the view model's secondary list while the
+// dialog runs. Members come from the add-members dialog and are removed in the list; nothing reaches the
+// store before OK, which renames or creates the group and then brings the store's membership in line with
+// the list. A membership call the store refuses (other than "already a member" / "not a member") is shown
+// and the dialog stays open, so a group is never left half updated without a word.
+//
+// The opener constructs it, calls Begin, runs it only when Begin succeeded, and destroys it; destruction
+// gives the view model its primary list back and releases the binding's work PBE.
+class CPhonebookGroupDlg : public CDialogBase, public Observer
+{
+public:
+    // groupId: the identifier of the group being changed (the row's), 0 for a new group.
+    explicit CPhonebookGroupDlg(WORD groupId);
+    ~CPhonebookGroupDlg() override;
+
+    // Prepares the editor for phonebook: a new group, or the group of the view model's selected row.
+    // False (show no dialog) when that row is an entry, or the group's record cannot be read.
+    bool Begin(CPhonebook* phonebook, bool newGroup);
+    // Read-only also when the binding's book is writable (a book on a shared location); before Begin.
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool IsReadOnly() const { return m_readOnly; }
+
+    // Runs the dialog modally over owner (right-to-left twin when the language reads right to left).
+    // IDOK or IDCANCEL; -1 when it cannot be created.
+    INT_PTR Run(HWND owner);
+
+    // Observer: the member list reports double-clicks, selection changes and header clicks.
+    void Notify(std::uint32_t subjectId) override;
+
+    // The member list, read and replaced by the add-members dialog.
+    ListViewUIControl* GetMemberList() const { return m_members.get(); }
+    CPhonebook* GetPhonebook() const { return m_phonebook; }
+    bool IsRightToLeft() const { return m_rightToLeft; }
+    WORD GetGroupId() const { return m_groupId; }
+    bool IsNewGroup() const { return m_newGroup; }
+
+    // Group names take at most this many characters.
+    static constexpr int kNameLimit = 29;
+    // Message shown when the store refuses a membership change (text id, arguments: group name, code).
+    static constexpr int kAlreadyMember = 22;
+    static constexpr int kNotMember = 23;
+
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    // Updates the add and remove buttons (hidden when read-only; remove enabled with a selected member).
+    void UpdateButtons();
+
+private:
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD id) override;
+    INT_PTR OnNotify(const NMHDR& header) override;
+
+    void FillMembers();
+    void OnAddMembers();
+    void FocusName();
+    // Brings the store's membership of the group in line with the member list. False (after showing the
+    // store's refusal) when a call was refused for another reason than the member being in or out already.
+    bool WriteMembership();
+
+    PEdit m_name;
+    CPhonebook* m_phonebook = nullptr;
+    std::unique_ptr<ListViewUIControl> m_members;
+    bool m_newGroup = false;
+    bool m_readOnly = false;
+    WORD m_groupId;
+    bool m_rightToLeft;
+    HWND m_previousMessageOwner = nullptr;
+    CImageButton m_addButton;
+    CImageButton m_removeButton;
+    CImageButton m_helpButton;
+};
