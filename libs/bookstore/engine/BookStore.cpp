@@ -204,9 +204,9 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
         const CommitReport& d = r.commits[i];
         if (i == r.usedSlot || !d.present || d.slotSound)
             continue;
-        // A damaged slot counts as newer unless its (readable) generation says it is older.
-        const bool older = r.usedSlot >= 0 && d.readable &&
-                           d.slot.generation < r.commits[r.usedSlot].slot.generation;
+        // A damaged slot counts as newer unless its generation, as far as it can be read, is older
+        // (a slot torn before its generation was written is the commit before and lost nothing).
+        const bool older = r.usedSlot >= 0 && d.slot.generation < r.commits[r.usedSlot].slot.generation;
         if (!older)
             r.damagedNewer = i;
     }
