@@ -16,9 +16,11 @@ namespace {
 
 ShellExecuteFunction g_shellExecute = ShellExecuteW;
 
-// The longest address the shell takes, terminator included (the URL limit of the Internet functions:
-// a 32-character scheme, "://" with its terminator and a 2048-character rest).
-constexpr int kMaxUrlLength = 32 + 4 + 2048;
+// The longest address handed to the shell, terminator included. The URL limit of the Internet functions
+// is 2084 (a 32-character scheme, "://" with its terminator, a 2048-character rest), but the shell puts the
+// address into its handler's command line together with the handler's path (up to MAX_PATH) in a buffer
+// of 2048 characters: Wine's shell overruns its stack with addresses of about 1,960 characters already.
+constexpr int kMaxAddressLength = 2048 - MAX_PATH;
 
 constexpr wchar_t kFallbackHelpLanguage[] = L"en-US";
 
@@ -91,7 +93,7 @@ bool HelpTargetFitsShell(const CPString& target)
     if (scheme == 0)
         return target.GetLength() < MAX_PATH;
     if (target.Left(scheme).CompareNoCase(L"file") != 0)
-        return target.GetLength() < kMaxUrlLength;
+        return target.GetLength() < kMaxAddressLength;
     // The shell turns a file: address into its path first. Escapes only lengthen an address, so one that
     // cannot be turned into a path is judged by its own length.
     std::vector<wchar_t> path(target.GetLength() + 1);

@@ -18,8 +18,9 @@ CPString FormatHelpTarget(const CPString& helpPath, const CPString& topic);
 
 // Whether the shell can be handed target: a path (a drive path, a UNC path or a relative one) shorter than
 // MAX_PATH; a file: address whose path is shorter than MAX_PATH; any other address (a scheme of two or
-// more letters and a colon) shorter than the URL limit (INTERNET_MAX_URL_LENGTH, terminator included).
-// Longer targets overrun the shell's fixed buffers.
+// more letters and a colon) of at most 1787 characters (2048 - MAX_PATH, terminator included: room for the
+// handler's path in the shell's command line; below the URL limit of 2083). Longer targets overrun the
+// shell's fixed buffers.
 bool HelpTargetFitsShell(const CPString& target);
 
 // The help path of the pages that ship beside the program, for when neither -h nor the registry gives

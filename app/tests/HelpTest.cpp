@@ -193,7 +193,7 @@ TEST_F(ShowHelpTopicTest, AHelpPathLongerThanTheShellTakesOpensNothingAndSaysSo)
     EXPECT_FALSE(box.text.empty());
 }
 
-TEST_F(ShowHelpTopicTest, ALongWebAddressWithinTheUrlLimitIsOpened)
+TEST_F(ShowHelpTopicTest, ALongWebAddressWithinTheLimitIsOpened)
 {
     std::wstring address = L"https://help.example/" + std::wstring(1100, L'a') + L"?topic=%s";
     ProcessState::SetHelpPath(address.c_str());
@@ -211,7 +211,7 @@ std::wstring Repeat(const std::wstring& text, int times)
     return result;
 }
 
-TEST(HelpTargetFitsShell, PathsToMaxPathAddressesToTheUrlLimit)
+TEST(HelpTargetFitsShell, PathsToMaxPathAddressesToRoomForTheirHandler)
 {
     struct Case
     {
@@ -226,8 +226,9 @@ TEST(HelpTargetFitsShell, PathsToMaxPathAddressesToTheUrlLimit)
         {drive + std::wstring(MAX_PATH - drive.size(), L'x'), false},       // 260: no room for the terminator
         {L"\\\\server\\share\\" + std::wstring(1100, L'x'), false},
         {L"relative\\" + std::wstring(1100, L'x'), false},
-        {web + std::wstring(2083 - web.size(), L'x'), true},                // the URL limit
-        {web + std::wstring(2084 - web.size(), L'x'), false},
+        {web + std::wstring(1787 - web.size(), L'x'), true},                // room for the handler's path
+        {web + std::wstring(1788 - web.size(), L'x'), false},
+        {web + std::wstring(2000 - web.size(), L'x'), false},               // crashed the shell under Wine
         {L"mailto:" + std::wstring(3000, L'x'), false},
         // A file: address is judged by its path: escapes count as the one character they stand for.
         {file + Repeat(L"%20", 80) + L".htm", true},                      // 251 characters, a path of 87

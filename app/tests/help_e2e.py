@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Help on the running editor under Wine: started with a help path of 1,100 characters (-h), F1 and the
 Help button show the warning that the help location is too long, open nothing, and the editor keeps
-running and closes normally.
+running and closes normally; the same for F1 with a web address of 2,000 characters.
 
     help_e2e.py BUILD_DIR      (environment of scripts/wine-env; app/tests/help_e2e sets it up)
 """
@@ -41,6 +41,17 @@ def main():
         j.click(*main_window.centre(j.HELP))
         warning_shown()
         j.check(j.inspect(j.MAIN_TITLE) is not None, "the editor is gone after help")
+        code = editor.close()
+        j.check(code == 0, "exit code %s after closing" % code)
+    finally:
+        editor.kill()
+    # A web address of 2,000 characters: below the URL limit, but Wine's shell overruns its stack on it.
+    editor = j.Editor("-f", win, "-h", "https://help.example/" + "a" * 1960 + "?t=%s")
+    try:
+        j.wait_for(j.MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 5)
+        j.focus(j.MAIN_TITLE)
+        j.keys("F1")
+        warning_shown()
         code = editor.close()
         j.check(code == 0, "exit code %s after closing" % code)
     finally:

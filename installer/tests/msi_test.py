@@ -68,8 +68,8 @@ def digest(path):
     return hashlib.sha256(open(path, "rb").read()).hexdigest()
 
 
-def editor_command_lines():
-    """The command lines of the editor processes of this Wine prefix."""
+def editor_processes():
+    """(pid, command line) of every editor process of this Wine prefix."""
     found = []
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -80,24 +80,16 @@ def editor_command_lines():
         except OSError:
             continue
         if b"PhoneBookEditor.exe" in command and ("WINEPREFIX=" + PREFIX).encode() in environment:
-            found.append(command)
+            found.append((int(pid), command))
     return found
 
 
 def kill_editors():
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
+    for pid, _ in editor_processes():
         try:
-            command = open("/proc/%s/cmdline" % pid, "rb").read()
-            environment = open("/proc/%s/environ" % pid, "rb").read().split(b"\0")
+            os.kill(pid, 9)
         except OSError:
-            continue
-        if b"PhoneBookEditor.exe" in command and ("WINEPREFIX=" + PREFIX).encode() in environment:
-            try:
-                os.kill(int(pid), 9)
-            except OSError:
-                pass
+            pass
 
 
 def main():
@@ -153,7 +145,7 @@ def main():
         window = j.wait_for(j.MAIN_TITLE, timeout=60)
         rows = window.list_rows()
         expect(len(rows) == 8, "the editor opened through the association shows %d rows, not the book's 8" % len(rows))
-        expect(any(b"Program Files" in command for command in editor_command_lines()),
+        expect(any(b"Program Files" in command for _, command in editor_processes()),
                "the editor that opened the book is not the installed one")
         j.screenshot("installed-editor", j.MAIN_TITLE)
         j.focus(j.MAIN_TITLE)

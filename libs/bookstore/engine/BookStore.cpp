@@ -22,17 +22,18 @@ struct HeaderRead {
     std::uint8_t slotBytes[2][kSlotSize] = {};
 };
 
-// Reads the header (or, when it is damaged, its copy) and both slots.
+// Reads the header (or, when it is damaged, its copy) and both slots: one read of the file's first
+// 8 KiB and a slot covers them in either layout (a read costs more than its bytes, most of all on Wine).
 HeaderRead ReadHeader(IBookFile& file)
 {
     HeaderRead h;
-    std::uint8_t header[256];
+    std::uint8_t head[kLayout2.slotOffset[1] + kSlotSize];
     std::size_t got = 0;
-    if (!file.Read(0, header, sizeof header, &got)) {
+    if (!file.Read(0, head, sizeof head, &got)) {
         h.code = kIo;
         return h;
     }
-    h.kind = ClassifyHeader(header, got, &h.layout);
+    h.kind = ClassifyHeader(head, got, &h.layout);
     if (h.kind == HeaderKind::NotABook) {
         std::uint8_t copy[kHeaderBytes];
         const Layout* layout = nullptr;
@@ -48,12 +49,10 @@ HeaderRead ReadHeader(IBookFile& file)
     if (h.kind != HeaderKind::Current && h.kind != HeaderKind::Old)
         return h;
     for (int i = 0; i < 2; ++i) {
-        if (h.layout->slotOffset[i] + kSlotSize <= got) {
-            std::memcpy(h.slotBytes[i], header + h.layout->slotOffset[i], kSlotSize);
-        } else if (!file.Read(h.layout->slotOffset[i], h.slotBytes[i], kSlotSize, &got)) {
-            h.code = kIo;
-            return h;
-        } // a short file leaves the slot zero: no commit
+        // A file too short for a slot leaves it zero: no commit.
+        const std::size_t at = h.layout->slotOffset[i];
+        if (at < got)
+            std::memcpy(h.slotBytes[i], head + at, std::min<std::size_t>(kSlotSize, got - at));
         h.slots[i] = DecodeSlot(h.slotBytes[i], *h.layout);
     }
     return h;
@@ -205,9 +204,9 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
         const CommitReport& d = r.commits[i];
         if (i == r.usedSlot || !d.present || d.slotSound)
             continue;
-        // A damaged slot counts as newer unless its (readable) generation says it is older.
-        const bool older = r.usedSlot >= 0 && d.readable &&
-                           d.slot.generation < r.commits[r.usedSlot].slot.generation;
+        // A damaged slot counts as newer unless its generation, as far as it can be read, is older
+        // (a slot torn before its generation was written is the commit before and lost nothing).
+        const bool older = r.usedSlot >= 0 && d.slot.generation < r.commits[r.usedSlot].slot.generation;
         if (!older)
             r.damagedNewer = i;
     }

@@ -1,5 +1,6 @@
-// The 28 entry points of p2fpd02.dll (the 22 of the editor's table and the batch calls). Each one checks its arguments, finds (or rebuilds) the cached
-// state of the book behind the caller's handle record, and hands the work to the format engine.
+// The 28 entry points of p2fpd02.dll (the 22 of the editor's table and the 6 batch calls). Each one
+// checks its arguments, finds (or rebuilds) the cached state of the book behind the caller's handle
+// record, and hands the work to the format engine.
 //
 // The caller's handle record keeps, in bytes that belong to the store, a small state block (read-only
 // flag, format of the file, number of the cache session). There is no close entry point: sessions

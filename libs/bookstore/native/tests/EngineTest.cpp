@@ -317,6 +317,22 @@ TEST(Commits, AMadeBookIsOneCommitAndIsRefusedWhenThatCommitIsDamaged)
     EXPECT_EQ(r.commits[0].book.records.size(), 33u);
 }
 
+// verify's report: a damaged slot is a damaged newest commit unless its generation is older.
+TEST(Commits, TheReportTellsADamagedNewestCommitFromADamagedOlderOne)
+{
+    const std::vector<std::uint8_t> good = BookWith(pbk::Format::Current, 3); // generation 1 in slot 0, 2 in slot 1
+    for (int damaged : {0, 1}) {
+        std::vector<std::uint8_t> bad = good;
+        bad[pbk::kNewLayout.slotOffset[damaged] + 50] ^= 0x10;
+        MemoryBookFile file(bad);
+        const pbk::BookReport r = pbk::InspectBook(file, &pbk::Latin1ToWide);
+        EXPECT_EQ(r.usedSlot, damaged == 1 ? 0 : 1);
+        EXPECT_EQ(r.damagedNewer, damaged == 1 ? 1 : -1);
+        EXPECT_EQ(r.best, 1) << "the newest readable records are those of generation 2";
+        EXPECT_EQ(r.commits[1].book.records.size(), 3u);
+    }
+}
+
 // When writing or flushing the slot fails, the answer is what a reader of the file sees.
 TEST(Commits, AFailedSlotWriteIsReportedAsWhatReachedTheFile)
 {
