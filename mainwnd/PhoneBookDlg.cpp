@@ -392,10 +392,11 @@ void CPhoneBookDlg::OnRefillDue()
 {
     if (!m_refillPending || !m_phonebook)
         return;
-    // More keys waiting: they are handled first (posted messages come before input), and the timer, which
-    // comes after input and painting, refills once for all of them.
+    // More keys waiting (a key released is none): they are handled first (posted messages come before
+    // input), and the timer, which comes after input and painting, refills once for all of them.
     MSG waiting;
-    if (::PeekMessageW(&waiting, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_NOYIELD)) {
+    if (::PeekMessageW(&waiting, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD) ||
+        ::PeekMessageW(&waiting, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD)) {
         ::SetTimer(m_window, kRefillTimer, kRefillTimerMs, nullptr);
         return;
     }
@@ -699,6 +700,8 @@ void CPhoneBookDlg::OnDelete()
     if (!m_phonebook || m_phonebook->GetSelectedCount() < 1 || !m_editable)
         return;
     m_phonebook->DeleteSelected();
+    // Rows deleted while selected need not report their selection's end: the buttons are set once here.
+    UpdateSelectionButtons();
 }
 
 void CPhoneBookDlg::OnCopyToPersonalBook()
