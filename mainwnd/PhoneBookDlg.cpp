@@ -82,6 +82,16 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         OnDestroy();
         break;
+    case kRefillMessage:
+        m_refillPosted = false;
+        OnRefillDue();
+        break;
+    case WM_TIMER:
+        if (wParam == kRefillTimer) {
+            ::KillTimer(m_window, kRefillTimer);
+            OnRefillDue();
+        }
+        break;
     default:
         break;
     }
@@ -195,8 +205,31 @@ void CPhoneBookDlg::SetTitle()
 
 void CPhoneBookDlg::EnableNewButtons(bool enable)
 {
-    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_NEW_ENTRY), enable);
-    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_NEW_GROUP), enable);
+    SetButtonEnabled(IDC_MAIN_NEW_ENTRY, enable);
+    SetButtonEnabled(IDC_MAIN_NEW_GROUP, enable);
+    // Called wherever the editable state changes: the selection's buttons depend on it too.
+    UpdateSelectionButtons();
+}
+
+// Disabling a window costs a round trip and a WM_CANCELMODE even when it is disabled already: a button is
+// touched only when its state really changes.
+void CPhoneBookDlg::SetButtonEnabled(int controlId, bool enable)
+{
+    HWND button = ::GetDlgItem(m_window, controlId);
+    if (button && (::IsWindowEnabled(button) != FALSE) != enable)
+        ::EnableWindow(button, enable);
+}
+
+// Edit for exactly one selected row, Delete for one or more (both only while the book is editable), Copy to
+// the personal book for one or more.
+void CPhoneBookDlg::UpdateSelectionButtons()
+{
+    const int selected = m_list && m_list->GetListWindow()
+                             ? static_cast<int>(::SendMessageW(m_list->GetListWindow(), LVM_GETSELECTEDCOUNT, 0, 0))
+                             : 0;
+    SetButtonEnabled(IDC_MAIN_EDIT, selected == 1 && m_editable);
+    SetButtonEnabled(IDC_MAIN_DELETE, selected >= 1 && m_editable);
+    SetButtonEnabled(IDC_MAIN_COPY_TO_PERSONAL, selected >= 1);
 }
 
 int CPhoneBookDlg::JudgeLocation(const CPString& path)
@@ -356,6 +389,27 @@ void CPhoneBookDlg::OnSearchChanged()
     text.GetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT));
     m_phonebook->SetSearchText(text);
     m_phonebook->m_db.SetSearchText(text);
+    // The refill follows once the messages already waiting are handled (EN_CHANGE arrives inside the
+    // field's own handling of the key): the field paints first, and keys typed in a burst refill once.
+    m_refillPending = true;
+    if (!m_refillPosted)
+        m_refillPosted = ::PostMessageW(m_window, kRefillMessage, 0, 0) != FALSE;
+}
+
+void CPhoneBookDlg::OnRefillDue()
+{
+    if (!m_refillPending || !m_phonebook)
+        return;
+    // More keys waiting (a key released is none): they are handled first (posted messages come before
+    // input), and the timer, which comes after input and painting, refills once for all of them.
+    MSG waiting;
+    if (::PeekMessageW(&waiting, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD) ||
+        ::PeekMessageW(&waiting, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD)) {
+        ::SetTimer(m_window, kRefillTimer, kRefillTimerMs, nullptr);
+        return;
+    }
+    m_refillPending = false;
+    ::UpdateWindow(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT));
     m_phonebook->Refresh(true);
 }
 
@@ -364,10 +418,18 @@ INT_PTR CPhoneBookDlg::OnNotify(const NMHDR& notification)
     const NMHDR* header = &notification;
     if (header->idFrom != IDC_MAIN_LIST || !m_list)
         return FALSE;
-    const int selected = static_cast<int>(::SendMessageW(header->hwndFrom, LVM_GETSELECTEDCOUNT, 0, 0));
-    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_EDIT), selected == 1 && m_editable);
-    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_DELETE), selected >= 1 && m_editable);
-    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), selected >= 1);
+    // The buttons follow the selection: they are computed when a row's selection changes and when every
+    // row goes, not on each of the thousands of notifications a refill sends.
+    if (header->code == LVN_ITEMCHANGED) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+        if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
+            UpdateSelectionButtons();
+    } else if (header->code == LVN_DELETEALLITEMS) {
+        // Sent before the rows go: nothing is selected afterwards.
+        SetButtonEnabled(IDC_MAIN_EDIT, false);
+        SetButtonEnabled(IDC_MAIN_DELETE, false);
+        SetButtonEnabled(IDC_MAIN_COPY_TO_PERSONAL, false);
+    }
     m_list->OnNotify(WM_NOTIFY, static_cast<UINT>(header->idFrom), header);
     return FALSE;
 }
@@ -711,6 +773,8 @@ void CPhoneBookDlg::OnDelete()
     if (!m_phonebook || m_phonebook->GetSelectedCount() < 1 || !m_editable)
         return;
     m_phonebook->DeleteSelected();
+    // Rows deleted while selected need not report their selection's end: the buttons are set once here.
+    UpdateSelectionButtons();
 }
 
 void CPhoneBookDlg::OnCopyToPersonalBook()

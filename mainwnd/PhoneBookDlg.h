@@ -35,6 +35,12 @@ public:
     static constexpr int kMinTrackHeight = 362;
     static constexpr int kSearchLimit = 100;    // characters in the search field
     static constexpr int kControlMargin = 4;    // pixels kept right of and below the controls
+    // The list is refilled after a change of the search text by this message, posted to the window, so
+    // that the field paints what was typed first; while keys are still waiting, by this timer instead, so
+    // that a burst of typing refills once.
+    static constexpr UINT kRefillMessage = WM_APP + 12;
+    static constexpr UINT_PTR kRefillTimer = 12;
+    static constexpr UINT kRefillTimerMs = 30;
 
     CPhoneBookDlg();
     ~CPhoneBookDlg() override;
@@ -105,6 +111,9 @@ private:
     void OnClose();
     void OnDestroy();
     void OnSearchChanged();
+    void OnRefillDue();
+    void UpdateSelectionButtons();
+    void SetButtonEnabled(int controlId, bool enable);
 
     SIZE InitialSize() const;
     void SetControlTexts();
@@ -144,6 +153,8 @@ private:
     bool m_locked = false;
     bool m_readOnlyRequest = false;
     bool m_editsLive = false;
+    bool m_refillPending = false;   // the search text changed and the list has not been refilled yet
+    bool m_refillPosted = false;    // kRefillMessage is in the queue
     bool m_editable = true;
     bool m_rightToLeft = false;
     CImageButton m_buttons[ButtonCount];

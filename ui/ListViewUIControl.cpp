@@ -226,14 +226,11 @@ void ListViewUIControl::ClearSelection()
 {
     if (!m_list)
         return;
-    const int count = GetItemCount();
-    for (int row = 0; row < count; ++row)
-    {
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = 0;
-        ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    }
+    // Row -1 addresses every row: one message instead of one per row.
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = 0;
+    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
 }
 
 void ListViewUIControl::DeleteSelectedItems()

@@ -167,13 +167,15 @@ struct MainWindow
             SendMessageW(List(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
         }
     }
-    // Typing into the search field: select what is there, then one WM_CHAR per character.
+    // Typing into the search field: select what is there, then one WM_CHAR per character; the list shows
+    // the result once the window has handled its messages.
     void Type(const std::wstring& text) const
     {
         HWND search = Item(IDC_MAIN_SEARCH_TEXT);
         SendMessageW(search, EM_SETSEL, 0, -1);
         for (wchar_t c : text)
             SendMessageW(search, WM_CHAR, c, 1);
+        pbtest::PumpMessages(window);
     }
     void ClickHeader(int column) const
     {
@@ -347,6 +349,7 @@ TEST(MainWindow, TypingNarrowsTheListToMatchingRows)
 
     // Clearing the field brings every row back.
     SetWindowTextW(main.Item(IDC_MAIN_SEARCH_TEXT), L"");
+    pbtest::PumpMessages(main.window);
     EXPECT_EQ(main.Rows(), 32);
 }
 
@@ -375,6 +378,52 @@ TEST(MainWindow, ButtonsFollowTheSelection)
     activate.hdr = {main.List(), IDC_MAIN_LIST, static_cast<UINT>(NM_DBLCLK)};
     activate.iItem = -1;
     SendMessageW(main.window, WM_NOTIFY, IDC_MAIN_LIST, reinterpret_cast<LPARAM>(&activate));
+}
+
+// What the list saw each time it was emptied for a refill: the search field's text and whether the field
+// had painted it by then.
+struct RefillWatch
+{
+    static inline HWND list = nullptr;
+    static inline HWND search = nullptr;
+    static inline std::vector<std::pair<std::wstring, bool>> refills;
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->hwnd == list && call->message == LVM_DELETEALLITEMS)
+            refills.emplace_back(pbtest::WindowText(search), GetUpdateRect(search, nullptr, FALSE) == FALSE);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+
+TEST(MainWindow, TypedKeysArePaintedBeforeOneRefillAndNoneIsLost)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 30, 2);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path));
+    HWND search = main.Item(IDC_MAIN_SEARCH_TEXT);
+    SendMessageW(search, EM_SETSEL, 0, -1);
+    RefillWatch::list = main.List();
+    RefillWatch::search = search;
+    RefillWatch::refills.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RefillWatch::Hook, nullptr, GetCurrentThreadId());
+    // Five keys waiting in the queue at once, as fast typing leaves them.
+    for (wchar_t c : std::wstring(L"Fisch"))
+        PostMessageW(search, WM_CHAR, c, 1);
+    pbtest::PumpMessages(main.window);
+    UnhookWindowsHookEx(hook);
+
+    EXPECT_EQ(pbtest::WindowText(search), L"Fisch");
+    ASSERT_EQ(RefillWatch::refills.size(), 1u) << "one refill for the burst of keys";
+    EXPECT_EQ(RefillWatch::refills[0].first, L"Fisch");
+    EXPECT_TRUE(RefillWatch::refills[0].second) << "the field had not painted the typed text before the refill";
+    ASSERT_GT(main.Rows(), 0);
+    for (const auto& name : main.Names())
+        EXPECT_EQ(name.rfind(L"Fischer", 0), 0u) << name;
+    // The buttons follow the refilled list's selection (its first row).
+    EXPECT_EQ(main.Selected(), 1);
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_EDIT));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_DELETE));
 }
 
 TEST(MainWindow, ReadOnlyRequestOpensReadOnlyAndKeepsEditingOff)
