@@ -150,6 +150,10 @@ constexpr UINT RightsLine = 4187;                 // About box static 1288: righ
 // "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage).
 constexpr UINT LibraryReadingOrder = 1;
 
+// Import summary, after the sentences above
+constexpr UINT ImportStoppedEarly = 4410;         // summary: the import stopped when the book was full. %d records not read
+constexpr UINT ImportReadFailed = 4411;           // summary: the file could not be read to its end
+
 
 // Every constant above, for checks that walk all texts (each language library must carry each one).
 constexpr UINT All[] = {
@@ -176,6 +180,6 @@ constexpr UINT All[] = {
     FieldEmailAddress, FieldMailbox, NoNameFieldChosen, NoFaxFieldChosen, FilePathEmpty,
     FileCannotBeOpened, ImportSummaryAdded, ImportSummaryRejected, ImportSummaryRejectedAndDuplicates, ImportSummaryDuplicates,
     ImportSummaryBookFull, NoInternetForHelp, AboutTitle, ApplicationName, TrademarkNotice,
-    VersionLabel, RightsLine, LibraryReadingOrder};
+    VersionLabel, RightsLine, LibraryReadingOrder, ImportStoppedEarly, ImportReadFailed};
 
 }  // namespace TextId
