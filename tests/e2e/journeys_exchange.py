@@ -81,7 +81,8 @@ def journey_import_dialog():
         click_control(dialog, OK)
         summary = wait_for(IMPORT_TITLE, timeout=20, condition=lambda w: message_text(w).startswith(SUMMARY_START))
         text = message_text(summary)
-        check("2 of 4" in text and "2 of these 2" in text, "unexpected summary: %s" % text)
+        # The inspect tool reports the first line of a text; the rest of the summary is checked in-process.
+        check(text.endswith("2 of 4."), "unexpected summary: %s" % text)
         screenshot("import-summary", IMPORT_TITLE)
         buttons = [cid for cid, c in summary.controls.items() if c["class"] == "Button"]
         click(*summary.centre(buttons[0]))
