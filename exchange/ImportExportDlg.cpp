@@ -1,6 +1,7 @@
 #include "ImportExportDlg.h"
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include "AddButtonTip.h"
 #include "ByteBuffer.h"
@@ -587,42 +588,59 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
     bool written = writer.Begin(path);
     if (written) {
         BusyList busy(m_phonebook->GetCurrentList());
-        bool needRecord = false;
-        for (ExchangeField field : options.fields) {
-            needRecord = needRecord || (field != ExchangeField::Name && field != ExchangeField::FaxNumber);
+        ListViewUIControl* list = m_phonebook->GetCurrentList();
+        // The records the view model read for the list serve the four columns it does not show, one look-up
+        // in memory per row; a row whose record is not among them (added or changed since) is looked up in
+        // the store.
+        std::unordered_map<int32_t, const PhonebookEntry*> read;
+        for (const SharedPtr<PhonebookEntry>& entry : m_phonebook->GetResultList()) {
+            if (entry && !entry->IsGroup())
+                read.emplace(entry->id, entry.operator->());
         }
-        std::unique_ptr<PbeBuffer> record = needRecord ? m_phonebook->m_db.CreatePbe() : nullptr;
+        std::unique_ptr<PbeBuffer> record = m_phonebook->m_db.CreatePbe();
         std::vector<CPString> values;
         const int rows = m_phonebook->GetRowCount();
         for (int row = 0; row < rows && written; ++row) {
             if (!m_phonebook->IsEntryRow(row))
                 continue;
-            // One look-up per row serves the four columns that are not shown.
-            bool found = false;
-            if (record) {
+            const CPString name = m_phonebook->GetName(row);
+            const CPString fax = m_phonebook->GetFaxNumber(row);
+            CPString organization, phone, email, mailbox;
+            const auto found = list ? read.find(static_cast<int32_t>(list->GetItemParam(row))) : read.end();
+            if (found != read.end() && name == found->second->name && fax == found->second->faxNumber) {
+                organization = found->second->organization;
+                phone = found->second->phoneNumber;
+                email = found->second->emailAddress;
+                mailbox = found->second->mailboxText;
+            } else if (record) {
                 record->Clear();
-                found = m_phonebook->LookupRecord(*record, row) == PhonebookDB::kCodeOk;
+                if (m_phonebook->LookupRecord(*record, row) == PhonebookDB::kCodeOk) {
+                    organization = record->GetExtra(PbeBuffer::Organization);
+                    phone = record->GetExtra(PbeBuffer::PhoneNumber);
+                    email = record->GetExtra(PbeBuffer::EmailAddress);
+                    mailbox = record->GetExtra(PbeBuffer::Mailbox);
+                }
             }
             values.clear();
             for (ExchangeField field : options.fields) {
                 switch (field) {
                 case ExchangeField::Name:
-                    values.push_back(m_phonebook->GetName(row));
+                    values.push_back(name);
                     break;
                 case ExchangeField::FaxNumber:
-                    values.push_back(m_phonebook->GetFaxNumber(row));
+                    values.push_back(fax);
                     break;
                 case ExchangeField::Organization:
-                    values.push_back(found ? record->GetExtra(PbeBuffer::Organization) : CPString());
+                    values.push_back(organization);
                     break;
                 case ExchangeField::PhoneNumber:
-                    values.push_back(found ? record->GetExtra(PbeBuffer::PhoneNumber) : CPString());
+                    values.push_back(phone);
                     break;
                 case ExchangeField::EmailAddress:
-                    values.push_back(found ? record->GetExtra(PbeBuffer::EmailAddress) : CPString());
+                    values.push_back(email);
                     break;
                 case ExchangeField::Mailbox:
-                    values.push_back(found ? record->GetExtra(PbeBuffer::Mailbox) : CPString());
+                    values.push_back(mailbox);
                     break;
                 default:
                     values.emplace_back();

@@ -242,8 +242,9 @@ int main(int argc, char** argv)
             exports.push_back(editor.RunDialog(ID_BOOK_EXPORT, L"Export", output));
         }
         const std::string written = ReadWhole(output);
-        if (written.empty()) {
-            std::printf("the export wrote nothing\n");
+        if (imports.back() < 0 || exports.back() < 0 || written.empty()) {
+            std::printf("run %d failed: import %.0f, export %.0f (negative: no dialog, or it stayed open), %zu bytes written\n",
+                        run, imports.back(), exports.back(), written.size());
             return 1;
         }
         exportFloors.push_back(WriteRecordByRecord(folder + L"floor.csv", written));
