@@ -133,7 +133,9 @@ public:
 
     // Runs the book-menu command, types path into the dialog and presses OK; the milliseconds from OK until
     // the dialog has gone, or a negative value when something did not appear.
-    double RunDialog(WORD command, const wchar_t* title, const std::wstring& path)
+    // With watched, *fileReadyMs gets the milliseconds from OK until that file exists.
+    double RunDialog(WORD command, const wchar_t* title, const std::wstring& path, const std::wstring& watched = L"",
+                     double* fileReadyMs = nullptr)
     {
         PostMessageW(m_main, WM_COMMAND, command, 0);
         HWND dialog = FindWindowOf(m_process.dwProcessId, title, 15000);
@@ -144,8 +146,15 @@ public:
         const double start = bench::NowMs();
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
         const double deadline = start + 120000;
-        while (IsWindow(dialog) && bench::NowMs() < deadline)
+        bool seen = watched.empty();
+        while (IsWindow(dialog) && bench::NowMs() < deadline) {
+            if (!seen && GetFileAttributesW(watched.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                seen = true;
+                if (fileReadyMs)
+                    *fileReadyMs = bench::NowMs() - start;
+            }
             Sleep(0);
+        }
         const double elapsed = bench::NowMs() - start;
         return IsWindow(dialog) ? -2.0 : elapsed;
     }
@@ -215,7 +224,7 @@ int main(int argc, char** argv)
         std::printf("cannot write %ls\n", input.c_str());
         return 1;
     }
-    std::vector<double> imports, importFloors, exports, exportFloors;
+    std::vector<double> imports, importFloors, exports, exportFloors, exportFiles;
     for (int run = 0; run < runs; ++run) {
         const std::wstring book = folder + L"book.xpb";
         const std::wstring floorBook = folder + L"floor.xpb";
@@ -239,7 +248,9 @@ int main(int argc, char** argv)
                 return 1;
             }
             imports.push_back(editor.RunDialog(ID_BOOK_IMPORT, L"Import", input));
-            exports.push_back(editor.RunDialog(ID_BOOK_EXPORT, L"Export", output));
+            double fileReady = -1.0;
+            exports.push_back(editor.RunDialog(ID_BOOK_EXPORT, L"Export", output, output, &fileReady));
+            exportFiles.push_back(fileReady);
         }
         const std::string written = ReadWhole(output);
         if (imports.back() < 0 || exports.back() < 0 || written.empty()) {
@@ -257,5 +268,6 @@ int main(int argc, char** argv)
     std::printf("%d runs, %d records\n", runs, kRecords);
     report("import of 1000 records (editor, OK -> closed)", imports, importFloors);
     report("export of 1000 entries (editor, OK -> closed)", exports, exportFloors);
+    report("  of which OK -> file in place", exportFiles, exportFloors);
     return 0;
 }
