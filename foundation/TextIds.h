@@ -154,6 +154,10 @@ constexpr UINT GroupMembersNotSaved = 4401;       // message: the store refused 
 // "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage).
 constexpr UINT LibraryReadingOrder = 1;
 
+// Import summary, after the sentences above
+constexpr UINT ImportStoppedEarly = 4410;         // summary: the import stopped when the book was full. %d records not read
+constexpr UINT ImportReadFailed = 4411;           // summary: the file could not be read to its end
+
 
 // Every constant above, for checks that walk all texts (each language library must carry each one).
 constexpr UINT All[] = {
@@ -180,6 +184,6 @@ constexpr UINT All[] = {
     FieldEmailAddress, FieldMailbox, NoNameFieldChosen, NoFaxFieldChosen, FilePathEmpty,
     FileCannotBeOpened, ImportSummaryAdded, ImportSummaryRejected, ImportSummaryRejectedAndDuplicates, ImportSummaryDuplicates,
     ImportSummaryBookFull, NoInternetForHelp, HelpLocationTooLong, AboutTitle, ApplicationName, TrademarkNotice,
-    VersionLabel, RightsLine, LibraryReadingOrder, GroupMembersNotSaved};
+    VersionLabel, RightsLine, LibraryReadingOrder, GroupMembersNotSaved, ImportStoppedEarly, ImportReadFailed};
 
 }  // namespace TextId

@@ -10,6 +10,7 @@
 #include "CPhonebook.h"
 #include "ConvertPhonebookDlg.h"
 #include "Help.h"
+#include "ImportExportDlg.h"
 #include "ListViewUIControl.h"
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
@@ -373,9 +374,15 @@ bool CPhoneBookDlg::OnCommand(WORD id)
     case ID_ABOUT:
         OnAbout();
         break;
+    case ID_BOOK_IMPORT:
+        if (CanImport())
+            CImportExportDlg::RunCommand(m_window, *m_phonebook, CImportExportDlg::ImportMode, m_rightToLeft);
+        break;
+    case ID_BOOK_EXPORT:
+        if (CanExport())
+            CImportExportDlg::RunCommand(m_window, *m_phonebook, CImportExportDlg::ExportMode, m_rightToLeft);
+        break;
     default:
-        // Import and export need the import/export dialog, which this window does not carry yet: they do
-        // nothing.
         return false;
     }
     return true;

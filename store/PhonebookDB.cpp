@@ -413,6 +413,7 @@ void PhonebookDB::AppendEntry(RecordList& list, const PbeBuffer& pbe) const
         record->SetPhoneNumber(pbe.GetExtra(PB_EXTRA_PHONE));
         record->SetEmailAddress(pbe.GetExtra(PB_EXTRA_EMAIL));
         record->mailbox = ParseMailbox(pbe.GetExtra(PB_EXTRA_MAILBOX));
+        PhonebookEntry::CopyText(record->mailboxText, PhonebookEntry::kMailboxTextSize, pbe.GetExtra(PB_EXTRA_MAILBOX));
         record->typeCode = PhonebookEntry::kEntryType;
     }
     else

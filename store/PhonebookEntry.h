@@ -25,6 +25,8 @@ public:
     wchar_t phoneNumber[kPhoneSize];
     wchar_t emailAddress[kEmailSize];
     int32_t mailbox;
+    static constexpr int kMailboxTextSize = 8;
+    wchar_t mailboxText[kMailboxTextSize];        // the mailbox as the store holds it (an export writes it as it is)
     int32_t typeCode;                             // kEntryType or kGroupType
 
     bool IsGroup() const { return typeCode == kGroupType; }

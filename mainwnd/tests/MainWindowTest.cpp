@@ -899,6 +899,54 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
     pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
 }
 
+// Import opens the dialog only while the list shows fewer than 1000 rows; the list is read again after the
+// dialog whatever its result; a book that may not be changed offers no import.
+TEST(MainWindow, ImportAndExportCommandsRunTheDialog)
+{
+    const std::wstring folder = TestFolder();
+    const std::wstring full = MakeBook(folder + L"full.xpb", true, 1000, 0);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(full));
+    ASSERT_EQ(main.Rows(), 1000);
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_TRUE(w.messageBox) << w.Describe();
+        EXPECT_EQ(w.title, Text(TextId::BookFullTitle));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_IMPORT, 0);
+    pbtest::Modal().Verify();
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT);
+        EXPECT_EQ(w.title, Text(TextId::ExportTitle));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_EXPORT, 0);
+    pbtest::Modal().Verify();
+
+    // A search narrows the list below 1000 rows: the import dialog opens; afterwards the rows are re-read.
+    SetWindowTextW(main.Item(IDC_MAIN_SEARCH_TEXT), L"Hansen");
+    pbtest::PumpMessages();
+    const int narrowed = main.Rows();
+    ASSERT_LT(narrowed, 1000);
+    ListView_DeleteAllItems(main.List());
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT);
+        EXPECT_EQ(w.title, Text(TextId::ImportTitle));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_IMPORT, 0);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.Rows(), narrowed);
+
+    // Read-only: no import (nothing opens), export still.
+    MainWindow readOnly;
+    ASSERT_TRUE(readOnly.Open(MakeBook(folder + L"small.xpb", true, 3, 0), true));
+    const size_t seen = pbtest::Modal().Seen().size();
+    SendMessageW(readOnly.window, WM_COMMAND, ID_BOOK_IMPORT, 0);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(pbtest::Modal().Seen().size(), seen);
+}
+
 // ---- Closing ---------------------------------------------------------------------------------------------
 
 TEST(MainWindow, ClosingWritesTheSizeAndClosesTheOwner)

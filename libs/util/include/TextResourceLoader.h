@@ -17,8 +17,8 @@ public:
     static bool IsRightToLeftLanguage();          // answered by the loaded library itself
     static CPString GetCurrentUserUILanguage();   // the interface language as a folder name ("en-US")
     static CPString GenerateTextDllFilePath(HANDLE printer);
-    // The one spelling of a text library's place: <programFolder>Pellam\Language Data\V5.0\<language>\
-    // p2txtL8.dll. programFolder ends with a backslash (or is empty for a relative path).
+    // The one spelling of a text library's place, "Pellam\Language Data\V5.0\<language>\p2txtL8.dll"
+    // under programFolder, which ends with a backslash (or is empty for a relative path).
     static CPString TextLibraryPath(const CPString& programFolder, const CPString& language);
     static HMODULE GetModule();                   // the loaded library, or null
     static void Uninitialize();                   // unloads; texts come back empty afterwards

@@ -1,0 +1,70 @@
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "CPString.h"
+#include "DelimitedTextOptions.h"
+
+// Writes delimited text records safely: into a new file beside the target, moved onto the target only when
+// every record has been written, so that a failure (a full disk, a lost share) leaves the target as it
+// was and no file that looks complete when it is not. One write per record.
+//
+// Quoting: a value is written in quotation marks when it contains the field delimiter or begins with a
+// quotation mark; inside them a quotation mark is doubled (so the reader, and common spreadsheet programs,
+// read the value back as it was). Every other value
+// is written as it stands. No byte order mark is written.
+class DelimitedTextWriter
+{
+public:
+    enum class Stage
+    {
+        None,
+        Create,     // the file beside the target could not be created
+        Write,      // a record could not be written whole
+        Replace,    // the finished file could not be moved onto the target
+    };
+
+    explicit DelimitedTextWriter(const DelimitedTextOptions& options);
+    ~DelimitedTextWriter();     // abandons an unfinished file
+    DelimitedTextWriter(const DelimitedTextWriter&) = delete;
+    DelimitedTextWriter& operator=(const DelimitedTextWriter&) = delete;
+
+    // path with the extension rule applied: unchanged when it ends in ".csv" or ".txt" (any case), else
+    // "csv" appended when it ends in "." and ".csv" otherwise.
+    static CPString WithExtension(const CPString& path);
+
+    // What stands at path now.
+    enum class Target { Missing, Writable, ReadOnly };
+    static Target ProbeTarget(const CPString& path);
+
+    CPString QuoteValue(const CPString& value) const;
+    // One record's bytes: the values (in the chosen fields' order) quoted and joined with the field
+    // delimiter, then the record delimiter, encoded in UTF-8 or the ANSI code page.
+    std::string EncodeRecord(const std::vector<CPString>& values) const;
+
+    // Starts writing the file that will replace path. False (Stage::Create) when it cannot be made.
+    bool Begin(const CPString& path);
+    bool WriteRecord(const std::vector<CPString>& values);
+    // Writes the bytes of one record as they are.
+    bool WriteBytes(const std::string& bytes);
+    // Moves the finished file onto the target. False (Stage::Replace or Stage::Write) on failure, with the
+    // unfinished file removed.
+    bool Commit();
+    // Removes the unfinished file; the target is not touched.
+    void Abandon();
+
+    Stage GetFailedStage() const { return m_failedStage; }
+    DWORD GetError() const { return m_error; }
+
+private:
+    bool Fail(Stage stage);
+
+    DelimitedTextOptions m_options;
+    std::wstring m_fieldDelimiter;
+    std::wstring m_recordDelimiter;
+    CPString m_target;
+    CPString m_temporary;
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+    Stage m_failedStage = Stage::None;
+    DWORD m_error = 0;
+};

@@ -1,0 +1,698 @@
+#include "ImportExportDlg.h"
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+#include "AddButtonTip.h"
+#include "ByteBuffer.h"
+#include "CPhonebook.h"
+#include "DelimitedTextImport.h"
+#include "DelimitedTextWriter.h"
+#include "Help.h"
+#include "ListViewUIControl.h"
+#include "MessageDialog.h"
+#include "PbeBuffer.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+#include "UIFileSelectionDialog.h"
+#include "resource.h"
+
+namespace {
+
+// The label text of each field, in ExchangeField order.
+constexpr std::array<UINT, 8> kLabelIds = {
+    TextId::FieldName,         TextId::FieldFirstName,   TextId::FieldLastName,    TextId::FieldFaxNumber,
+    TextId::FieldOrganisation, TextId::FieldPhoneNumber, TextId::FieldEmailAddress, TextId::FieldMailbox,
+};
+
+struct FieldRow
+{
+    ExchangeField field;
+    bool checked;
+};
+constexpr std::array<FieldRow, 8> kImportRows = {{
+    {ExchangeField::Name, true},
+    {ExchangeField::FirstName, false},
+    {ExchangeField::LastName, false},
+    {ExchangeField::FaxNumber, true},
+    {ExchangeField::Organization, true},
+    {ExchangeField::PhoneNumber, true},
+    {ExchangeField::EmailAddress, true},
+    {ExchangeField::Mailbox, true},
+}};
+constexpr std::array<FieldRow, 6> kExportRows = {{
+    {ExchangeField::Name, true},
+    {ExchangeField::FaxNumber, true},
+    {ExchangeField::Organization, true},
+    {ExchangeField::PhoneNumber, true},
+    {ExchangeField::EmailAddress, true},
+    {ExchangeField::Mailbox, true},
+}};
+
+// The delimiter lists: label and characters per position; an empty text is the custom position.
+struct DelimiterChoice
+{
+    UINT textId;
+    const wchar_t* characters;
+};
+constexpr std::array<DelimiterChoice, 4> kRecordDelimiters = {{
+    {TextId::RecordDelimiterCr, L"\r"},
+    {TextId::RecordDelimiterCrLf, L"\r\n"},
+    {TextId::RecordDelimiterFormFeed, L"\f"},
+    {TextId::RecordDelimiterCustom, L""},
+}};
+constexpr std::array<DelimiterChoice, 3> kFieldDelimiters = {{
+    {TextId::FieldDelimiterComma, L","},
+    {TextId::FieldDelimiterTab, L"\t"},
+    {TextId::FieldDelimiterCustom, L""},
+}};
+constexpr int kRecordDefault = 1;
+constexpr int kFieldDefault = 0;
+constexpr int kDelimiterLimit = 4;
+
+// OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN
+constexpr DWORD kExportBrowseFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+constexpr DWORD kImportBrowseFlags = OFN_HIDEREADONLY;
+
+void SetItemText(HWND dialog, int id, UINT textId)
+{
+    TextResourceLoader::LoadStringW(textId).SetWindowTextW(::GetDlgItem(dialog, id));
+}
+
+CPString ListText(HWND list, int row)
+{
+    const auto length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length == LB_ERR)
+        return CPString();
+    CPString text;
+    wchar_t* buffer = text.GetBuffer(static_cast<int>(length) + 1);
+    if (!buffer)
+        return CPString();
+    ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer));
+    text.ReleaseBuffer();
+    return text;
+}
+
+CPString SystemErrorText(DWORD error)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    CPString text;
+    if (length > 0 && buffer) {
+        text = CPString(buffer, static_cast<int>(length));
+        text.Trim();
+    }
+    if (buffer)
+        ::LocalFree(buffer);
+    return text;
+}
+
+// Wait cursor and a list that does not repaint, for as long as the object lives.
+class BusyList
+{
+public:
+    explicit BusyList(ListViewUIControl* list) : m_list(list)
+    {
+        m_cursor = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        if (m_list)
+            m_list->SetRedraw(false);
+    }
+    ~BusyList()
+    {
+        if (m_list) {
+            m_list->SetRedraw(true);
+            if (HWND window = m_list->GetListWindow())
+                ::UpdateWindow(window);
+        }
+        ::SetCursor(m_cursor);
+    }
+    BusyList(const BusyList&) = delete;
+    BusyList& operator=(const BusyList&) = delete;
+
+private:
+    ListViewUIControl* m_list;
+    HCURSOR m_cursor;
+};
+
+}  // namespace
+
+CImportExportDlg::CImportExportDlg() : CDialogBase(IDD_IMPORT_EXPORT, IDD_IMPORT_EXPORT_RTL)
+{
+    m_browseButton.SetBitmaps(IDB_BROWSE, IDB_BROWSE_DISABLED);
+    m_moveUpButton.SetBitmaps(IDB_MOVE_UP, IDB_MOVE_UP_DISABLED);
+    m_moveDownButton.SetBitmaps(IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED);
+    m_helpButton.SetBitmaps(IDB_HELP, IDB_HELP);
+    m_header.LoadBitmapResource(IDB_IMPEXP_HEADER);
+    m_rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
+    for (int i = 0; i < kFieldCount; ++i)
+        m_labels[i] = TextResourceLoader::LoadStringW(kLabelIds[static_cast<size_t>(i)]);
+}
+
+CImportExportDlg::~CImportExportDlg()
+{
+    m_fieldList.Detach();
+}
+
+void CImportExportDlg::SetMode(Mode mode)
+{
+    m_mode = mode;
+    m_header.LoadBitmapResource(mode == ImportMode ? IDB_IMPORT_HEADER : IDB_EXPORT_HEADER);
+}
+
+INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, bool rightToLeft)
+{
+    if (mode == ImportMode && model.GetRowCount() >= kBookCapacity) {
+        CPString text;
+        text.Format(TextResourceLoader::LoadStringW(TextId::BookFullMessage).GetString(), kBookCapacity);
+        ::MessageBeep(MB_ICONWARNING);
+        ::MessageBoxW(owner, text.GetString(), TextResourceLoader::LoadStringW(TextId::BookFullTitle).GetString(),
+                      MB_OK | MB_ICONWARNING | (rightToLeft ? MB_RTLREADING | MB_RIGHT : 0));
+        return 0;
+    }
+    INT_PTR result = -1;
+    {
+        auto dialog = std::make_unique<CImportExportDlg>();
+        dialog->SetPhonebook(&model);
+        dialog->SetUtf8Offered(model.m_db.IsCurrentFormat());
+        dialog->SetMode(mode);
+        result = dialog->Run(owner, rightToLeft);
+    }
+    model.Refresh(true);
+    return result;
+}
+
+DelimitedTextOptions CImportExportDlg::GetOptions() const
+{
+    DelimitedTextOptions options;
+    options.recordDelimiter = m_recordDelimiter;
+    options.fieldDelimiter = m_fieldDelimiter;
+    options.utf8 = m_utf8Offered && m_utf8On;
+    HWND list = m_fieldList.GetListWindow();
+    const int rows = list ? static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0)) : 0;
+    for (int row = 0; row < rows; ++row) {
+        ExchangeField field{};
+        if (m_fieldList.GetItemCheck(row) == 1 && RowField(row, field))
+            options.fields.push_back(field);
+    }
+    return options;
+}
+
+// ---- Messages ------------------------------------------------------------------------------------------------
+
+INT_PTR CImportExportDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DRAWITEM:
+    {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (!item)
+            return FALSE;
+        switch (item->CtlID) {
+        case IDC_IMPEXP_FIELDS:
+            ::SendMessageW(m_fieldList.GetListWindow(), message, wParam, lParam);
+            return TRUE;
+        case IDC_IMPEXP_BROWSE:
+            m_browseButton.DrawItem(*item);
+            return TRUE;
+        case IDC_IMPEXP_MOVE_UP:
+            m_moveUpButton.DrawItem(*item);
+            return TRUE;
+        case IDC_IMPEXP_MOVE_DOWN:
+            m_moveDownButton.DrawItem(*item);
+            return TRUE;
+        case IDC_IMPEXP_HELP:
+            m_helpButton.DrawItem(*item);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    case WM_DELETEITEM:
+        if (wParam == IDC_IMPEXP_FIELDS && m_fieldList.GetListWindow()) {
+            ::SendMessageW(m_fieldList.GetListWindow(), message, wParam, lParam);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_PAINT:
+        // The header has no placeholder in the template: nothing is drawn, the dialog manager paints.
+        m_header.DrawAt(m_window, IDC_IMPEXP_HEADER);
+        return FALSE;
+    case WM_CLOSE:
+        End(IDCANCEL);
+        return TRUE;
+    default:
+        return CDialogBase::OnMessage(message, wParam, lParam);
+    }
+}
+
+BOOL CImportExportDlg::OnInitDialog()
+{
+    if (m_mode == NoMode)
+        return TRUE;
+    m_fieldList.Attach(GetItem(IDC_IMPEXP_FIELDS));
+
+    TextResourceLoader::LoadStringW(m_mode == ImportMode ? TextId::ImportTitle : TextId::ExportTitle)
+        .SetWindowTextW(m_window);
+    SetItemText(m_window, IDC_IMPEXP_FILE_LABEL, TextId::LabelFileName);
+    SetItemText(m_window, IDC_IMPEXP_RECORD_DELIM_LABEL, TextId::LabelRecordDelimiter);
+    SetItemText(m_window, IDC_IMPEXP_FIELD_DELIM_LABEL, TextId::LabelFieldDelimiter);
+    SetItemText(m_window, IDC_IMPEXP_FIELDS_LABEL, TextId::LabelFieldList);
+    SetItemText(m_window, IDC_IMPEXP_BROWSE, TextId::Browse);
+    SetItemText(m_window, IDC_IMPEXP_MOVE_UP, TextId::MoveUp);
+    SetItemText(m_window, IDC_IMPEXP_MOVE_DOWN, TextId::MoveDown);
+    SetItemText(m_window, IDC_IMPEXP_HELP, TextId::Help);
+    SetItemText(m_window, IDC_IMPEXP_UTF8, TextId::Utf8);
+    SetItemText(m_window, IDOK, TextId::Ok);
+    SetItemText(m_window, IDCANCEL, TextId::Cancel);
+    FillLists();
+    ::SendMessageW(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), EM_LIMITTEXT, kDelimiterLimit, 0);
+    ::SendMessageW(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), EM_LIMITTEXT, kDelimiterLimit, 0);
+
+    struct ButtonSetup
+    {
+        CImageButton& button;
+        int id;
+        UINT tipId;
+    };
+    const std::array<ButtonSetup, 4> buttons = {{
+        {m_browseButton, IDC_IMPEXP_BROWSE, TextId::Browse},
+        {m_moveUpButton, IDC_IMPEXP_MOVE_UP, TextId::MoveUp},
+        {m_moveDownButton, IDC_IMPEXP_MOVE_DOWN, TextId::MoveDown},
+        {m_helpButton, IDC_IMPEXP_HELP, 0},
+    }};
+    for (const ButtonSetup& setup : buttons) {
+        setup.button.buttonWidth = 24;
+        setup.button.buttonHeight = 25;
+        setup.button.imageWidthDlu = 14;
+        setup.button.imageHeightDlu = 13;
+        setup.button.Attach(m_window, GetItem(setup.id));
+        if (setup.tipId != 0)
+            AddButtonTip(GetItem(setup.id), 1, TextResourceLoader::LoadStringW(setup.tipId).GetString());
+    }
+    UpdateMoveButtons();
+
+    HWND utf8 = GetItem(IDC_IMPEXP_UTF8);
+    ::SendMessageW(utf8, BM_SETCHECK, m_utf8Offered ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::EnableWindow(utf8, m_utf8Offered);
+    ::ShowWindow(utf8, m_utf8Offered ? SW_SHOW : SW_HIDE);
+    m_utf8On = m_utf8Offered;
+    return TRUE;
+}
+
+void CImportExportDlg::FillLists()
+{
+    HWND records = GetItem(IDC_IMPEXP_RECORD_DELIM);
+    for (const DelimiterChoice& choice : kRecordDelimiters) {
+        ::SendMessageW(records, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(TextResourceLoader::LoadStringW(choice.textId).GetString()));
+    }
+    ::SendMessageW(records, CB_SETCURSEL, kRecordDefault, 0);
+    HWND fields = GetItem(IDC_IMPEXP_FIELD_DELIM);
+    for (const DelimiterChoice& choice : kFieldDelimiters) {
+        ::SendMessageW(fields, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(TextResourceLoader::LoadStringW(choice.textId).GetString()));
+    }
+    ::SendMessageW(fields, CB_SETCURSEL, kFieldDefault, 0);
+    m_recordDelimiter = kRecordDelimiters[kRecordDefault].characters;
+    m_fieldDelimiter = kFieldDelimiters[kFieldDefault].characters;
+
+    HWND list = m_fieldList.GetListWindow();
+    const auto fill = [&](const auto& rows) {
+        int row = 0;
+        for (const FieldRow& spec : rows) {
+            const CPString& label = m_labels[static_cast<int>(spec.field)];
+            ::SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(label.GetString()));
+            m_fieldList.SetItemCheck(row, spec.checked ? 1 : 0);
+            ++row;
+        }
+    };
+    if (m_mode == ImportMode)
+        fill(kImportRows);
+    else
+        fill(kExportRows);
+}
+
+bool CImportExportDlg::OnCommand(WORD id)
+{
+    switch (id) {
+    case IDOK:
+        OnConfirm();
+        return true;
+    case IDCANCEL:
+        End(IDCANCEL);
+        return true;
+    case IDC_IMPEXP_MOVE_UP:
+        MoveSelectedRow(-1);
+        return true;
+    case IDC_IMPEXP_MOVE_DOWN:
+        MoveSelectedRow(1);
+        return true;
+    case IDC_IMPEXP_BROWSE:
+        OnBrowse();
+        return true;
+    case IDC_IMPEXP_HELP:
+        ShowHelpTopic(m_mode == ImportMode ? L"db_import_book" : L"db_export_book");
+        return true;
+    case IDC_IMPEXP_UTF8:
+        m_utf8On = ::SendMessageW(GetItem(IDC_IMPEXP_UTF8), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CImportExportDlg::OnControlNotification(WORD id, WORD code, HWND /*control*/)
+{
+    if (code == CBN_SELENDOK && (id == IDC_IMPEXP_RECORD_DELIM || id == IDC_IMPEXP_FIELD_DELIM)) {
+        OnDelimiterChoice(id == IDC_IMPEXP_RECORD_DELIM);
+        return true;
+    }
+    if (code == EN_KILLFOCUS && (id == IDC_IMPEXP_RECORD_DELIM_CUSTOM || id == IDC_IMPEXP_FIELD_DELIM_CUSTOM)) {
+        OnCustomDelimiter(id == IDC_IMPEXP_RECORD_DELIM_CUSTOM);
+        return true;
+    }
+    if (code == LBN_SELCHANGE && id == IDC_IMPEXP_FIELDS) {
+        UpdateMoveButtons();
+        return true;
+    }
+    return false;
+}
+
+// ---- Delimiters and fields -----------------------------------------------------------------------------------
+
+void CImportExportDlg::OnDelimiterChoice(bool record)
+{
+    HWND list = GetItem(record ? IDC_IMPEXP_RECORD_DELIM : IDC_IMPEXP_FIELD_DELIM);
+    HWND edit = GetItem(record ? IDC_IMPEXP_RECORD_DELIM_CUSTOM : IDC_IMPEXP_FIELD_DELIM_CUSTOM);
+    const int position = static_cast<int>(::SendMessageW(list, CB_GETCURSEL, 0, 0));
+    const DelimiterChoice* choices = record ? kRecordDelimiters.data() : kFieldDelimiters.data();
+    const int count = record ? static_cast<int>(kRecordDelimiters.size()) : static_cast<int>(kFieldDelimiters.size());
+    if (position < 0 || position >= count)
+        return;
+    CPString& delimiter = record ? m_recordDelimiter : m_fieldDelimiter;
+    if (position == count - 1) {
+        // Custom: the edit shows the delimiter in force and waits for the user's text.
+        delimiter.SetWindowTextW(edit);
+        ::ShowWindow(edit, SW_SHOW);
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        ::SetFocus(edit);
+        return;
+    }
+    ::ShowWindow(edit, SW_HIDE);
+    delimiter = choices[position].characters;
+}
+
+void CImportExportDlg::OnCustomDelimiter(bool record)
+{
+    HWND list = GetItem(record ? IDC_IMPEXP_RECORD_DELIM : IDC_IMPEXP_FIELD_DELIM);
+    HWND edit = GetItem(record ? IDC_IMPEXP_RECORD_DELIM_CUSTOM : IDC_IMPEXP_FIELD_DELIM_CUSTOM);
+    if (!::IsWindowVisible(edit))
+        return;
+    CPString text;
+    text.GetWindowTextW(edit);
+    CPString& delimiter = record ? m_recordDelimiter : m_fieldDelimiter;
+    if (!text.IsEmpty()) {
+        delimiter = text.Left(kDelimiterLimit);
+        return;
+    }
+    ::SendMessageW(list, CB_SETCURSEL, 0, 0);
+    ::ShowWindow(edit, SW_HIDE);
+    delimiter = record ? kRecordDelimiters[0].characters : kFieldDelimiters[0].characters;
+}
+
+void CImportExportDlg::MoveSelectedRow(int step)
+{
+    HWND list = m_fieldList.GetListWindow();
+    const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    const int row = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
+    const int target = row + step;
+    if (row < 0 || target < 0 || target >= count)
+        return;
+    const CPString text = ListText(list, row);
+    const int state = m_fieldList.GetItemCheck(row);
+    ::SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    ::SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(target), reinterpret_cast<LPARAM>(text.GetString()));
+    m_fieldList.SetItemCheck(target, state);
+    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(target), 0);
+    UpdateMoveButtons();
+}
+
+void CImportExportDlg::UpdateMoveButtons()
+{
+    HWND list = m_fieldList.GetListWindow();
+    const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    const int row = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
+    HWND up = GetItem(IDC_IMPEXP_MOVE_UP);
+    HWND down = GetItem(IDC_IMPEXP_MOVE_DOWN);
+    // A button about to be disabled that holds the focus would leave the dialog without one.
+    HWND focus = ::GetFocus();
+    const bool upOn = row > 0;
+    const bool downOn = row >= 0 && row < count - 1;
+    ::EnableWindow(up, upOn);
+    ::EnableWindow(down, downOn);
+    if ((focus == up && !upOn) || (focus == down && !downOn))
+        ::SetFocus(list);
+}
+
+int CImportExportDlg::FindFieldRow(ExchangeField field) const
+{
+    HWND list = m_fieldList.GetListWindow();
+    const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        ExchangeField shown{};
+        if (RowField(row, shown) && shown == field)
+            return row;
+    }
+    return -1;
+}
+
+bool CImportExportDlg::RowField(int row, ExchangeField& field) const
+{
+    const CPString text = ListText(m_fieldList.GetListWindow(), row);
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (m_mode == ExportMode && (i == static_cast<int>(ExchangeField::FirstName) ||
+                                     i == static_cast<int>(ExchangeField::LastName)))
+            continue;
+        if (text == m_labels[i]) {
+            field = static_cast<ExchangeField>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CImportExportDlg::IsFieldChecked(ExchangeField field) const
+{
+    const int row = FindFieldRow(field);
+    return row >= 0 && m_fieldList.GetItemCheck(row) == 1;
+}
+
+void CImportExportDlg::SelectRowAndFocus(int row)
+{
+    HWND list = m_fieldList.GetListWindow();
+    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    UpdateMoveButtons();
+    ::SetFocus(list);
+}
+
+// ---- Browse and confirm --------------------------------------------------------------------------------------
+
+void CImportExportDlg::OnBrowse()
+{
+    const std::array<UINT, 3> labels = {TextId::FilterCsvFiles, TextId::FilterTextFiles, TextId::FilterAllFiles};
+    const std::array<const wchar_t*, 3> patterns = {L"*.csv", L"*.txt", L"*.*"};
+    const bool import = m_mode == ImportMode;
+    UIFileSelectionDialog dialog(false, L".csv", L"", import ? kImportBrowseFlags : kExportBrowseFlags,
+                                 UIFileSelectionDialog::BuildFilterList(labels, patterns), m_window);
+    dialog.title = TextResourceLoader::LoadStringW(import ? TextId::ImportFileDialogTitle : TextId::ExportFileDialogTitle);
+    DWORD error = 0;
+    if (dialog.Show(error))
+        dialog.GetSelectedPath().SetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+}
+
+void CImportExportDlg::ShowMessage(UINT titleId, UINT textId)
+{
+    m_messageTitle = TextResourceLoader::LoadStringW(titleId);
+    m_messageText = TextResourceLoader::LoadStringW(textId);
+    m_messageButton = TextResourceLoader::LoadStringW(TextId::MessageButton);
+    ShowMessageDialog(m_window, m_messageTitle, m_messageText, m_messageButton, m_rightToLeft);
+}
+
+int CImportExportDlg::ShowBox(const CPString& text, UINT titleId, UINT style)
+{
+    return ::MessageBoxW(m_window, text.GetString(), TextResourceLoader::LoadStringW(titleId).GetString(),
+                         style | (m_rightToLeft ? MB_RTLREADING | MB_RIGHT : 0));
+}
+
+void CImportExportDlg::OnConfirm()
+{
+    // Enter ends the dialog without a custom edit losing the focus: its text counts all the same.
+    OnCustomDelimiter(true);
+    OnCustomDelimiter(false);
+
+    CPString path;
+    path.GetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+    path.Trim();
+    const UINT caption = m_mode == ImportMode ? TextId::ImportTitle : TextId::ExportTitle;
+    if (path.IsEmpty()) {
+        ShowMessage(caption, TextId::FilePathEmpty);
+        ::SetFocus(GetItem(IDC_IMPEXP_FILE));
+        return;
+    }
+    if (m_mode == ExportMode) {
+        if (ExportDelimitedText(path, GetOptions()))
+            End(IDOK);
+        return;
+    }
+    if (!IsFieldChecked(ExchangeField::Name) && !IsFieldChecked(ExchangeField::FirstName) &&
+        !IsFieldChecked(ExchangeField::LastName)) {
+        ShowMessage(TextId::ImportTitle, TextId::NoNameFieldChosen);
+        SelectRowAndFocus(FindFieldRow(ExchangeField::FirstName));
+        return;
+    }
+    if (!IsFieldChecked(ExchangeField::FaxNumber)) {
+        ShowMessage(TextId::ImportTitle, TextId::NoFaxFieldChosen);
+        SelectRowAndFocus(FindFieldRow(ExchangeField::FaxNumber));
+        return;
+    }
+    if (ImportDelimitedText(path, GetOptions()))
+        End(IDOK);
+}
+
+// ---- The writer and the reader -------------------------------------------------------------------------------
+
+bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const DelimitedTextOptions& options)
+{
+    if (!m_phonebook)
+        return false;
+    const CPString path = DelimitedTextWriter::WithExtension(requestedPath);
+    const DelimitedTextWriter::Target target = DelimitedTextWriter::ProbeTarget(path);
+    if (target != DelimitedTextWriter::Target::Missing) {
+        CPString message = TextResourceLoader::LoadStringW(TextId::LabelFileName);
+        message += L" ";
+        message += path;
+        message += L"\n";
+        if (target == DelimitedTextWriter::Target::ReadOnly) {
+            message += TextResourceLoader::LoadStringW(TextId::TargetReadOnly);
+            ShowBox(message, TextId::ExportTitle, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        message += TextResourceLoader::LoadStringW(TextId::OverwriteConfirm);
+        if (ShowBox(message, TextId::ExportTitle, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+    }
+
+    DelimitedTextWriter writer(options);
+    bool written = writer.Begin(path);
+    if (written) {
+        BusyList busy(m_phonebook->GetCurrentList());
+        ListViewUIControl* list = m_phonebook->GetCurrentList();
+        // The records the view model read for the list serve the four columns it does not show, one look-up
+        // in memory per row; a row whose record is not among them (added or changed since) is looked up in
+        // the store.
+        std::unordered_map<int32_t, const PhonebookEntry*> read;
+        for (const SharedPtr<PhonebookEntry>& entry : m_phonebook->GetResultList()) {
+            if (entry && !entry->IsGroup())
+                read.emplace(entry->id, entry.operator->());
+        }
+        std::unique_ptr<PbeBuffer> record = m_phonebook->m_db.CreatePbe();
+        std::vector<CPString> values;
+        const int rows = m_phonebook->GetRowCount();
+        for (int row = 0; row < rows && written; ++row) {
+            if (!m_phonebook->IsEntryRow(row))
+                continue;
+            const CPString name = m_phonebook->GetName(row);
+            const CPString fax = m_phonebook->GetFaxNumber(row);
+            CPString organization, phone, email, mailbox;
+            const auto found = list ? read.find(static_cast<int32_t>(list->GetItemParam(row))) : read.end();
+            if (found != read.end() && name == found->second->name && fax == found->second->faxNumber) {
+                organization = found->second->organization;
+                phone = found->second->phoneNumber;
+                email = found->second->emailAddress;
+                mailbox = found->second->mailboxText;
+            } else if (record) {
+                record->Clear();
+                if (m_phonebook->LookupRecord(*record, row) == PhonebookDB::kCodeOk) {
+                    organization = record->GetExtra(PbeBuffer::Organization);
+                    phone = record->GetExtra(PbeBuffer::PhoneNumber);
+                    email = record->GetExtra(PbeBuffer::EmailAddress);
+                    mailbox = record->GetExtra(PbeBuffer::Mailbox);
+                }
+            }
+            values.clear();
+            for (ExchangeField field : options.fields) {
+                switch (field) {
+                case ExchangeField::Name:
+                    values.push_back(name);
+                    break;
+                case ExchangeField::FaxNumber:
+                    values.push_back(fax);
+                    break;
+                case ExchangeField::Organization:
+                    values.push_back(organization);
+                    break;
+                case ExchangeField::PhoneNumber:
+                    values.push_back(phone);
+                    break;
+                case ExchangeField::EmailAddress:
+                    values.push_back(email);
+                    break;
+                case ExchangeField::Mailbox:
+                    values.push_back(mailbox);
+                    break;
+                default:
+                    values.emplace_back();
+                    break;
+                }
+            }
+            written = writer.WriteRecord(values);
+        }
+        if (written)
+            written = writer.Commit();
+    }
+    if (written)
+        return true;
+
+    // Nothing was replaced: say why, in the system's words where it has them.
+    CPString message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
+    const CPString reason = SystemErrorText(writer.GetError());
+    if (!reason.IsEmpty()) {
+        message += L"\n\n";
+        message += reason;
+    }
+    ::MessageBeep(MB_ICONWARNING);
+    ShowBox(message, TextId::ExportTitle, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool CImportExportDlg::ImportDelimitedText(const CPString& path, const DelimitedTextOptions& options)
+{
+    m_counters = ImportCounters{};
+    if (!m_phonebook)
+        return false;
+    DelimitedTextImport import(options, m_phonebook->GetFaxCharacters(), m_phonebook->GetMailboxCharacters());
+    bool opened = false;
+    {
+        BusyList busy(m_phonebook->GetCurrentList());
+        opened = import.Run(path, [this](const ImportedEntry& entry) {
+            return m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
+                                            entry.emailAddress, entry.mailbox, false, false);
+        });
+    }
+    if (!opened) {
+        ::MessageBeep(MB_ICONWARNING);
+        ShowBox(TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened), TextId::ImportTitle,
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    m_counters = import.GetCounters();
+    if (DelimitedTextImport::NeedsSummary(m_counters)) {
+        m_messageTitle = TextResourceLoader::LoadStringW(TextId::ImportTitle);
+        m_messageText = DelimitedTextImport::BuildSummary(m_counters);
+        m_messageButton = TextResourceLoader::LoadStringW(TextId::MessageButton);
+        ShowMessageDialog(m_window, m_messageTitle, m_messageText, m_messageButton, m_rightToLeft);
+    }
+    return true;
+}

@@ -1,0 +1,100 @@
+#pragma once
+#include <windows.h>
+#include "CPString.h"
+#include "CheckListUIControl.h"
+#include "DelimitedTextOptions.h"
+#include "DialogBase.h"
+#include "ImageButton.h"
+#include "TransparentBitmap.h"
+
+class CPhonebook;
+
+// The import/export dialog (template 156, 32797 right to left): the file name with a browse button, the
+// record and field delimiter lists with their custom edits, the field list with check boxes and move
+// buttons, the UTF-8 box (current-format books only), help, OK and Cancel. On OK it checks the choices and
+// runs the import into, or the export from, the view model's current list; it ends only when that
+// succeeded, so the user can correct the path or the options after a failure.
+class CImportExportDlg : public CDialogBase
+{
+public:
+    enum Mode
+    {
+        NoMode = 0,
+        ImportMode = 1,
+        ExportMode = 2,
+    };
+    static constexpr int kBookCapacity = 1000;
+
+    CImportExportDlg();
+    ~CImportExportDlg() override;
+    CImportExportDlg(const CImportExportDlg&) = delete;
+    CImportExportDlg& operator=(const CImportExportDlg&) = delete;
+
+    // The main window's Import and Export commands: refuses an import while the list shows a full book
+    // (message box, caption 3605, text 4324), else runs the dialog in mode over owner for model and
+    // re-reads the book afterwards, whatever the dialog's result. The dialog's result, or 0 when it was
+    // not opened.
+    static INT_PTR RunCommand(HWND owner, CPhonebook& model, Mode mode, bool rightToLeft);
+
+    // Set before Run.
+    void SetPhonebook(CPhonebook* model) { m_phonebook = model; }
+    void SetMode(Mode mode);
+    void SetUtf8Offered(bool offered) { m_utf8Offered = offered; }
+    // IDOK after an import or export, IDCANCEL, or -1 when the dialog cannot be created.
+    INT_PTR Run(HWND owner, bool rightToLeft) { return RunModal(owner, rightToLeft); }
+
+    // The writer: exports the entry rows of the view model's current list to path (extension rule
+    // applied). False when the user declined to overwrite, the target is read-only, or the file could not
+    // be written whole (each said to the user; an existing file is then unchanged).
+    bool ExportDelimitedText(const CPString& path, const DelimitedTextOptions& options);
+    // The reader: adds each record of the file at path as a new entry and shows the summary when not every
+    // record was added. False only when the file cannot be opened (said to the user).
+    bool ImportDelimitedText(const CPString& path, const DelimitedTextOptions& options);
+    const ImportCounters& GetCounters() const { return m_counters; }
+
+    // The options the controls describe now: delimiters, UTF-8 in force, the checked fields top to bottom.
+    DelimitedTextOptions GetOptions() const;
+
+private:
+    static constexpr int kFieldCount = 8;
+
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD id) override;
+    bool OnControlNotification(WORD id, WORD code, HWND control) override;
+
+    void FillLists();
+    void OnDelimiterChoice(bool record);
+    void OnCustomDelimiter(bool record);
+    void MoveSelectedRow(int step);
+    void UpdateMoveButtons();
+    void OnBrowse();
+    void OnConfirm();
+    // The row showing field's label, or -1.
+    int FindFieldRow(ExchangeField field) const;
+    // The field of row (by its label), false when the row shows none.
+    bool RowField(int row, ExchangeField& field) const;
+    bool IsFieldChecked(ExchangeField field) const;
+    void SelectRowAndFocus(int row);
+    void ShowMessage(UINT titleId, UINT textId);
+    int ShowBox(const CPString& text, UINT titleId, UINT style);
+
+    CheckListUIControl m_fieldList;
+    CImageButton m_browseButton;
+    CImageButton m_moveUpButton;
+    CImageButton m_moveDownButton;
+    CImageButton m_helpButton;
+    CPString m_messageText;
+    CPString m_messageTitle;
+    CPString m_messageButton;
+    ImportCounters m_counters;
+    TransparentBitmap m_header;
+    Mode m_mode = NoMode;
+    CPString m_recordDelimiter = L"\r\n";
+    CPString m_fieldDelimiter = L",";
+    CPhonebook* m_phonebook = nullptr;
+    bool m_utf8Offered = true;
+    bool m_utf8On = true;
+    bool m_rightToLeft = false;
+    CPString m_labels[kFieldCount];
+};

@@ -1,0 +1,356 @@
+// The delimited-text reader and writer without windows: small files imported into real books through
+// the view model (counters and book contents), files written from a book, and files exchanged with
+// Python's csv module.
+#include <windows.h>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "DelimitedTextImport.h"
+#include "DelimitedTextReader.h"
+#include "DelimitedTextWriter.h"
+#include "ExchangeTestSupport.h"
+#include "ModelTestSupport.h"
+#include "TextIds.h"
+
+using namespace modeltest;
+using namespace exchangetest;
+using F = ExchangeField;
+
+std::ostream& operator<<(std::ostream& out, const ImportCounters& c)
+{
+    return out << "processed " << c.processed << ", added " << c.added << ", rejected " << c.rejected
+               << ", duplicates " << c.duplicates << ", full " << c.full << ", not read " << c.notRead;
+}
+
+namespace {
+
+const std::vector<F> kAllSix = {F::Name, F::FaxNumber, F::Organization, F::PhoneNumber, F::EmailAddress, F::Mailbox};
+const std::vector<F> kNameFax = {F::Name, F::FaxNumber};
+
+DelimitedTextOptions Options(std::vector<F> fields, const wchar_t* record = L"\r\n", const wchar_t* field = L",",
+                             bool utf8 = true)
+{
+    DelimitedTextOptions options;
+    options.fields = std::move(fields);
+    options.recordDelimiter = record;
+    options.fieldDelimiter = field;
+    options.utf8 = utf8;
+    return options;
+}
+
+struct Counts
+{
+    uint32_t processed, added, rejected, duplicates, full;
+};
+
+bool operator==(const Counts& a, const ImportCounters& b)
+{
+    return a.processed == b.processed && a.added == b.added && a.rejected == b.rejected &&
+           a.duplicates == b.duplicates && a.full == b.full;
+}
+
+// One file, the options to read it with, and what the book holds afterwards (each entry as
+// "name|fax|organisation|phone|e-mail|mailbox", sorted).
+struct ImportCase
+{
+    const char* title;
+    std::string bytes;
+    DelimitedTextOptions options;
+    Counts counts;
+    std::vector<std::wstring> entries;
+};
+
+std::vector<ImportCase> ImportCases()
+{
+    const std::string longOrganisation(5000, 'o');
+    const std::string tooLong(40000, 'x');
+    return {
+        {"empty file", "", Options(kAllSix), {0, 0, 0, 0, 0}, {}},
+        {"all six fields, CR LF",
+         "Anna,030 1234,Acme,030 999,anna@example.com,007\r\nBob,040 55,,,,\r\n",
+         Options(kAllSix), {2, 2, 0, 0, 0},
+         {L"Anna|030 1234|Acme|030 999|anna@example.com|007", L"Bob|040 55||||"}},
+        {"last record without its delimiter", "Anna,1\r\nBob,2", Options(kNameFax), {2, 2, 0, 0, 0},
+         {L"Anna|1||||", L"Bob|2||||"}},
+        {"a header line is a rejected record", "Name,Fax number\r\nAnna,1\r\n", Options(kNameFax), {2, 1, 1, 0, 0},
+         {L"Anna|1||||"}},
+        {"a blank line in the middle is rejected and the import goes on", "Anna,1\r\n\r\nBob,2\r\n",
+         Options(kNameFax), {3, 2, 1, 0, 0}, {L"Anna|1||||", L"Bob|2||||"}},
+        {"a blank line at the end is rejected", "Anna,1\r\n\r\n", Options(kNameFax), {2, 1, 1, 0, 0},
+         {L"Anna|1||||"}},
+        {"equal record and field delimiters", "Anna,1,Bob,2,", Options(kNameFax, L",", L","), {2, 2, 0, 0, 0},
+         {L"Anna|1||||", L"Bob|2||||"}},
+        {"CR alone", "Anna,1\rBob,2\r", Options(kNameFax, L"\r"), {2, 2, 0, 0, 0}, {L"Anna|1||||", L"Bob|2||||"}},
+        {"form feed", "Anna,1\fBob,2\f", Options(kNameFax, L"\f"), {2, 2, 0, 0, 0}, {L"Anna|1||||", L"Bob|2||||"}},
+        {"custom delimiters of several characters", "Anna||1;;Bob||2;;", Options(kNameFax, L";;", L"||"),
+         {2, 2, 0, 0, 0}, {L"Anna|1||||", L"Bob|2||||"}},
+        {"tab between fields", "Anna\t1\tAcme\r\n", Options({F::Name, F::FaxNumber, F::Organization}, L"\r\n", L"\t"),
+         {1, 1, 0, 0, 0}, {L"Anna|1|Acme|||"}},
+        {"quoted values keep their delimiters and lose their quotes",
+         "\"Smith, Anna\",1,\"Acme, Inc.\"\r\n", Options({F::Name, F::FaxNumber, F::Organization}), {1, 1, 0, 0, 0},
+         {L"Smith, Anna|1|Acme, Inc.|||"}},
+        {"doubled quotation marks inside a quoted value", "\"Say \"\"Hi\"\"\",1\r\n", Options(kNameFax),
+         {1, 1, 0, 0, 0}, {L"Say \"Hi\"|1||||"}},
+        {"quotation marks inside an unquoted value stay", "Bob \"B\" Jones,1\r\n", Options(kNameFax),
+         {1, 1, 0, 0, 0}, {L"Bob \"B\" Jones|1||||"}},
+        {"a quotation mark that never closes", "\"Anna,1\r\n", Options(kNameFax), {1, 0, 1, 0, 0}, {}},
+        {"values are trimmed, hyphens leave the fax number", "  Anna  , 030-12-34 \r\n", Options(kNameFax),
+         {1, 1, 0, 0, 0}, {L"Anna|0301234||||"}},
+        {"first and last name make the name", "Anna,Berg,1\r\n", Options({F::FirstName, F::LastName, F::FaxNumber}),
+         {1, 1, 0, 0, 0}, {L"Anna Berg|1||||"}},
+        {"a name wins over first and last name", "Boss,Anna,Berg,1\r\n",
+         Options({F::Name, F::FirstName, F::LastName, F::FaxNumber}), {1, 1, 0, 0, 0}, {L"Boss|1||||"}},
+        {"no name at all is not added", ",,1,\r\n",
+         Options({F::FirstName, F::LastName, F::FaxNumber, F::Organization}), {1, 0, 0, 0, 0}, {}},
+        {"an empty fax number or one with letters is rejected", "Anna,\r\nBob,12ab\r\nCarl,3\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}), {3, 1, 2, 0, 0}, {L"Carl|3||||"}},
+        {"a mailbox with letters is rejected", "Anna,1,x1\r\nBob,2,12\r\n",
+         Options({F::Name, F::FaxNumber, F::Mailbox}), {2, 1, 1, 0, 0}, {L"Bob|2||||12"}},
+        {"names that read as groups are rejected", "[Team],1\r\nA]b,2\r\nA|b,3\r\nPlain,4\r\n", Options(kNameFax),
+         {4, 1, 3, 0, 0}, {L"Plain|4||||"}},
+        {"the same entry twice is a duplicate", "Anna,1\r\nanna,1\r\n", Options(kNameFax), {2, 1, 0, 1, 0},
+         {L"Anna|1||||"}},
+        {"a byte order mark is skipped", "\xEF\xBB\xBF\"Berg, Anna\",1\r\n", Options(kNameFax), {1, 1, 0, 0, 0},
+         {L"Berg, Anna|1||||"}},
+        {"a long record is read to its end and cut to what the book holds",
+         "Anna,1," + longOrganisation + "\r\nBob,2,Small\r\n", Options({F::Name, F::FaxNumber, F::Organization}),
+         {2, 2, 0, 0, 0}, {L"Anna|1|" + std::wstring(59, L'o') + L"|||", L"Bob|2|Small|||"}},
+        {"a record longer than any book's is rejected, the next one read", "Anna,1," + tooLong + "\r\nBob,2\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}), {2, 1, 1, 0, 0}, {L"Bob|2||||"}},
+        {"UTF-16 text is recognised", std::string("A\0n\0n\0a\0,\0001\0\r\0\n\0", 16), Options(kNameFax),
+         {1, 1, 0, 0, 0}, {L"Anna|1||||"}},
+    };
+}
+
+class ImportTest : public ModelTest
+{
+protected:
+    // Imports the file into the open book; the counters.
+    ImportCounters Import(const std::wstring& path, const DelimitedTextOptions& options, bool* opened = nullptr)
+    {
+        DelimitedTextImport import(options, model->GetFaxCharacters(), model->GetMailboxCharacters());
+        const bool ok = import.Run(path.c_str(), [this](const ImportedEntry& e) {
+            return model->AddNewEntry(e.name, e.faxNumber, e.organization, e.phoneNumber, e.emailAddress,
+                                      e.mailbox, false, false);
+        });
+        if (opened)
+            *opened = ok;
+        return import.GetCounters();
+    }
+};
+
+TEST_F(ImportTest, SmallFilesGiveTheirCountersAndEntries)
+{
+    int index = 0;
+    for (const ImportCase& c : ImportCases()) {
+        SCOPED_TRACE(c.title);
+        const std::wstring book = Path(L"book" + std::to_wstring(index) + L".xpb");
+        const std::wstring file = Path(L"file" + std::to_wstring(index) + L".csv");
+        ++index;
+        MakeBook(book, {});
+        WriteBytes(file, c.bytes);
+        bool opened = false;
+        const ImportCounters counters = Import(file, c.options, &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(c.counts == counters) << counters;
+        EXPECT_EQ(BookEntries(*model), c.entries);
+        model->CloseBook();
+    }
+}
+
+TEST_F(ImportTest, UnreadableFilesAreRefused)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    bool opened = true;
+    Import(Path(L"missing.csv"), Options(kNameFax), &opened);
+    EXPECT_FALSE(opened);
+    Import(Folder(), Options(kNameFax), &opened);
+    EXPECT_FALSE(opened) << "a folder is not a file";
+}
+
+// A character of several bytes that a block's end cuts in two is decoded whole.
+TEST_F(ImportTest, CharacterCutByTheReadBlockDecodesWhole)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    std::string bytes;
+    const char* names[] = {"A", "B", "C"};
+    const size_t boundary = DelimitedTextReader::kBlockBytes;
+    for (int i = 0; i < 3; ++i) {
+        // Three records of an organisation each (cut by the book) that end one byte before the boundary.
+        const size_t record = i < 2 ? 21849 : boundary - 1 - 2 * 21849;
+        bytes += std::string(names[i]) + "," + std::to_string(i + 1) + "," + std::string(record - 6, 'o') + "\r\n";
+    }
+    ASSERT_EQ(bytes.size(), boundary - 1);
+    bytes += "\xE2\x82\xAC" "uro,4,\r\n";    // "€uro": the euro sign's bytes straddle the boundary
+    WriteBytes(Path(L"cut.csv"), bytes);
+    const ImportCounters counters = Import(Path(L"cut.csv"), Options({F::Name, F::FaxNumber, F::Organization}));
+    EXPECT_EQ(counters.added, 4u) << counters;
+    const auto entries = BookEntries(*model);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), L"\u20ACuro|4||||"), entries.end());
+}
+
+TEST_F(ImportTest, BadInputNeverHarmsTheBook)
+{
+    MakeBook(Path(L"book.xpb"), {{L"Keep", L"1", L"", L"", L"", L""}});
+    // Binary noise with zero bytes, several megabytes without a delimiter, quotation marks everywhere.
+    std::string noise;
+    unsigned seed = 7;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        noise += static_cast<char>(seed >> 16);
+    }
+    const std::string huge(4 * 1024 * 1024, 'z');
+    const std::string quotes = "\"\"\",\"1\r\n\",\"\",\"\r\n\"\"\"\"\r\n,\",\r\n";
+    for (const std::string* bytes : std::initializer_list<const std::string*>{&noise, &huge, &quotes}) {
+        WriteBytes(Path(L"bad.csv"), *bytes);
+        bool opened = false;
+        const ImportCounters counters = Import(Path(L"bad.csv"), Options(kAllSix), &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_GE(counters.processed, 1u);
+        const auto entries = BookEntries(*model);
+        EXPECT_NE(std::find(entries.begin(), entries.end(), L"Keep|1||||"), entries.end());
+    }
+    // Every delimiter the same character, with one field chosen twice over.
+    WriteBytes(Path(L"same.csv"), ";;;;;;;;");
+    const ImportCounters same = Import(Path(L"same.csv"), Options(kNameFax, L";", L";"));
+    EXPECT_EQ(same.added, 0u) << same;
+}
+
+TEST_F(ImportTest, FullBookStopsTheImportAndTheSummarySaysSo)
+{
+    std::vector<Entry> people;
+    for (int i = 0; i < 998; ++i)
+        people.push_back({L"P" + std::to_wstring(i), std::to_wstring(1000 + i), L"", L"", L"", L""});
+    MakeBook(Path(L"book.xpb"), people);
+    WriteBytes(Path(L"more.csv"), "N1,1\r\nN2,2\r\nN3,3\r\nN4,4\r\nN5,5\r\n");
+    const ImportCounters counters = Import(Path(L"more.csv"), Options(kNameFax));
+    EXPECT_TRUE((Counts{3, 2, 0, 0, 1} == counters)) << counters;
+    EXPECT_TRUE(counters.stoppedEarly);
+    EXPECT_EQ(counters.notRead, 2u);
+    EXPECT_EQ(BookEntries(*model).size(), 1000u);
+    EXPECT_TRUE(DelimitedTextImport::NeedsSummary(counters));
+    const std::wstring summary = DelimitedTextImport::BuildSummary(counters).GetString();
+    EXPECT_EQ(summary, Format(TextId::ImportSummaryAdded, 1, 3) + L"\n\n" + Format(TextId::BookFullMessage, 1000) +
+                           L"\n\n" + Format(TextId::ImportStoppedEarly, 2));
+}
+
+TEST_F(ImportTest, SummaryNamesRejectedAndDuplicates)
+{
+    ImportCounters c;
+    c.processed = 5;
+    c.added = 1;
+    c.rejected = 2;
+    c.duplicates = 2;
+    EXPECT_EQ(std::wstring(DelimitedTextImport::BuildSummary(c).GetString()),
+              Format(TextId::ImportSummaryAdded, 4, 5) + L"\n\n" +
+                  Format(TextId::ImportSummaryRejectedAndDuplicates, 2, 4) + L"\n\n" +
+                  Format(TextId::ImportSummaryDuplicates, 2, 4));
+    c.duplicates = 0;
+    c.added = 3;
+    EXPECT_EQ(std::wstring(DelimitedTextImport::BuildSummary(c).GetString()),
+              Format(TextId::ImportSummaryAdded, 2, 5) + L"\n\n" + Format(TextId::ImportSummaryRejected, 2, 2));
+    c.rejected = 0;
+    c.added = 5;
+    EXPECT_FALSE(DelimitedTextImport::NeedsSummary(c));
+}
+
+// An ANSI file (code page 1252 here) into an old-format book, which keeps ANSI texts.
+TEST_F(ImportTest, AnsiFileIntoOldFormatBook)
+{
+    MakeOldBook(Path(L"old.pb"), {});
+    WriteBytes(Path(L"ansi.csv"), "M\xFCller,030 1,Caf\xE9,,,12\r\nSt\xE5hl,040 2,,,,\r\n");
+    const ImportCounters counters = Import(Path(L"ansi.csv"), Options(kAllSix, L"\r\n", L",", false));
+    EXPECT_EQ(counters.added, 2u) << counters;
+    EXPECT_EQ(BookEntries(*model),
+              (std::vector<std::wstring>{L"M\u00FCller|030 1|Caf\u00E9|||" + std::wstring(L" 12"), L"St\u00E5hl|040 2||||"}));
+}
+
+// ---- Writing -----------------------------------------------------------------------------------------------
+
+TEST(DelimitedTextWriterTest, ExtensionRule)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"C:\\a\\list", L"C:\\a\\list.csv"},     {L"C:\\a\\list.", L"C:\\a\\list.csv"},
+        {L"C:\\a\\list.CSV", L"C:\\a\\list.CSV"}, {L"C:\\a\\list.TxT", L"C:\\a\\list.TxT"},
+        {L"C:\\a\\list.xls", L"C:\\a\\list.xls.csv"}, {L"C:\\a.b\\list", L"C:\\a.b\\list.csv"},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_STREQ(DelimitedTextWriter::WithExtension(given).GetString(), expected) << given;
+}
+
+TEST(DelimitedTextWriterTest, RecordsAreQuotedWhereNeeded)
+{
+    DelimitedTextWriter writer(Options(kAllSix));
+    EXPECT_EQ(writer.EncodeRecord({L"Smith, Anna", L"1", L"", L"Say \"hi\"", L"\"Q\" Ltd", L"7"}),
+              "\"Smith, Anna\",1,,Say \"hi\",\"\"\"Q\"\" Ltd\",7\r\n");
+    DelimitedTextWriter tabs(Options(kNameFax, L"\f", L"\t", false));
+    EXPECT_EQ(tabs.EncodeRecord({L"M\u00FCller, A", L"1"}), "M\xFCller, A\t1\f");
+    EXPECT_EQ(tabs.EncodeRecord({}), "\f") << "no field chosen: one record delimiter per entry";
+}
+
+class ExportTest : public ImportTest
+{
+};
+
+// Export of a book, import of that file into an empty book: the same entries, in every script.
+TEST_F(ExportTest, RoundTripKeepsNamesInEveryScript)
+{
+    const std::vector<Entry> people = {
+        {L"\u05D3\u05E0\u05D4 \u05DC\u05D5\u05D9", L"+972 3 555", L"\u05D7\u05D1\u05E8\u05D4, \u05D1\u05E2\"\u05DE", L"", L"", L"1"},
+        {L"\u0395\u03BB\u03AD\u03BD\u03B7", L"+30 21 0000", L"", L"210 1", L"eleni@example.gr", L""},
+        {L"\u738B\u5C0F\u660E", L"+86 10 8888", L"\u5317\u4EAC", L"", L"", L"22"},
+        {L"Ren\u00E9e \u00C5str\u00F6m-\u0141\u0119ska", L"+46 8 123", L"\"Caf\u00E9\" AB", L"", L"r@example.se", L""},
+    };
+    MakeBook(Path(L"from.xpb"), people, {{L"Team", {L"\u738B\u5C0F\u660E"}}});
+    const std::vector<std::wstring> before = BookEntries(*model);
+    ASSERT_TRUE(ExportBook(*model, Path(L"out.csv"), Options(kAllSix)));
+    const std::string bytes = ReadBytes(Path(L"out.csv"));
+    EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF") << "no byte order mark";
+    EXPECT_EQ(bytes.find("Team"), std::string::npos) << "groups are not exported";
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 4);
+
+    model->CloseBook();
+    MakeBook(Path(L"to.xpb"), {});
+    const ImportCounters counters = Import(Path(L"out.csv"), Options(kAllSix));
+    EXPECT_EQ(counters.added, 4u) << counters;
+    EXPECT_EQ(BookEntries(*model), std::vector<std::wstring>(before.begin(), before.end()));
+}
+
+// The default options write a file that Python's csv module reads into the same fields, and a file that
+// module writes imports.
+TEST_F(ExportTest, FilesExchangeWithPythonsCsvModule)
+{
+    if (!PythonAvailable())
+        GTEST_SKIP() << "python3 cannot be started from here";
+    const std::vector<Entry> people = {
+        {L"Berg, Anna", L"030 1", L"Acme \"Best\"", L"", L"anna@example.com", L"7"},
+        {L"\u00C9lodie", L"040 2", L"", L"", L"", L""},
+    };
+    MakeBook(Path(L"book.xpb"), people);
+    ASSERT_TRUE(ExportBook(*model, Path(L"out.csv"), Options(kAllSix)));
+    ASSERT_EQ(RunPython(L"import csv,sys\n"
+                        L"rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                        L"open(sys.argv[2], 'w').write(ascii(sorted(rows)))\n",
+                        {Path(L"out.csv"), Path(L"read.txt")}),
+              0);
+    const std::string read = ReadBytes(Path(L"read.txt"));
+    EXPECT_EQ(read, "[['Berg, Anna', '030 1', 'Acme \"Best\"', '', 'anna@example.com', '7'], "
+                    "['\\xc9lodie', '040 2', '', '', '', '']]");
+
+    ASSERT_EQ(RunPython(L"import csv,sys\n"
+                        L"w = csv.writer(open(sys.argv[1], 'w', newline='', encoding='utf-8'))\n"
+                        L"w.writerow(['Carl, \"Charly\" Dunn', '050-3', 'Firm', '', '', ''])\n"
+                        L"w.writerow(['D\\u00f6rte', '060 4', '', '', 'd@example.de', '9'])\n",
+                        {Path(L"python.csv")}),
+              0);
+    model->CloseBook();
+    MakeBook(Path(L"to.xpb"), {});
+    const ImportCounters counters = Import(Path(L"python.csv"), Options(kAllSix));
+    EXPECT_EQ(counters.added, 2u) << counters;
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Carl, \"Charly\" Dunn|0503|Firm|||",
+                                                              L"D\u00F6rte|060 4|||d@example.de|9"}));
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// The import/export dialog in-process, from its real templates, driven as a user drives it, over a real
+// book; every message it shows is answered by the modal responder.
+#include <windows.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "CheckListUIControl.h"
+#include "ExchangeTestSupport.h"
+#include "ImportExportDlg.h"
+#include "ModelTestSupport.h"
+#include "TextIds.h"
+#include "resource.h"
+
+using namespace modeltest;
+using namespace exchangetest;
+using pbtest::ModalWindow;
+
+namespace {
+
+std::vector<std::wstring> ListRows(HWND list)
+{
+    std::vector<std::wstring> rows;
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[100] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The check-box states of the field list, as its control (kept in the list's user data) holds them.
+std::vector<int> CheckStates(HWND list)
+{
+    const auto* control = reinterpret_cast<const CheckListUIControl*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+    std::vector<int> states;
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count && control; ++i)
+        states.push_back(control->GetItemCheck(i));
+    return states;
+}
+
+void Notify(HWND dialog, int id, WORD code)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void SelectField(HWND dialog, int row)
+{
+    SendMessageW(GetDlgItem(dialog, IDC_IMPEXP_FIELDS), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    Notify(dialog, IDC_IMPEXP_FIELDS, LBN_SELCHANGE);
+}
+
+void ToggleSelectedField(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_IMPEXP_FIELDS);
+    SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    SendMessageW(list, WM_KEYUP, VK_SPACE, 0xC0390001);
+}
+
+void ChooseDelimiter(HWND dialog, int listId, int position)
+{
+    SendMessageW(GetDlgItem(dialog, listId), CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    Notify(dialog, listId, CBN_SELENDOK);
+}
+
+void TypeText(HWND edit, const std::wstring& text)
+{
+    for (wchar_t c : text)
+        SendMessageW(edit, WM_CHAR, c, 1);
+}
+
+bool Enabled(HWND dialog, int id)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+bool Visible(HWND dialog, int id)
+{
+    return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+class ImportExportDlgTest : public ModelTest
+{
+protected:
+    INT_PTR Run(CImportExportDlg::Mode mode, bool rightToLeft = false)
+    {
+        return CImportExportDlg::RunCommand(mainDialog, *model, mode, rightToLeft);
+    }
+    // Expects the program's message dialog with that title and text; closes it.
+    void ExpectMessage(const std::wstring& title, const std::wstring& text)
+    {
+        modal.Expect([title, text](const ModalWindow& w) {
+            EXPECT_EQ(w.templateId, IDD_MESSAGE) << w.Describe();
+            EXPECT_EQ(w.title, title);
+            EXPECT_EQ(w.text, text);
+            pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+        });
+    }
+    void ExpectBox(const std::wstring& title, const std::wstring& text, int button)
+    {
+        modal.Expect([title, text, button](const ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            EXPECT_EQ(w.title, title);
+            EXPECT_EQ(w.text, text);
+            pbtest::ClickButton(w.window, button);
+        });
+    }
+    void SetPath(HWND dialog, const std::wstring& path)
+    {
+        SetDlgItemTextW(dialog, IDC_IMPEXP_FILE, path.c_str());
+    }
+};
+
+const std::vector<Entry> kTwo = {
+    {L"Anna Berg", L"030 1", L"Acme, Inc.", L"030 9", L"anna@example.com", L"7"},
+    {L"Bob", L"040 2", L"", L"", L"", L""},
+};
+
+TEST_F(ImportExportDlgTest, ImportModeShowsItsControls)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT);
+        EXPECT_EQ(w.title, Text(TextId::ImportTitle));
+        HWND list = GetDlgItem(w.window, IDC_IMPEXP_FIELDS);
+        EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{Text(TextId::FieldName), Text(TextId::FieldFirstName),
+                                                             Text(TextId::FieldLastName), Text(TextId::FieldFaxNumber),
+                                                             Text(TextId::FieldOrganisation), Text(TextId::FieldPhoneNumber),
+                                                             Text(TextId::FieldEmailAddress), Text(TextId::FieldMailbox)}));
+        EXPECT_EQ(CheckStates(list), (std::vector<int>{1, 0, 0, 1, 1, 1, 1, 1}));
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_RECORD_DELIM, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_RECORD_DELIM, CB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_FALSE(Visible(w.window, IDC_IMPEXP_RECORD_DELIM_CUSTOM));
+        EXPECT_FALSE(Visible(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM));
+        EXPECT_TRUE(Visible(w.window, IDC_IMPEXP_UTF8));
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_UTF8), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_FILE_LABEL)), Text(TextId::LabelFileName));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDOK)), Text(TextId::Ok));
+        // No row selected: neither move button works.
+        EXPECT_FALSE(Enabled(w.window, IDC_IMPEXP_MOVE_UP));
+        EXPECT_FALSE(Enabled(w.window, IDC_IMPEXP_MOVE_DOWN));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDCANCEL);
+}
+
+TEST_F(ImportExportDlgTest, ExportModeOfOldFormatBookHasNoUtf8Box)
+{
+    MakeOldBook(Path(L"old.pb"), {{L"Anna", L"1", L"", L"", L"", L""}});
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::ExportTitle));
+        EXPECT_TRUE(w.rightToLeft);
+        EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT_RTL);
+        HWND list = GetDlgItem(w.window, IDC_IMPEXP_FIELDS);
+        EXPECT_EQ(ListRows(list).size(), 6u);
+        EXPECT_EQ(CheckStates(list), (std::vector<int>(6, 1)));
+        EXPECT_FALSE(Visible(w.window, IDC_IMPEXP_UTF8));
+        EXPECT_FALSE(Enabled(w.window, IDC_IMPEXP_UTF8));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode, true), IDCANCEL);
+}
+
+// The user's choices reach the file: a custom field delimiter, a field moved down and one unchecked.
+TEST_F(ImportExportDlgTest, ExportWritesWhatTheUserChose)
+{
+    MakeBook(Path(L"book.xpb"), kTwo, {{L"Team", {L"Bob"}}});
+    const std::wstring file = Path(L"out");
+    modal.Expect([&](const ModalWindow& w) {
+        HWND dialog = w.window;
+        // Custom field delimiter: the edit appears with the delimiter in force, selected, focused.
+        ChooseDelimiter(dialog, IDC_IMPEXP_FIELD_DELIM, 2);
+        HWND edit = GetDlgItem(dialog, IDC_IMPEXP_FIELD_DELIM_CUSTOM);
+        EXPECT_TRUE(Visible(dialog, IDC_IMPEXP_FIELD_DELIM_CUSTOM));
+        EXPECT_EQ(pbtest::WindowText(edit), L",");
+        EXPECT_EQ(GetFocus(), edit);
+        TypeText(edit, L";;");
+        SetFocus(GetDlgItem(dialog, IDC_IMPEXP_FIELDS));
+        // Name moves below the fax number; the organisation onwards are unchecked.
+        SelectField(dialog, 0);
+        EXPECT_FALSE(Enabled(dialog, IDC_IMPEXP_MOVE_UP));
+        EXPECT_TRUE(Enabled(dialog, IDC_IMPEXP_MOVE_DOWN));
+        pbtest::ClickButton(dialog, IDC_IMPEXP_MOVE_DOWN);
+        HWND list = GetDlgItem(dialog, IDC_IMPEXP_FIELDS);
+        EXPECT_EQ(ListRows(list)[1], Text(TextId::FieldName));
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+        EXPECT_TRUE(Enabled(dialog, IDC_IMPEXP_MOVE_UP));
+        for (int row = 2; row < 6; ++row) {
+            SelectField(dialog, row);
+            ToggleSelectedField(dialog);
+        }
+        EXPECT_FALSE(Enabled(dialog, IDC_IMPEXP_MOVE_DOWN)) << "last row selected";
+        EXPECT_EQ(CheckStates(list), (std::vector<int>{1, 1, 0, 0, 0, 0}));
+        SetPath(dialog, file);
+        pbtest::ClickButton(dialog, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    EXPECT_EQ(ReadBytes(file + L".csv"), "030 1;;Anna Berg\r\n040 2;;Bob\r\n");
+    EXPECT_EQ(model->GetRowCount(), 3) << "the list is read again afterwards";
+}
+
+TEST_F(ImportExportDlgTest, ClearedCustomRecordDelimiterFallsBackToCarriageReturn)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    modal.Expect([&](const ModalWindow& w) {
+        HWND dialog = w.window;
+        ChooseDelimiter(dialog, IDC_IMPEXP_RECORD_DELIM, 3);
+        HWND edit = GetDlgItem(dialog, IDC_IMPEXP_RECORD_DELIM_CUSTOM);
+        SetWindowTextW(edit, L"");
+        SetFocus(GetDlgItem(dialog, IDC_IMPEXP_FILE));
+        EXPECT_FALSE(Visible(dialog, IDC_IMPEXP_RECORD_DELIM_CUSTOM));
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_IMPEXP_RECORD_DELIM, CB_GETCURSEL, 0, 0), 0);
+        // Name and fax number, with a custom field delimiter still in its edit when OK is pressed.
+        for (int row = 2; row < 6; ++row) {
+            SelectField(dialog, row);
+            ToggleSelectedField(dialog);
+        }
+        ChooseDelimiter(dialog, IDC_IMPEXP_FIELD_DELIM, 2);
+        TypeText(GetDlgItem(dialog, IDC_IMPEXP_FIELD_DELIM_CUSTOM), L"|");
+        SetPath(dialog, Path(L"names.txt"));
+        pbtest::ClickButton(dialog, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    EXPECT_EQ(ReadBytes(Path(L"names.txt")), "Anna Berg|030 1\rBob|040 2\r");
+}
+
+TEST_F(ImportExportDlgTest, OkChecksPathAndFields)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    modal.Expect([&](const ModalWindow& w) { pbtest::ClickButton(w.window, IDOK); });
+    ExpectMessage(Text(TextId::ImportTitle), Text(TextId::FilePathEmpty));
+    modal.Expect([&](const ModalWindow& w) {
+        HWND dialog = w.window;
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_IMPEXP_FILE));
+        SetPath(dialog, Path(L"in.csv"));
+        SelectField(dialog, 0);
+        ToggleSelectedField(dialog);    // the name off: no name field left
+        pbtest::ClickButton(dialog, IDOK);
+    });
+    ExpectMessage(Text(TextId::ImportTitle), Text(TextId::NoNameFieldChosen));
+    modal.Expect([&](const ModalWindow& w) {
+        HWND dialog = w.window;
+        HWND list = GetDlgItem(dialog, IDC_IMPEXP_FIELDS);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1) << "the first-name row is selected";
+        EXPECT_EQ(GetFocus(), list);
+        ToggleSelectedField(dialog);    // first name on
+        SelectField(dialog, 3);
+        ToggleSelectedField(dialog);    // fax number off
+        SelectField(dialog, 0);
+        pbtest::ClickButton(dialog, IDOK);
+    });
+    ExpectMessage(Text(TextId::ImportTitle), Text(TextId::NoFaxFieldChosen));
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELDS, LB_GETCURSEL, 0, 0), 3);
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDCANCEL);
+}
+
+TEST_F(ImportExportDlgTest, ImportAddsEntriesAndShowsTheSummary)
+{
+    MakeBook(Path(L"book.xpb"), {{L"Anna", L"1", L"", L"", L"", L""}});
+    WriteBytes(Path(L"in.csv"), "Anna,1\r\n\r\nCarl,3,Firm\r\nDora,12ab\r\nEmil,5\r\n");
+    // A file that cannot be opened keeps the dialog open.
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"missing.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectBox(Text(TextId::ImportTitle), Text(TextId::FileCannotBeOpened), IDOK);
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"in.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessage(Text(TextId::ImportTitle), Format(TextId::ImportSummaryAdded, 3, 5) + L"\n\n" +
+                                                 Format(TextId::ImportSummaryRejectedAndDuplicates, 2, 3) + L"\n\n" +
+                                                 Format(TextId::ImportSummaryDuplicates, 1, 3));
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|1||||", L"Carl|3|Firm|||", L"Emil|5||||"}));
+    EXPECT_EQ(model->GetRowCount(), 3);
+}
+
+TEST_F(ImportExportDlgTest, ImportIntoFullListIsRefusedBeforeTheDialog)
+{
+    std::vector<Entry> people;
+    for (int i = 0; i < 1000; ++i)
+        people.push_back({L"P" + std::to_wstring(i), std::to_wstring(1000 + i), L"", L"", L"", L""});
+    MakeBook(Path(L"book.xpb"), people);
+    ASSERT_EQ(model->GetRowCount(), 1000);
+    ExpectBox(Text(TextId::BookFullTitle), Format(TextId::BookFullMessage, 1000), IDOK);
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), 0);
+    // Export is not refused.
+    modal.Expect(IDCANCEL);
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDCANCEL);
+}
+
+TEST_F(ImportExportDlgTest, ExportAsksBeforeReplacingAndRefusesReadOnlyFiles)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    const std::wstring file = Path(L"old.csv");
+    WriteBytes(file, "keep me");
+    const std::wstring question =
+        Text(TextId::LabelFileName) + L" " + file + L"\n" + Text(TextId::OverwriteConfirm);
+    const auto exportTo = [&](const std::wstring& path) {
+        modal.Expect([path](const ModalWindow& w) {
+            SetDlgItemTextW(w.window, IDC_IMPEXP_FILE, path.c_str());
+            pbtest::ClickButton(w.window, IDOK);
+        });
+    };
+    exportTo(file);
+    ExpectBox(Text(TextId::ExportTitle), question, IDNO);
+    modal.Expect(IDCANCEL);
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDCANCEL);
+    EXPECT_EQ(ReadBytes(file), "keep me");
+
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    exportTo(file);
+    ExpectBox(Text(TextId::ExportTitle),
+              Text(TextId::LabelFileName) + L" " + file + L"\n" + Text(TextId::TargetReadOnly), IDOK);
+    modal.Expect(IDCANCEL);
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDCANCEL);
+    EXPECT_EQ(ReadBytes(file), "keep me");
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    exportTo(file);
+    ExpectBox(Text(TextId::ExportTitle), question, IDYES);
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    EXPECT_EQ(ReadBytes(file), "Anna Berg,030 1,\"Acme, Inc.\",030 9,anna@example.com,7\r\nBob,040 2,,,,\r\n");
+}
+
+// A file that cannot be replaced (another program holds it) or a folder that does not exist: the user is
+// told, the old file is as it was and nothing is left beside it.
+TEST_F(ImportExportDlgTest, FailedExportSaysSoAndLeavesTheOldFile)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    const std::wstring file = Path(L"held.csv");
+    WriteBytes(file, "old contents");
+    HANDLE holder = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, file);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    modal.Expect(IDYES);
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_TRUE(w.messageBox);
+        EXPECT_EQ(w.title, Text(TextId::ExportTitle));
+        EXPECT_EQ(w.text.rfind(Text(TextId::FileCannotBeOpened), 0), 0u) << w.Describe();
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"no such folder\\out.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(w.text.rfind(Text(TextId::FileCannotBeOpened), 0), 0u) << w.Describe();
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    modal.Expect(IDCANCEL);
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDCANCEL);
+    CloseHandle(holder);
+    EXPECT_EQ(ReadBytes(file), "old contents");
+    // Only the book, its file and nothing else in the folder.
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((Folder() + L"*").c_str(), &found);
+    std::vector<std::wstring> names;
+    do {
+        if (found.cFileName[0] != L'.')
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"book.xpb", L"held.csv"}));
+}
+
+}  // namespace
