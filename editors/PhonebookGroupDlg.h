@@ -49,7 +49,8 @@ public:
 
     // Group names take at most this many characters.
     static constexpr int kNameLimit = 29;
-    // Message shown when the store refuses a membership change (text id, arguments: group name, code).
+    // Store answers of the membership calls that leave the membership as wanted: the entry was already in
+    // the group (add) or already out of it (remove). Every other refusal is shown (text 4401).
     static constexpr int kAlreadyMember = 22;
     static constexpr int kNotMember = 23;
 

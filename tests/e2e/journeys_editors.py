@@ -12,6 +12,7 @@ NEW_GROUP_TITLE = "New Group"
 EDIT_GROUP_TITLE = "Edit Group"
 ADD_MEMBERS_TITLE = "Add Members to Group"
 REQUIRED_TITLE = "Required Information Missing"
+FULL_TITLE = "Phone Book Full"
 
 # The same windows in the he-IL text library.
 HE_MAIN_TITLE = "ספר טלפונים לפקס"
@@ -291,5 +292,22 @@ def journey_editors_right_to_left():
         focus(HE_TITLES["edit-group"])
         keys("Escape")
         wait_gone(HE_TITLES["edit-group"])
+    finally:
+        editor.kill()
+
+
+def journey_editors_full_book():
+    """With 1000 records in the list, Ctrl+R and Ctrl+G show the full-book message and open no editor."""
+    win = fresh_book("full.xpb", 1000)
+    editor = Editor("-f", win)
+    try:
+        wait_for(MAIN_TITLE, timeout=60, condition=lambda w: len(w.list_rows()) == 1000)
+        for key, title in (("ctrl+r", NEW_ENTRY_TITLE), ("ctrl+g", NEW_GROUP_TITLE)):
+            focus(MAIN_TITLE)
+            keys(key)
+            answer_message(FULL_TITLE)
+            time.sleep(1.0)
+            check(inspect(title) is None, "\"%s\" opened on a full book" % title)
+        check(len(details(win)) == 1000, "the full book changed")
     finally:
         editor.kill()
