@@ -7,6 +7,8 @@
 #include "PhoneBookDlg.h"
 #include "ProcessState.h"
 #include "StartupOptions.h"
+#include "PhonebookDB.h"
+#include "StoreMessages.h"
 #include "TextIds.h"
 #include "resource.h"
 
@@ -41,6 +43,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 
     const CommandLineOptions options = ReadStartupOptions(commandLine);
     LoadTextLibrary(options.printerName);
+    // Every store binding tells the user things with the program's message dialog and boxes.
+    PhonebookDB::SetDefaultNotifier(&StoreMessages::Instance());
 
     const CPString className = ProcessState::GetTextResourceLoader().LoadStringW(TextId::MainWindowClassName);
 

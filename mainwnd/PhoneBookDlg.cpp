@@ -6,9 +6,9 @@
 #include "AboutDlg.h"
 #include "ActivityDlg.h"
 #include "AddButtonTip.h"
+#include "BookOpenFlow.h"
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
-#include "ConvertPhonebookDlg.h"
 #include "Help.h"
 #include "ListViewUIControl.h"
 #include "RegistryKey.h"
@@ -208,8 +208,7 @@ int CPhoneBookDlg::JudgeLocation(const CPString& path)
 
 CPString CPhoneBookDlg::SiblingPath(const CPString& path)
 {
-    const int dot = path.ReverseFind(L'.');
-    return path.Left(dot + 1) + L"xpb";
+    return BookOpenFlow::SiblingPath(path);
 }
 
 bool CPhoneBookDlg::OpenBook(const CPString& path)
@@ -221,65 +220,22 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
         return true;
     }
     PhonebookDB& db = m_phonebook->m_db;
-    m_phonebook->CloseBook();
-
-    db.SetCurrentFormat(true);
-    bool ok = db.Open(path, 0, m_readOnlyRequest);
-    CPString recordedPath = path;
-
-    // The conversion needs the old book writable; one that could only be opened read-only (a read-only
-    // medium, a file in use) is shown as it is rather than offered for a conversion that cannot succeed.
-    if (ok && !db.IsCurrentFormat() && !m_readOnlyRequest && !db.IsReadOnly())
-        OfferConversion(path, recordedPath, ok);
-
+    CPString openedPath;
+    const bool ok = BookOpenFlow(*m_phonebook, m_window, m_rightToLeft).Open(path, m_bookPath, m_readOnlyRequest,
+                                                                             openedPath);
     if (ok) {
         m_phonebook->Refresh(true);
-        m_bookPath = recordedPath;
+        m_bookPath = openedPath;
         m_location = m_readOnlyRequest ? LocationShared : JudgeLocation(m_bookPath);
         m_editable = !db.IsReadOnly() && m_location != LocationShared;
         EnableNewButtons(m_editable);
     } else if (!m_bookPath.IsEmpty()) {
-        // The binding has already said why the book could not be opened; the previous book comes back,
-        // read-only again when that was asked for at start.
-        db.SetCurrentFormat(true);
-        db.Open(m_bookPath, 0, m_readOnlyRequest);
         m_phonebook->Refresh(true);
     }
     // The copy button is painted only while a read-only book is open.
     ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
     SetTitle();
     return ok;
-}
-
-// An old-format book is open at path. Unless a current-format book already lies beside it, asks whether to
-// convert it; on Yes converts it while the busy indicator runs and opens the new book. ok becomes the
-// result of that; recordedPath the new book's path on success.
-bool CPhoneBookDlg::OfferConversion(const CPString& path, CPString& recordedPath, bool& ok)
-{
-    const CPString sibling = SiblingPath(path);
-    if (::GetFileAttributesW(sibling.GetString()) != INVALID_FILE_ATTRIBUTES)
-        return false;
-
-    CConvertPhonebookDlg prompt;
-    if (prompt.Run(m_window, m_rightToLeft) != IDYES)
-        return false;
-
-    PhonebookDB& db = m_phonebook->m_db;
-    {
-        CActivityDlg busy(m_window);
-        busy.Start(TextResourceLoader::LoadStringW(TextId::BusyTitle).GetString(), L"");
-        ok = m_phonebook->ConvertAndOpen(path);
-        busy.Stop();
-    }
-    if (ok) {
-        recordedPath = sibling;
-        return true;
-    }
-    // The conversion has reported its failure. The old-format book it started from was open and sound:
-    // show that one again rather than leave the window without the book the user asked for.
-    db.SetCurrentFormat(true);
-    ok = db.Open(path, 0, false);
-    return false;
 }
 
 bool CPhoneBookDlg::OnControlNotification(WORD id, WORD code, HWND control)
@@ -549,8 +505,7 @@ void CPhoneBookDlg::OnNewBook()
         } else if (!m_bookPath.IsEmpty()) {
             // Nothing was created: the previous book comes back, its rows with the next refresh (there is
             // none to re-open when no book was open, and opening an empty path would only report a failure).
-            db.SetCurrentFormat(true);
-            db.Open(m_bookPath, 0, false);
+            db.Reopen(m_bookPath, false);
         }
     }
     SetControlTexts();
@@ -582,8 +537,7 @@ void CPhoneBookDlg::OnSaveCopy()
     if (::CopyFileW(m_bookPath.GetString(), target.GetString(), FALSE)) {
         // From now on the window works on the copy, read-only when that was asked for at start.
         m_bookPath = target;
-        db.SetCurrentFormat(true);
-        db.Open(m_bookPath, 0, m_readOnlyRequest);
+        db.Reopen(m_bookPath, m_readOnlyRequest);
         m_phonebook->Refresh(true);
         SetTitle();
         ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
@@ -602,8 +556,7 @@ void CPhoneBookDlg::OnSaveCopy()
     ::MessageBoxW(m_window, text.GetString(), nullptr, MB_OK | MB_ICONWARNING);
     // The book that could not be copied is open again (read-only again when that was asked for at start);
     // its rows come back with the next refresh.
-    db.SetCurrentFormat(true);
-    db.Open(m_bookPath, 0, m_readOnlyRequest);
+    db.Reopen(m_bookPath, m_readOnlyRequest);
 }
 
 void CPhoneBookDlg::OnOpenBookCommand()

@@ -111,7 +111,6 @@ private:
     void SetTitle();
     void EnableNewButtons(bool enable);
     bool IsReadOnlyBookOpen() const;
-    bool OfferConversion(const CPString& path, CPString& recordedPath, bool& ok);
     void WriteWindowSize();
 
     // Commands reached from the buttons, the book menu, the accelerators and the system menu.
