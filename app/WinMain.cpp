@@ -37,11 +37,12 @@ LRESULT CALLBACK TopWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     ProcessState::SetModuleInstance(instance);
 
-    const CommandLineOptions options = ReadStartupOptions(commandLine);
+    // The wide command line: paths with characters outside the ANSI code page arrive whole.
+    const CommandLineOptions options = ReadWideStartupOptions(ArgumentsOf(::GetCommandLineW()));
     LoadTextLibrary(options.printerName);
     // Every store binding tells the user things with the program's message dialog and boxes.
     PhonebookDB::SetDefaultNotifier(&StoreMessages::Instance());

@@ -146,6 +146,15 @@ constexpr UINT TrademarkNotice = 1589;            // About box static 1395: trad
 constexpr UINT VersionLabel = 3973;               // About box static 1286: version label, followed by a blank and the version
 constexpr UINT RightsLine = 4187;                 // About box static 1288: rights line with the build's years
 
+// Store binding: changes the store refused, conversions that failed
+constexpr UINT ChangeFailedTitle = 4611;          // title of the refused-change message
+constexpr UINT ChangeFailedMessage = 4612;        // message: the change was not saved. %s the store's reason
+constexpr UINT StoreReasonReadOnly = 4613;        // store's reason: the book is read-only
+constexpr UINT StoreReasonInUse = 4614;           // store's reason: another program holds the book
+constexpr UINT StoreReasonOther = 4615;           // store's reason for any other code: %d the store's code
+constexpr UINT ConvertFailedMessage = 4616;       // message: the conversion failed. %s the system's text for the error
+constexpr UINT StoreReasonNotFound = 4617;        // store's reason: the record is no longer in the book
+
 // Reserved by every text library, not shown: "1" when the library's language is written right to left,
 // "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage).
 constexpr UINT LibraryReadingOrder = 1;
@@ -176,6 +185,7 @@ constexpr UINT All[] = {
     FieldEmailAddress, FieldMailbox, NoNameFieldChosen, NoFaxFieldChosen, FilePathEmpty,
     FileCannotBeOpened, ImportSummaryAdded, ImportSummaryRejected, ImportSummaryRejectedAndDuplicates, ImportSummaryDuplicates,
     ImportSummaryBookFull, NoInternetForHelp, AboutTitle, ApplicationName, TrademarkNotice,
-    VersionLabel, RightsLine, LibraryReadingOrder};
+    VersionLabel, RightsLine, LibraryReadingOrder, ChangeFailedTitle, ChangeFailedMessage, StoreReasonReadOnly,
+    StoreReasonInUse, StoreReasonOther, ConvertFailedMessage, StoreReasonNotFound};
 
 }  // namespace TextId

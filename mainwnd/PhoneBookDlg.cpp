@@ -143,6 +143,7 @@ BOOL CPhoneBookDlg::OnInitDialog()
         EnableNewButtons(false);
     }
 
+    UpdateCopyButton();
     SetTitle();
     return TRUE;
 }
@@ -232,8 +233,7 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
     } else if (!m_bookPath.IsEmpty()) {
         m_phonebook->Refresh(true);
     }
-    // The copy button is painted only while a read-only book is open.
-    ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
+    UpdateCopyButton();
     SetTitle();
     return ok;
 }
@@ -315,7 +315,7 @@ INT_PTR CPhoneBookDlg::OnNotify(const NMHDR& notification)
     const int selected = static_cast<int>(::SendMessageW(header->hwndFrom, LVM_GETSELECTEDCOUNT, 0, 0));
     ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_EDIT), selected == 1 && m_editable);
     ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_DELETE), selected >= 1 && m_editable);
-    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), selected >= 1);
+    ::EnableWindow(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), selected >= 1 && !m_personalBookPath.IsEmpty());
     m_list->OnNotify(WM_NOTIFY, static_cast<UINT>(header->idFrom), header);
     return FALSE;
 }
@@ -492,10 +492,13 @@ void CPhoneBookDlg::OnNewBook()
     if (!CanNewBook() || !m_phonebook)
         return;
     PhonebookDB& db = m_phonebook->m_db;
-    UIFileSelectionDialog dialog(false, L".xpb", L"", kNewFileFlags, BookFilterList(), m_window);
+    // The save-style dialog: it asks before an existing file is replaced, and gives a name typed without
+    // an extension the extension "xpb".
+    UIFileSelectionDialog dialog(true, L"xpb", L"", kNewFileFlags, BookFilterList(), m_window);
     dialog.title = TextResourceLoader::LoadStringW(TextId::NewBookDialogTitle);
     DWORD error = 0;
     if (dialog.Show(error)) {
+        // The open book is closed first: it may be the very file the user agreed to replace.
         m_phonebook->CloseBook();
         const CPString path = dialog.GetSelectedPath();
         if (db.Create(path)) {
@@ -517,7 +520,7 @@ void CPhoneBookDlg::OnNewBook()
     const bool open = m_phonebook->IsBookOpen();
     m_editable = !open || !db.IsReadOnly();
     EnableNewButtons(m_editable && open);
-    ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
+    UpdateCopyButton();
 }
 
 void CPhoneBookDlg::OnSaveCopy()
@@ -595,8 +598,29 @@ void CPhoneBookDlg::OnDelete()
 
 void CPhoneBookDlg::OnCopyToPersonalBook()
 {
-    if (m_phonebook)
-        m_phonebook->CopySelectedToBook(m_bookPath, m_personalBookPath);
+    if (!m_phonebook || m_personalBookPath.IsEmpty())
+        return;
+    m_phonebook->CopySelectedToBook(m_bookPath, m_personalBookPath);
+    // The title and the buttons say what the open book really is now.
+    const bool open = m_phonebook->IsBookOpen();
+    m_editable = open && !m_phonebook->m_db.IsReadOnly() && m_location != LocationShared;
+    EnableNewButtons(m_editable);
+    SetTitle();
+    UpdateCopyButton();
+}
+
+void CPhoneBookDlg::UpdateCopyButton()
+{
+    HWND button = ::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL);
+    if (m_personalBookPath.IsEmpty()) {
+        // Without a personal book there is nothing to copy to: the button neither shows nor takes the focus.
+        ::EnableWindow(button, FALSE);
+        ::ShowWindow(button, SW_HIDE);
+        return;
+    }
+    ::ShowWindow(button, SW_SHOWNA);
+    // Painted only while a read-only book is open.
+    ::InvalidateRect(button, nullptr, TRUE);
 }
 
 void CPhoneBookDlg::OnHelp()

@@ -564,6 +564,8 @@ void CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString
     std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
     if (!record)
         return;
+    // The open book comes back as it was open: read-only only when it was.
+    const bool openReadOnly = m_db.IsReadOnly();
     for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1))
     {
         record->Clear();
@@ -584,7 +586,7 @@ void CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString
         // binding, which stores each field as that format keeps it (the mailbox as digits, for instance).
         if (targetOpen)
             m_db.AddEntry(*record, true);
-        m_db.Reopen(openBookPath, true);
+        m_db.Reopen(openBookPath, openReadOnly);
         // A target that cannot be opened is reported once, not once for every record.
         if (!targetOpen)
             break;

@@ -9,10 +9,16 @@ bool CurrentBookFile::IsOpen() const
     return m_record.file != kClosedFile && m_record.file != nullptr;
 }
 
-void CurrentBookFile::Close()
+void CurrentBookFile::Close(PbCloseBookFn release)
 {
     if (IsOpen())
-        ::CloseHandle(m_record.file);
+    {
+        std::int32_t code = 0;
+        if (release)
+            release(&m_record, &code);
+        else
+            ::CloseHandle(m_record.file);
+    }
     Reset();
 }
 
@@ -22,16 +28,22 @@ void CurrentBookFile::Reset()
     m_record.file = kClosedFile;
 }
 
-void CurrentBookFile::PrepareCreate()
+void CurrentBookFile::PrepareCreate(PbCloseBookFn release)
 {
-    Close();
+    Close(release);
     m_record.file = nullptr;
 }
 
-void OldBookFile::Close()
+void OldBookFile::Close(PbCloseBookFn release)
 {
     if (IsOpen())
-        ::_lclose(static_cast<HFILE>(m_record.file));
+    {
+        std::int32_t code = 0;
+        if (release)
+            release(&m_record, &code);
+        else
+            ::_lclose(static_cast<HFILE>(m_record.file));
+    }
     Reset();
 }
 

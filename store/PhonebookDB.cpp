@@ -126,7 +126,7 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
             return good ? true : FailOpen(path);
 
         // An old-format book: hand it to the old format's open.
-        m_currentFile.Close();
+        m_currentFile.Close(m_library.CloseEntry(true));
         if (!OldTable())
             return FailOpen(path);
         return Open(path, attempt + 1, readOnly);
@@ -154,7 +154,7 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
 
         // A current-format book: hand it to the current format's open.
         m_currentFormat = true;
-        m_oldFile.Close();
+        m_oldFile.Close(m_library.CloseEntry(false));
         if (!CurrentTable())
             return FailOpen(path);
         return Open(path, attempt + 1, readOnly);
@@ -166,8 +166,8 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
 bool PhonebookDB::FailOpen(const CPString& path)
 {
     // Whatever a half-done open left behind is closed, so that no book stays open.
-    m_oldFile.Close();
-    m_currentFile.Close();
+    m_oldFile.Close(m_library.CloseEntry(false));
+    m_currentFile.Close(m_library.CloseEntry(true));
     const CPString shownPath(path);
     m_path.Empty();
     m_readOnly = true;
@@ -183,20 +183,20 @@ bool PhonebookDB::Create(const CPString& path)
     m_path = path;
     m_currentFormat = true;
     m_readOnly = false;
-    m_currentFile.PrepareCreate();
+    m_currentFile.PrepareCreate(m_library.CloseEntry(true));
 
     int32_t code = 0;
     CurrentTable()->As<WPbCreatePhonebookFn>(StoreFunctionTable::CreatePhonebook)(CurrentRecord(), path, &code);
     if (code == 0 && m_currentFile.Record().signature == PB_SIGNATURE_CURRENT)
         return true;
-    m_currentFile.Close();
+    m_currentFile.Close(m_library.CloseEntry(true));
     return false;
 }
 
 void PhonebookDB::Close()
 {
-    m_oldFile.Close();
-    m_currentFile.Close();
+    m_oldFile.Close(m_library.CloseEntry(false));
+    m_currentFile.Close(m_library.CloseEntry(true));
     if (m_oldWork)
         m_oldWork->Clear();
 }
@@ -476,6 +476,15 @@ std::unique_ptr<PbeBuffer> PhonebookDB::ToFormatInUse(const PbeBuffer& pbe) cons
     record.typeCode = pbe.GetKind() == PB_KIND_GROUP ? PhonebookEntry::kGroupType : PhonebookEntry::kEntryType;
     EntryToPbe(*converted, record);
     converted->SetKind(pbe.GetKind());
+    // The fields the program does not show (extra field 1 and any beyond the fifth) travel as they stand.
+    const int fields = pbe.GetFieldCount() < converted->GetFieldCount() ? pbe.GetFieldCount()
+                                                                         : converted->GetFieldCount();
+    for (int field = 0; field < fields; ++field)
+    {
+        if (field != PB_EXTRA_ORGANISATION && field != PB_EXTRA_MAILBOX && field != PB_EXTRA_PHONE &&
+            field != PB_EXTRA_EMAIL)
+            converted->SetExtra(field, pbe.GetExtra(field));
+    }
     return converted;
 }
 
@@ -682,7 +691,19 @@ bool PhonebookDB::RenameGroup(const CPString& name)
                           FormatText(TextId::DuplicateGroupMessage, bare.GetString()), MB_OK);
         return false;
     }
+    if (code != kCodeOk)
+    {
+        ShowChangeFailed(code);
+        return false;
+    }
     return true;
+}
+
+void PhonebookDB::ShowChangeFailed(int code)
+{
+    MessageBeep(MB_ICONWARNING);
+    MessageBoxWarning(m_ownerWindow, LoadText(TextId::ChangeFailedTitle),
+                      FormatText(TextId::ChangeFailedMessage, storetext::StoreReason(code).GetString()), MB_OK);
 }
 
 bool PhonebookDB::AddMemberByName(WORD groupId, const CPString& name, const CPString& faxNumber)

@@ -162,8 +162,8 @@ public:
     // Adds a group named name (brackets removed) or, with an empty name, a group with a generated name. On
     // success *id (when given) is the new group's identifier and the work PBE holds it.
     bool AddGroup(const CPString& name, WORD* id, bool showMessages);
-    // Renames the group loaded in the work PBE. An empty name changes nothing. A duplicate name is shown
-    // and gives false.
+    // Renames the group loaded in the work PBE. An empty name changes nothing. Any store code but 0 is a
+    // failure: a duplicate name is shown as such, any other code with the store's reason; both give false.
     bool RenameGroup(const CPString& name);
     // Adds the entry of that name and fax number to the group, then reloads the group into the work PBE.
     bool AddMemberByName(WORD groupId, const CPString& name, const CPString& faxNumber);
@@ -173,18 +173,25 @@ public:
     bool CheckFull(int count, bool showMessage);
 
     // ---- Conversion -----------------------------------------------------------------------------------
-    // Copies the old-format book named by the path into a current-format book beside it (extension xpb).
-    // Afterwards no book is open; once the target is known, the path names it. A copy that fails part-way
-    // removes the book it created.
+    // Copies the old-format book named by the path into a current-format book beside it (ConversionTarget),
+    // every field of every record and every group membership (by identifier). The new book is written under
+    // ConversionTemporary(target) and moved into place only when complete (replacing a target the user
+    // agreed to replace). Afterwards no book is open; once the target is known, the path names it. A copy
+    // that fails part-way removes what it wrote, leaves the target as it was and says why (the system's
+    // text for the error, else the store's reason).
     bool ConvertToCurrentFormat();
     // The book a conversion of path writes: path with its file name's extension replaced by, or (without
     // one) extended with, "xpb".
     static CPString ConversionTarget(const CPString& path);
+    // The temporary name a conversion to target writes under until the new book is complete: beside
+    // target, "~" before its file name and ".tmp" after it.
+    static CPString ConversionTemporary(const CPString& target);
 
 private:
     bool FailOpen(const CPString& path);
     std::unique_ptr<PbeBuffer> ToFormatInUse(const PbeBuffer& pbe) const;
     void ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog);
+    void ShowChangeFailed(int code);
     std::unique_ptr<PbeBuffer>& WorkEntrySlot() { return m_currentFormat ? m_currentWork : m_oldWork; }
     const std::unique_ptr<PbeBuffer>& WorkEntrySlot() const { return m_currentFormat ? m_currentWork : m_oldWork; }
     int MessageBoxWarning(HWND owner, const CPString& title, const CPString& text, UINT buttons);

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <memory>
 #include "CPString.h"
+#include "BookFile.h"
 #include "OperatingSystem.h"
 #include "StoreFunctionTable.h"
 
@@ -33,8 +34,13 @@ public:
         return currentFormat ? m_currentTable.get() : m_oldTable.get();
     }
 
+    // The store's close entry point of a format (see BookFile.h), or null when the library has none.
+    PbCloseBookFn CloseEntry(bool currentFormat) const { return currentFormat ? m_closeCurrent : m_closeOld; }
+
 private:
     CPString m_path;
+    PbCloseBookFn m_closeCurrent = nullptr;
+    PbCloseBookFn m_closeOld = nullptr;
     bool m_pathGiven = false;
     bool m_found = false;
     bool m_bound = false;

@@ -1,6 +1,8 @@
 #include "StoreText.h"
 
 #include <cstdarg>
+#include "PbStoreLayout.h"
+#include "TextIds.h"
 #include "TextResourceLoader.h"
 
 namespace storetext {
@@ -34,6 +36,21 @@ int32_t ParseMailbox(const CPString& text)
         value = value * 10 + (text.GetAt(i) - L'0');
     }
     return value;
+}
+
+CPString StoreReason(int code)
+{
+    switch (code)
+    {
+    case PB_E_READ_ONLY:
+        return LoadText(TextId::StoreReasonReadOnly);
+    case PB_E_LOCK:
+        return LoadText(TextId::StoreReasonInUse);
+    case PB_E_NOT_FOUND:
+        return LoadText(TextId::StoreReasonNotFound);
+    default:
+        return FormatText(TextId::StoreReasonOther, code);
+    }
 }
 
 CPString FieldText(const wchar_t* field, int size)
