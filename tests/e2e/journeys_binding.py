@@ -29,13 +29,14 @@ def journey_full_drive_conversion():
         shutil.copy(unix, mount_point)
         # Fill the drive, then free a little: room to begin the new book, none to finish it.
         filler = os.path.join(mount_point, "filler.bin")
-        with open(filler, "wb") as f:
-            try:
-                while True:
-                    f.write(b"\0" * 4096)
-                    f.flush()
-            except OSError:
-                pass
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while True:
+                os.write(fd, b"\0" * 4096)
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
         with open(filler, "r+b") as f:
             f.truncate(max(0, os.path.getsize(filler) - 8192))
         if os.path.lexists(drive):
