@@ -67,6 +67,7 @@ int main(int argc, char** argv)
     const int switches = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int books = argc > 2 ? std::atoi(argv[2]) : 200;
     const int entries = argc > 3 ? std::atoi(argv[3]) : 300;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     TextResourceLoader::Initialize(bench::EnglishTextLibrary().c_str(), false);
 
     // Distinct files with the same contents: one book made, then copied.
