@@ -1,10 +1,11 @@
-"""Journeys of the store binding: a conversion that cannot complete says so."""
+"""Journeys of the store binding and the open flow: a conversion that cannot complete says so; paths
+outside the ANSI code page open."""
 import os
 import shutil
 import tempfile
 import time
 
-from journeys import (CONVERT_TITLE, MAIN_TITLE, PREFIX, Editor, c_path, check, click, inspect, make_book, run,
+from journeys import (CONVERT_TITLE, MAIN_TITLE, NEW_ENTRY, PREFIX, Editor, c_path, check, click, inspect, make_book, run,
                       wait_for, wait_gone)
 
 CONVERT_FAILED_START = "The phone book could not be converted"
@@ -71,3 +72,23 @@ def journey_full_drive_conversion():
             os.remove(drive)
         run(["umount", mount_point])
         os.rmdir(mount_point)
+
+
+def journey_unicode_path():
+    """A -f book (and a -p book) in a folder whose name lies outside the ANSI code page: the book opens with
+    every row and is editable."""
+    folder = "\u041a\u043d\u0438\u0433\u0438 \u4e66"
+    win, unix = c_path("e2e-journeys", folder, "book.xpb")
+    personal_win, personal_unix = c_path("e2e-journeys", folder, "personal.xpb")
+    os.makedirs(os.path.dirname(unix), exist_ok=True)
+    make_book(win, 7, 1)
+    make_book(personal_win, 0, 0)
+    editor = Editor("-f", win, "-p", personal_win)
+    try:
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 8)
+        check(main.enabled(NEW_ENTRY), "the book is not editable")
+        code = editor.close()
+        check(code == 0, "exit code %s after closing" % code)
+    finally:
+        editor.kill()
+        shutil.rmtree(os.path.dirname(unix), ignore_errors=True)
