@@ -43,7 +43,33 @@ CPString GetOptionValue(const CPString& commandLine, const CPString& option)
 
 CommandLineOptions ReadStartupOptions(const char* commandLine)
 {
-    CPString line(commandLine ? commandLine : "");
+    const CPString line(commandLine ? commandLine : "");
+    return ReadWideStartupOptions(line.GetString());
+}
+
+const wchar_t* ArgumentsOf(const wchar_t* commandLine)
+{
+    if (!commandLine)
+        return L"";
+    const wchar_t* at = commandLine;
+    if (*at == L'"') {
+        ++at;
+        while (*at && *at != L'"')
+            ++at;
+        if (*at == L'"')
+            ++at;
+    } else {
+        while (*at && *at != L' ' && *at != L'\t')
+            ++at;
+    }
+    while (*at == L' ' || *at == L'\t')
+        ++at;
+    return at;
+}
+
+CommandLineOptions ReadWideStartupOptions(const wchar_t* commandLine)
+{
+    const CPString line(commandLine ? commandLine : L"");
     CommandLineOptions options;
     options.bookPath = GetOptionValue(line, L"-f");
     options.personalBookPath = GetOptionValue(line, L"-p");

@@ -13,6 +13,14 @@
 // the -h value, or when that is blank the string value HelpPath of HKLM\Software\Pellam\PhoneBookAppHelpPath
 // (empty when the key or value is missing or not a string); empty without -f.
 CommandLineOptions ReadStartupOptions(const char* commandLine);
+// The same from the wide (UTF-16) text that follows the program name, so that paths with characters
+// outside the ANSI code page arrive whole. The program reads
+// ReadWideStartupOptions(ArgumentsOf(GetCommandLineW())) at start.
+CommandLineOptions ReadWideStartupOptions(const wchar_t* commandLine);
+
+// The arguments of a whole command line: what follows the program name (quoted or not) and the blanks
+// after it, by the rule WinMain's command line follows.
+const wchar_t* ArgumentsOf(const wchar_t* commandLine);
 
 // The value of option (two characters, such as L"-f") in commandLine: the text between the first two
 // double quotes that follow the first occurrence of the option anywhere in the line, trimmed of white space.

@@ -8,6 +8,8 @@
 #include "PhoneBookDlg.h"
 #include "ProcessState.h"
 #include "StartupOptions.h"
+#include "PhonebookDB.h"
+#include "StoreMessages.h"
 #include "TextIds.h"
 #include "resource.h"
 
@@ -36,13 +38,16 @@ LRESULT CALLBACK TopWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     ProcessState::SetModuleInstance(instance);
 
-    const CommandLineOptions options = ReadStartupOptions(commandLine);
+    // The wide command line: paths with characters outside the ANSI code page arrive whole.
+    const CommandLineOptions options = ReadWideStartupOptions(ArgumentsOf(::GetCommandLineW()));
     LoadTextLibrary(options.printerName);
     UseShippedHelpWhenNoneGiven();
+    // Every store binding tells the user things with the program's message dialog and boxes.
+    PhonebookDB::SetDefaultNotifier(&StoreMessages::Instance());
 
     const CPString className = ProcessState::GetTextResourceLoader().LoadStringW(TextId::MainWindowClassName);
 

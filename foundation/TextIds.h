@@ -149,6 +149,14 @@ constexpr UINT RightsLine = 4187;                 // About box static 1288: righ
 
 // Group editor, added
 constexpr UINT GroupMembersNotSaved = 4401;       // message: the store refused a membership change. %s group name, %d store code
+// Store binding: changes the store refused, conversions that failed
+constexpr UINT ChangeFailedTitle = 4611;          // title of the refused-change message
+constexpr UINT ChangeFailedMessage = 4612;        // message: the change was not saved. %s the store's reason
+constexpr UINT StoreReasonReadOnly = 4613;        // store's reason: the book is read-only
+constexpr UINT StoreReasonInUse = 4614;           // store's reason: another program holds the book
+constexpr UINT StoreReasonOther = 4615;           // store's reason for any other code: %d the store's code
+constexpr UINT ConvertFailedMessage = 4616;       // message: the conversion failed. %s the system's text for the error
+constexpr UINT StoreReasonNotFound = 4618;        // store's reason: the record is no longer in the book
 
 // Reserved by every text library, not shown: "1" when the library's language is written right to left,
 // "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage).
@@ -184,6 +192,8 @@ constexpr UINT All[] = {
     FieldEmailAddress, FieldMailbox, NoNameFieldChosen, NoFaxFieldChosen, FilePathEmpty,
     FileCannotBeOpened, ImportSummaryAdded, ImportSummaryRejected, ImportSummaryRejectedAndDuplicates, ImportSummaryDuplicates,
     ImportSummaryBookFull, NoInternetForHelp, HelpLocationTooLong, AboutTitle, ApplicationName, TrademarkNotice,
-    VersionLabel, RightsLine, LibraryReadingOrder, GroupMembersNotSaved, ImportStoppedEarly, ImportReadFailed};
+    VersionLabel, RightsLine, LibraryReadingOrder, GroupMembersNotSaved, ImportStoppedEarly, ImportReadFailed,
+    ChangeFailedTitle, ChangeFailedMessage, StoreReasonReadOnly, StoreReasonInUse, StoreReasonOther,
+    ConvertFailedMessage, StoreReasonNotFound};
 
 }  // namespace TextId

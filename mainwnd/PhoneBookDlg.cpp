@@ -6,9 +6,9 @@
 #include "AboutDlg.h"
 #include "ActivityDlg.h"
 #include "AddButtonTip.h"
+#include "BookOpenFlow.h"
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
-#include "ConvertPhonebookDlg.h"
 #include "Help.h"
 #include "ImportExportDlg.h"
 #include "ListViewUIControl.h"
@@ -157,6 +157,7 @@ BOOL CPhoneBookDlg::OnInitDialog()
         EnableNewButtons(false);
     }
 
+    UpdateCopyButton();
     SetTitle();
     return TRUE;
 }
@@ -230,7 +231,7 @@ void CPhoneBookDlg::UpdateSelectionButtons()
                              : 0;
     SetButtonEnabled(IDC_MAIN_EDIT, selected == 1 && m_editable);
     SetButtonEnabled(IDC_MAIN_DELETE, selected >= 1 && m_editable);
-    SetButtonEnabled(IDC_MAIN_COPY_TO_PERSONAL, selected >= 1);
+    SetButtonEnabled(IDC_MAIN_COPY_TO_PERSONAL, selected >= 1 && !m_personalBookPath.IsEmpty());
 }
 
 int CPhoneBookDlg::JudgeLocation(const CPString& path)
@@ -245,8 +246,7 @@ int CPhoneBookDlg::JudgeLocation(const CPString& path)
 
 CPString CPhoneBookDlg::SiblingPath(const CPString& path)
 {
-    const int dot = path.ReverseFind(L'.');
-    return path.Left(dot + 1) + L"xpb";
+    return BookOpenFlow::SiblingPath(path);
 }
 
 bool CPhoneBookDlg::OpenBook(const CPString& path)
@@ -258,65 +258,21 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
         return true;
     }
     PhonebookDB& db = m_phonebook->m_db;
-    m_phonebook->CloseBook();
-
-    db.SetCurrentFormat(true);
-    bool ok = db.Open(path, 0, m_readOnlyRequest);
-    CPString recordedPath = path;
-
-    // The conversion needs the old book writable; one that could only be opened read-only (a read-only
-    // medium, a file in use) is shown as it is rather than offered for a conversion that cannot succeed.
-    if (ok && !db.IsCurrentFormat() && !m_readOnlyRequest && !db.IsReadOnly())
-        OfferConversion(path, recordedPath, ok);
-
+    CPString openedPath;
+    const bool ok = BookOpenFlow(*m_phonebook, m_window, m_rightToLeft).Open(path, m_bookPath, m_readOnlyRequest,
+                                                                             openedPath);
     if (ok) {
         m_phonebook->Refresh(true);
-        m_bookPath = recordedPath;
+        m_bookPath = openedPath;
         m_location = m_readOnlyRequest ? LocationShared : JudgeLocation(m_bookPath);
         m_editable = !db.IsReadOnly() && m_location != LocationShared;
         EnableNewButtons(m_editable);
     } else if (!m_bookPath.IsEmpty()) {
-        // The binding has already said why the book could not be opened; the previous book comes back,
-        // read-only again when that was asked for at start.
-        db.SetCurrentFormat(true);
-        db.Open(m_bookPath, 0, m_readOnlyRequest);
         m_phonebook->Refresh(true);
     }
-    // The copy button is painted only while a read-only book is open.
-    ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
+    UpdateCopyButton();
     SetTitle();
     return ok;
-}
-
-// An old-format book is open at path. Unless a current-format book already lies beside it, asks whether to
-// convert it; on Yes converts it while the busy indicator runs and opens the new book. ok becomes the
-// result of that; recordedPath the new book's path on success.
-bool CPhoneBookDlg::OfferConversion(const CPString& path, CPString& recordedPath, bool& ok)
-{
-    const CPString sibling = SiblingPath(path);
-    if (::GetFileAttributesW(sibling.GetString()) != INVALID_FILE_ATTRIBUTES)
-        return false;
-
-    CConvertPhonebookDlg prompt;
-    if (prompt.Run(m_window, m_rightToLeft) != IDYES)
-        return false;
-
-    PhonebookDB& db = m_phonebook->m_db;
-    {
-        CActivityDlg busy(m_window);
-        busy.Start(TextResourceLoader::LoadStringW(TextId::BusyTitle).GetString(), L"");
-        ok = m_phonebook->ConvertAndOpen(path);
-        busy.Stop();
-    }
-    if (ok) {
-        recordedPath = sibling;
-        return true;
-    }
-    // The conversion has reported its failure. The old-format book it started from was open and sound:
-    // show that one again rather than leave the window without the book the user asked for.
-    db.SetCurrentFormat(true);
-    ok = db.Open(path, 0, false);
-    return false;
 }
 
 bool CPhoneBookDlg::OnControlNotification(WORD id, WORD code, HWND control)
@@ -613,10 +569,13 @@ void CPhoneBookDlg::OnNewBook()
     if (!CanNewBook() || !m_phonebook)
         return;
     PhonebookDB& db = m_phonebook->m_db;
-    UIFileSelectionDialog dialog(false, L".xpb", L"", kNewFileFlags, BookFilterList(), m_window);
+    // The save-style dialog: it asks before an existing file is replaced, and gives a name typed without
+    // an extension the extension "xpb".
+    UIFileSelectionDialog dialog(true, L"xpb", L"", kNewFileFlags, BookFilterList(), m_window);
     dialog.title = TextResourceLoader::LoadStringW(TextId::NewBookDialogTitle);
     DWORD error = 0;
     if (dialog.Show(error)) {
+        // The open book is closed first: it may be the very file the user agreed to replace.
         m_phonebook->CloseBook();
         const CPString path = dialog.GetSelectedPath();
         if (db.Create(path)) {
@@ -626,8 +585,7 @@ void CPhoneBookDlg::OnNewBook()
         } else if (!m_bookPath.IsEmpty()) {
             // Nothing was created: the previous book comes back, its rows with the next refresh (there is
             // none to re-open when no book was open, and opening an empty path would only report a failure).
-            db.SetCurrentFormat(true);
-            db.Open(m_bookPath, 0, false);
+            db.Reopen(m_bookPath, false);
         }
     }
     SetControlTexts();
@@ -639,7 +597,7 @@ void CPhoneBookDlg::OnNewBook()
     const bool open = m_phonebook->IsBookOpen();
     m_editable = !open || !db.IsReadOnly();
     EnableNewButtons(m_editable && open);
-    ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
+    UpdateCopyButton();
 }
 
 void CPhoneBookDlg::OnSaveCopy()
@@ -659,8 +617,7 @@ void CPhoneBookDlg::OnSaveCopy()
     if (::CopyFileW(m_bookPath.GetString(), target.GetString(), FALSE)) {
         // From now on the window works on the copy, read-only when that was asked for at start.
         m_bookPath = target;
-        db.SetCurrentFormat(true);
-        db.Open(m_bookPath, 0, m_readOnlyRequest);
+        db.Reopen(m_bookPath, m_readOnlyRequest);
         m_phonebook->Refresh(true);
         SetTitle();
         ::InvalidateRect(::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL), nullptr, TRUE);
@@ -679,8 +636,7 @@ void CPhoneBookDlg::OnSaveCopy()
     ::MessageBoxW(m_window, text.GetString(), nullptr, MB_OK | MB_ICONWARNING);
     // The book that could not be copied is open again (read-only again when that was asked for at start);
     // its rows come back with the next refresh.
-    db.SetCurrentFormat(true);
-    db.Open(m_bookPath, 0, m_readOnlyRequest);
+    db.Reopen(m_bookPath, m_readOnlyRequest);
 }
 
 void CPhoneBookDlg::OnOpenBookCommand()
@@ -786,8 +742,29 @@ void CPhoneBookDlg::OnDelete()
 
 void CPhoneBookDlg::OnCopyToPersonalBook()
 {
-    if (m_phonebook)
-        m_phonebook->CopySelectedToBook(m_bookPath, m_personalBookPath);
+    if (!m_phonebook || m_personalBookPath.IsEmpty())
+        return;
+    m_phonebook->CopySelectedToBook(m_bookPath, m_personalBookPath);
+    // The title and the buttons say what the open book really is now.
+    const bool open = m_phonebook->IsBookOpen();
+    m_editable = open && !m_phonebook->m_db.IsReadOnly() && m_location != LocationShared;
+    EnableNewButtons(m_editable);
+    SetTitle();
+    UpdateCopyButton();
+}
+
+void CPhoneBookDlg::UpdateCopyButton()
+{
+    HWND button = ::GetDlgItem(m_window, IDC_MAIN_COPY_TO_PERSONAL);
+    if (m_personalBookPath.IsEmpty()) {
+        // Without a personal book there is nothing to copy to: the button neither shows nor takes the focus.
+        ::EnableWindow(button, FALSE);
+        ::ShowWindow(button, SW_HIDE);
+        return;
+    }
+    ::ShowWindow(button, SW_SHOWNA);
+    // Painted only while a read-only book is open.
+    ::InvalidateRect(button, nullptr, TRUE);
 }
 
 void CPhoneBookDlg::OnHelp()

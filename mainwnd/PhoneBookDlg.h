@@ -75,7 +75,7 @@ public:
     // Location of a book at path: shared for drive letters G to Z (either case) and paths that begin with
     // two backslashes, local otherwise.
     static int JudgeLocation(const CPString& path);
-    // The path up to and including its last ".", then "xpb" (just "xpb" when there is no ".").
+    // The book a conversion of path writes: the file name's extension replaced by "xpb", or ".xpb" added.
     static CPString SiblingPath(const CPString& path);
 
 private:
@@ -119,8 +119,10 @@ private:
     void SetControlTexts();
     void SetTitle();
     void EnableNewButtons(bool enable);
+    // Hides and disables the copy button when there is no personal book; otherwise shows it (painted only
+    // beside a read-only book).
+    void UpdateCopyButton();
     bool IsReadOnlyBookOpen() const;
-    bool OfferConversion(const CPString& path, CPString& recordedPath, bool& ok);
     void WriteWindowSize();
 
     // Commands reached from the buttons, the book menu, the accelerators and the system menu.

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include "ListViewUIControl.h"
+#include "StoreMessages.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 
@@ -69,6 +70,7 @@ bool SameNarrowField(const char* a, const char* b, int size)
 CPhonebook::CPhonebook(HWND owner)
 {
     m_db.SetOwnerWindow(owner);
+    m_db.SetNotifier(&StoreMessages::Instance());
     m_db.FindStoreLibrary();
     m_faxCharacters = TextResourceLoader::LoadStringW(TextId::FaxCharacters);
     m_mailboxCharacters = TextResourceLoader::LoadStringW(TextId::MailboxCharacters);
@@ -403,10 +405,7 @@ bool CPhonebook::ConvertAndOpen(const CPString& path)
     m_db.SetPath(path);
     if (!m_db.ConvertToCurrentFormat())
         return false;
-    const int dot = path.ReverseFind(L'.');
-    const CPString converted = (dot < 0 ? CPString() : path.Left(dot + 1)) + L"xpb";
-    m_db.SetCurrentFormat(true);
-    return m_db.Open(converted, 0, false);
+    return m_db.Reopen(PhonebookDB::ConversionTarget(path), false);
 }
 
 // ---- Editing ------------------------------------------------------------------------------------------
@@ -565,6 +564,8 @@ void CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString
     std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
     if (!record)
         return;
+    // The open book comes back as it was open: read-only only when it was.
+    const bool openReadOnly = m_db.IsReadOnly();
     for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1))
     {
         record->Clear();
@@ -580,14 +581,12 @@ void CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString
         record->Clear();
         if (m_db.GetEntry(*record, held->name, held->faxNumber, static_cast<WORD>(held->id)) != PhonebookDB::kCodeOk)
             continue;
-        m_db.SetCurrentFormat(true);
-        const bool targetOpen = m_db.Open(targetPath, 0, false);
+        const bool targetOpen = m_db.Reopen(targetPath, false);
         // A record of the other format (target and open book differ in format) is converted by the
         // binding, which stores each field as that format keeps it (the mailbox as digits, for instance).
         if (targetOpen)
             m_db.AddEntry(*record, true);
-        m_db.SetCurrentFormat(true);
-        m_db.Open(openBookPath, 0, true);
+        m_db.Reopen(openBookPath, openReadOnly);
         // A target that cannot be opened is reported once, not once for every record.
         if (!targetOpen)
             break;

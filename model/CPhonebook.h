@@ -189,7 +189,8 @@ public:
     // deletes exactly the rows whose records the store removed. No row is selected afterwards.
     void DeleteSelected();
     // Adds the records of the primary list's selected rows to the book at targetPath, re-opening the book
-    // at openBookPath read-only after each record. The binding shows failures; rows are not re-read.
+    // at openBookPath after each record as it was open (read-only only when it was). The binding shows
+    // failures; rows are not re-read.
     void CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath);
 
 private:

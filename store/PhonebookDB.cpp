@@ -4,58 +4,19 @@
 #include <cstring>
 #include <vector>
 
-#include "MessageDialog.h"
-#include "ModuleFolder.h"
+#include "StoreText.h"
 #include "TextIds.h"
-#include "TextResourceLoader.h"
 
 namespace {
 
-constexpr intptr_t kClosedFile = -1;
 constexpr int kNameLimitCurrent = PB_NAME_CHARS;   // 31 characters and the terminator
 constexpr int kNameLimitOld = PB_NAME_CHARS;       // 32 bytes with the terminator
 constexpr int kMailboxLimit = 4;                   // 3 digits and the terminator
 
-CPString LoadText(UINT id)
-{
-    return TextResourceLoader::LoadStringW(id);
-}
-
-CPString FormatText(UINT id, ...)
-{
-    CPString format = LoadText(id);
-    CPString text;
-    va_list args;
-    va_start(args, id);
-    text.FormatV(format.GetString(), args);
-    va_end(args);
-    return text;
-}
-
-// The decimal value of a mailbox text: leading white space skipped, then the leading digits; 0 without.
-int32_t ParseMailbox(const CPString& text)
-{
-    int i = 0;
-    while (text.GetAt(i) == L' ' || text.GetAt(i) == L'\t')
-        ++i;
-    int32_t value = 0;
-    for (; text.GetAt(i) >= L'0' && text.GetAt(i) <= L'9'; ++i)
-    {
-        if (value > 99999999)
-            break;
-        value = value * 10 + (text.GetAt(i) - L'0');
-    }
-    return value;
-}
-
-// A record's text field up to its terminator or its end.
-CPString FieldText(const wchar_t* field, int size)
-{
-    int length = 0;
-    while (length < size && field[length])
-        ++length;
-    return CPString(field, length);
-}
+using storetext::FieldText;
+using storetext::FormatText;
+using storetext::LoadText;
+using storetext::ParseMailbox;
 
 std::vector<char> ToAnsi(const CPString& text)
 {
@@ -85,92 +46,54 @@ private:
 
 }  // namespace
 
-PhonebookDB::PhonebookDB()
-    : m_readOnly(true), m_oldHandle{}, m_currentHandle{}, m_bound(false), m_found(false), m_ownerWindow(nullptr),
-      m_libraryPathGiven(false), m_currentFormat(true), m_currentTableComplete(false), m_oldTableComplete(false),
-      m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
+StoreNotifier* g_defaultNotifier = nullptr;
+
+void PhonebookDB::SetDefaultNotifier(StoreNotifier* notifier)
 {
-    m_oldHandle.file = -1;
-    m_currentHandle.file = reinterpret_cast<void*>(kClosedFile);
+    g_defaultNotifier = notifier;
 }
 
+PhonebookDB::PhonebookDB()
+    : m_readOnly(true), m_ownerWindow(nullptr),
+      m_notifier(g_defaultNotifier ? g_defaultNotifier : &SystemStoreNotifier::Instance()), m_currentFormat(true)
+{
+}
+
+// The files close before the library that served them is unloaded (members go in reverse order).
 PhonebookDB::~PhonebookDB()
 {
     Close();
-    m_currentKeys.clear();
-    m_oldKeys.clear();
-    m_currentTable.reset();
-    m_oldTable.reset();
-    m_currentWork.reset();
-    m_oldWork.reset();
-    m_system.UnloadModule();
+}
+
+void PhonebookDB::SetNotifier(StoreNotifier* notifier)
+{
+    m_notifier = notifier ? notifier
+                          : (g_defaultNotifier ? g_defaultNotifier : &SystemStoreNotifier::Instance());
 }
 
 // ---- The store library ---------------------------------------------------------------------------------
 
 bool PhonebookDB::FindStoreLibrary()
 {
-    if (m_found)
-        return true;
-    if (!m_libraryPathGiven)
-        m_libraryPath = GetModuleFolder(nullptr) + L"p2fpd02.dll";
-    m_found = OperatingSystem::FileExists(m_libraryPath);
-    return m_found;
+    return m_library.Find();
 }
 
 void PhonebookDB::SetStoreLibraryPath(const CPString& path)
 {
-    if (m_bound)
-        return;
-    m_libraryPath = path;
-    m_libraryPathGiven = true;
-    m_found = false;
+    m_library.SetPath(path);
 }
 
 bool PhonebookDB::BindStoreLibrary()
 {
-    if (!FindStoreLibrary())
-        return false;
-    if (m_bound)
-        return true;
-    HMODULE module = m_system.LoadModule(m_libraryPath, false);
-    if (!module)
-        return false;
-
-    m_currentTable = std::make_unique<StoreFunctionTable>();
-    if (m_currentTable->Resolve(module, true))
-        m_bound = m_currentTableComplete = true;
-    else
-        m_currentTable.reset();
-
-    m_oldTable = std::make_unique<StoreFunctionTable>();
-    if (m_oldTable->Resolve(module, false))
-        m_bound = m_oldTableComplete = true;
-    else
-        m_oldTable.reset();
-
-    // A library with no complete table is of no use; keep nothing of it, so that the next call tries again.
-    if (!m_bound)
-        m_system.UnloadModule();
-    return m_bound;
+    return m_library.Bind();
 }
 
 // ---- Open, create, close -------------------------------------------------------------------------------
 
-void PhonebookDB::ResetCurrentHandle()
+bool PhonebookDB::Reopen(const CPString& path, bool readOnly)
 {
-    m_currentHandle.file = reinterpret_cast<void*>(kClosedFile);
-    m_currentHandle.signature = 0;
-    m_currentHandle.word4 = 0;
-    m_currentHandle.fieldCount = 0;
-}
-
-void PhonebookDB::ResetOldHandle()
-{
-    m_oldHandle.file = -1;
-    m_oldHandle.signature = 0;
-    m_oldHandle.word4 = 0;
-    m_oldHandle.fieldCount = 0;
+    m_currentFormat = true;
+    return Open(path, 0, readOnly);
 }
 
 bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
@@ -178,54 +101,52 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
     if (path.IsEmpty() || !BindStoreLibrary() || attempt > 2)
         return FailOpen(path);
 
-    if (m_oldHandle.file != -1 || reinterpret_cast<intptr_t>(m_currentHandle.file) != kClosedFile)
+    if (m_oldFile.IsOpen() || m_currentFile.IsOpen())
         Close();
 
     m_path = path;
     m_readOnly = readOnly;
     int32_t code = 0;
 
-    if (m_currentFormat && m_currentTableComplete)
+    if (m_currentFormat && CurrentTable())
     {
-        auto open = m_currentTable->As<WPbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
-        open(&m_currentHandle, path, readOnly ? 1 : 0, &code);
+        auto open = CurrentTable()->As<WPbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
+        open(CurrentRecord(), path, readOnly ? 1 : 0, &code);
         if (code != 0)
         {
             code = 0;
-            open(&m_currentHandle, path, 1, &code);
+            open(CurrentRecord(), path, 1, &code);
             if (code != 0)
                 return FailOpen(path);
             m_readOnly = true;
         }
-        const bool good = m_currentHandle.signature == PB_SIGNATURE_CURRENT;
-        m_currentFormat = m_currentHandle.formatFlag != 0;
+        const bool good = m_currentFile.Record().signature == PB_SIGNATURE_CURRENT;
+        m_currentFormat = m_currentFile.Record().formatFlag != 0;
         if (m_currentFormat)
             return good ? true : FailOpen(path);
 
         // An old-format book: hand it to the old format's open.
-        if (reinterpret_cast<intptr_t>(m_currentHandle.file) != kClosedFile)
-            CloseHandle(m_currentHandle.file);
-        ResetCurrentHandle();
-        if (!m_oldTableComplete)
+        m_currentFile.Close(m_library.CloseEntry(true));
+        if (!OldTable())
             return FailOpen(path);
         return Open(path, attempt + 1, readOnly);
     }
 
-    if (m_oldTableComplete)
+    if (OldTable())
     {
-        auto open = m_oldTable->As<PbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
+        auto open = OldTable()->As<PbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
         const std::vector<char> ansiPath = ToAnsi(path);
-        open(&m_oldHandle, ansiPath.data(), readOnly ? 1 : 0, &code);
+        open(OldRecord(), ansiPath.data(), readOnly ? 1 : 0, &code);
         if (code != 0)
         {
             code = 0;
-            open(&m_oldHandle, ansiPath.data(), 1, &code);
+            open(OldRecord(), ansiPath.data(), 1, &code);
             if (code != 0)
                 return FailOpen(path);
             m_readOnly = true;
         }
-        const bool good = m_oldHandle.signature == PB_SIGNATURE_OLD;
-        if (m_oldHandle.formatFlag == 0)
+        const bool good = m_oldFile.Record().signature == PB_SIGNATURE_OLD;
+        if (m_oldFile.Record().formatFlag == 0)
         {
             m_currentFormat = false;
             return good ? true : FailOpen(path);
@@ -233,10 +154,8 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
 
         // A current-format book: hand it to the current format's open.
         m_currentFormat = true;
-        if (m_oldHandle.file != -1)
-            _lclose(static_cast<HFILE>(m_oldHandle.file));
-        ResetOldHandle();
-        if (!m_currentTableComplete)
+        m_oldFile.Close(m_library.CloseEntry(false));
+        if (!CurrentTable())
             return FailOpen(path);
         return Open(path, attempt + 1, readOnly);
     }
@@ -247,69 +166,44 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
 bool PhonebookDB::FailOpen(const CPString& path)
 {
     // Whatever a half-done open left behind is closed, so that no book stays open.
-    if (m_oldHandle.file != -1)
-        _lclose(static_cast<HFILE>(m_oldHandle.file));
-    if (reinterpret_cast<intptr_t>(m_currentHandle.file) != kClosedFile && m_currentHandle.file != nullptr)
-        CloseHandle(m_currentHandle.file);
+    m_oldFile.Close(m_library.CloseEntry(false));
+    m_currentFile.Close(m_library.CloseEntry(true));
     const CPString shownPath(path);
     m_path.Empty();
     m_readOnly = true;
-    ResetOldHandle();
-    ResetCurrentHandle();
     ShowStoreMessage(LoadText(TextId::OpenFailedTitle), FormatText(TextId::OpenFailedMessage, shownPath.GetString()));
     return false;
 }
 
 bool PhonebookDB::Create(const CPString& path)
 {
-    if (path.IsEmpty() || !BindStoreLibrary() || !m_currentTableComplete)
+    if (path.IsEmpty() || !BindStoreLibrary() || !CurrentTable())
         return false;
     Close();
     m_path = path;
     m_currentFormat = true;
     m_readOnly = false;
-    m_currentHandle.signature = 0;
-    m_currentHandle.word4 = 0;
-    m_currentHandle.word6 = 0;
-    m_currentHandle.fieldCount = 0;
-    m_currentHandle.word320 = 0;
-    m_currentHandle.qword328 = 0;
-    m_currentHandle.word336 = 0;
-    m_currentHandle.file = nullptr;
+    m_currentFile.PrepareCreate(m_library.CloseEntry(true));
 
     int32_t code = 0;
-    m_currentTable->As<WPbCreatePhonebookFn>(StoreFunctionTable::CreatePhonebook)(&m_currentHandle, path, &code);
-    if (code == 0 && m_currentHandle.signature == PB_SIGNATURE_CURRENT)
+    CurrentTable()->As<WPbCreatePhonebookFn>(StoreFunctionTable::CreatePhonebook)(CurrentRecord(), path, &code);
+    if (code == 0 && m_currentFile.Record().signature == PB_SIGNATURE_CURRENT)
         return true;
-
-    if (m_currentHandle.file != nullptr && reinterpret_cast<intptr_t>(m_currentHandle.file) != kClosedFile)
-        CloseHandle(m_currentHandle.file);
-    ResetCurrentHandle();
+    m_currentFile.Close(m_library.CloseEntry(true));
     return false;
 }
 
 void PhonebookDB::Close()
 {
-    if (m_oldHandle.file != -1)
-    {
-        _lclose(static_cast<HFILE>(m_oldHandle.file));
-        ResetOldHandle();
-    }
-    if (reinterpret_cast<intptr_t>(m_currentHandle.file) != kClosedFile)
-    {
-        if (m_currentHandle.file != nullptr)
-            CloseHandle(m_currentHandle.file);
-        ResetCurrentHandle();
-    }
+    m_oldFile.Close(m_library.CloseEntry(false));
+    m_currentFile.Close(m_library.CloseEntry(true));
     if (m_oldWork)
         m_oldWork->Clear();
 }
 
 bool PhonebookDB::HasOpenFile() const
 {
-    if (m_currentFormat)
-        return reinterpret_cast<intptr_t>(m_currentHandle.file) != kClosedFile;
-    return m_oldHandle.file != -1;
+    return m_currentFormat ? m_currentFile.IsOpen() : m_oldFile.IsOpen();
 }
 
 bool PhonebookDB::IsOpen() const
@@ -319,27 +213,24 @@ bool PhonebookDB::IsOpen() const
 
 INT_PTR PhonebookDB::ShowStoreMessage(const CPString& title, const CPString& text)
 {
-    m_messageTitle = title;
-    m_messageText = text;
-    m_messageButton = LoadText(TextId::MessageButton);
-    return ShowMessageDialog(m_ownerWindow, m_messageTitle, m_messageText, m_messageButton, m_rightToLeft);
+    return m_notifier->ShowStoreMessage(m_ownerWindow, title, text);
 }
 
 // ---- State ---------------------------------------------------------------------------------------------
 
 int PhonebookDB::GetFieldCount() const
 {
-    return m_currentFormat ? m_currentHandle.fieldCount : m_oldHandle.fieldCount;
+    return m_currentFormat ? m_currentFile.Record().fieldCount : m_oldFile.Record().fieldCount;
 }
 
 void* PhonebookDB::GetHandle()
 {
-    return m_currentFormat ? static_cast<void*>(&m_currentHandle) : static_cast<void*>(&m_oldHandle);
+    return m_currentFormat ? static_cast<void*>(CurrentRecord()) : static_cast<void*>(OldRecord());
 }
 
 const StoreFunctionTable* PhonebookDB::GetFunctionTable() const
 {
-    return m_currentFormat ? m_currentTable.get() : m_oldTable.get();
+    return m_library.Table(m_currentFormat);
 }
 
 int PhonebookDB::CallAddToGroup(WORD groupId, WORD entryId)
@@ -348,9 +239,9 @@ int PhonebookDB::CallAddToGroup(WORD groupId, WORD entryId)
         return kCodeNotBound;
     int32_t code = 0;
     if (m_currentFormat)
-        m_currentTable->As<WPbAddToGroupFn>(StoreFunctionTable::AddToGroup)(&m_currentHandle, groupId, entryId, &code);
+        CurrentTable()->As<WPbAddToGroupFn>(StoreFunctionTable::AddToGroup)(CurrentRecord(), groupId, entryId, &code);
     else
-        m_oldTable->As<PbAddToGroupFn>(StoreFunctionTable::AddToGroup)(&m_oldHandle, groupId, entryId, &code);
+        OldTable()->As<PbAddToGroupFn>(StoreFunctionTable::AddToGroup)(OldRecord(), groupId, entryId, &code);
     return code;
 }
 
@@ -360,10 +251,10 @@ int PhonebookDB::CallRemoveFromGroup(WORD groupId, WORD entryId)
         return kCodeNotBound;
     int32_t code = 0;
     if (m_currentFormat)
-        m_currentTable->As<WPbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(&m_currentHandle, groupId,
+        CurrentTable()->As<WPbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(CurrentRecord(), groupId,
                                                                                      entryId, &code);
     else
-        m_oldTable->As<PbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(&m_oldHandle, groupId, entryId,
+        OldTable()->As<PbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(OldRecord(), groupId, entryId,
                                                                                 &code);
     return code;
 }
@@ -471,11 +362,11 @@ void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
         pbe->Clear();
         int32_t filled;
         if (m_currentFormat)
-            filled = m_currentTable->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                &m_currentHandle, static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
+            filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+                CurrentRecord(), static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
         else
-            filled = m_oldTable->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                &m_oldHandle, static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
+            filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+                OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
         if (filled != 0 && (pbe->GetKind() == PB_KIND_ENTRY || includeGroups))
         {
             AppendEntry(list, *pbe);
@@ -491,15 +382,15 @@ int PhonebookDB::GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& 
     int32_t code = 0;
     if (m_currentFormat)
     {
-        m_currentTable->As<WPbGetEntryFn>(StoreFunctionTable::GetEntry)(
-            &m_currentHandle, static_cast<PbeCurrent*>(pbe.Get()), name, faxNumber, id, &code);
+        CurrentTable()->As<WPbGetEntryFn>(StoreFunctionTable::GetEntry)(
+            CurrentRecord(), static_cast<PbeCurrent*>(pbe.Get()), name, faxNumber, id, &code);
     }
     else
     {
         const std::vector<char> ansiName = ToAnsi(name);
         const std::vector<char> ansiFax = ToAnsi(faxNumber);
-        m_oldTable->As<PbGetEntryFn>(StoreFunctionTable::GetEntry)(
-            &m_oldHandle, static_cast<PbeOld*>(pbe.Get()), ansiName.data(), ansiFax.data(), id, &code);
+        OldTable()->As<PbGetEntryFn>(StoreFunctionTable::GetEntry)(
+            OldRecord(), static_cast<PbeOld*>(pbe.Get()), ansiName.data(), ansiFax.data(), id, &code);
     }
     return code;
 }
@@ -550,7 +441,7 @@ void PhonebookDB::SetSearchText(const CPString& text)
 
 int PhonebookDB::MessageBoxWarning(HWND owner, const CPString& title, const CPString& text, UINT buttons)
 {
-    return MessageBoxW(owner, text, title, buttons | MB_ICONWARNING);
+    return m_notifier->ShowMessageBox(owner, title, text, buttons | MB_ICONWARNING);
 }
 
 void PhonebookDB::ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog)
@@ -586,6 +477,15 @@ std::unique_ptr<PbeBuffer> PhonebookDB::ToFormatInUse(const PbeBuffer& pbe) cons
     record.typeCode = pbe.GetKind() == PB_KIND_GROUP ? PhonebookEntry::kGroupType : PhonebookEntry::kEntryType;
     EntryToPbe(*converted, record);
     converted->SetKind(pbe.GetKind());
+    // The fields the program does not show (extra field 1 and any beyond the fifth) travel as they stand.
+    const int fields = pbe.GetFieldCount() < converted->GetFieldCount() ? pbe.GetFieldCount()
+                                                                         : converted->GetFieldCount();
+    for (int field = 0; field < fields; ++field)
+    {
+        if (field != PB_EXTRA_ORGANISATION && field != PB_EXTRA_MAILBOX && field != PB_EXTRA_PHONE &&
+            field != PB_EXTRA_EMAIL)
+            converted->SetExtra(field, pbe.GetExtra(field));
+    }
     return converted;
 }
 
@@ -605,10 +505,10 @@ int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
     }
     int32_t code = 0;
     if (m_currentFormat)
-        m_currentTable->As<WPbAddEntryFn>(StoreFunctionTable::AddEntry)(
-            &m_currentHandle, static_cast<PbeCurrent*>(pbe.Get()), &code);
+        CurrentTable()->As<WPbAddEntryFn>(StoreFunctionTable::AddEntry)(
+            CurrentRecord(), static_cast<PbeCurrent*>(pbe.Get()), &code);
     else
-        m_oldTable->As<PbAddEntryFn>(StoreFunctionTable::AddEntry)(&m_oldHandle, static_cast<PbeOld*>(pbe.Get()),
+        OldTable()->As<PbAddEntryFn>(StoreFunctionTable::AddEntry)(OldRecord(), static_cast<PbeOld*>(pbe.Get()),
                                                                    &code);
     if (showMessages)
     {
@@ -636,10 +536,10 @@ void PhonebookDB::ModifyEntry(WORD id, PbeBuffer& pbe, int& code)
     }
     int32_t storeCode = 0;
     if (m_currentFormat)
-        m_currentTable->As<WPbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
-            &m_currentHandle, id, static_cast<PbeCurrent*>(pbe.Get()), &storeCode);
+        CurrentTable()->As<WPbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
+            CurrentRecord(), id, static_cast<PbeCurrent*>(pbe.Get()), &storeCode);
     else
-        m_oldTable->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(&m_oldHandle, id,
+        OldTable()->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(OldRecord(), id,
                                                                          static_cast<PbeOld*>(pbe.Get()), &storeCode);
     code = storeCode;
     if (code == kCodeDuplicate)
@@ -654,9 +554,9 @@ int PhonebookDB::RemoveEntry(WORD id)
         return kCodeNotBound;
     int32_t code = 0;
     if (m_currentFormat)
-        m_currentTable->As<WPbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(&m_currentHandle, id, &code);
+        CurrentTable()->As<WPbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(CurrentRecord(), id, &code);
     else
-        m_oldTable->As<PbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(&m_oldHandle, id, &code);
+        OldTable()->As<PbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(OldRecord(), id, &code);
     return code;
 }
 
@@ -780,10 +680,10 @@ bool PhonebookDB::RenameGroup(const CPString& name)
     work->SetName(bare, m_currentFormat ? kNameLimitCurrent : kNameLimitOld);
     int32_t code = 0;
     if (m_currentFormat)
-        m_currentTable->As<WPbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
-            &m_currentHandle, work->GetId(), static_cast<PbeCurrent*>(work->Get()), &code);
+        CurrentTable()->As<WPbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
+            CurrentRecord(), work->GetId(), static_cast<PbeCurrent*>(work->Get()), &code);
     else
-        m_oldTable->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(&m_oldHandle, work->GetId(),
+        OldTable()->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(OldRecord(), work->GetId(),
                                                                          static_cast<PbeOld*>(work->Get()), &code);
     if (code == kCodeDuplicate)
     {
@@ -792,7 +692,19 @@ bool PhonebookDB::RenameGroup(const CPString& name)
                           FormatText(TextId::DuplicateGroupMessage, bare.GetString()), MB_OK);
         return false;
     }
+    if (code != kCodeOk)
+    {
+        ShowChangeFailed(code);
+        return false;
+    }
     return true;
+}
+
+void PhonebookDB::ShowChangeFailed(int code)
+{
+    MessageBeep(MB_ICONWARNING);
+    MessageBoxWarning(m_ownerWindow, LoadText(TextId::ChangeFailedTitle),
+                      FormatText(TextId::ChangeFailedMessage, storetext::StoreReason(code).GetString()), MB_OK);
 }
 
 bool PhonebookDB::AddMemberByName(WORD groupId, const CPString& name, const CPString& faxNumber)
@@ -838,103 +750,4 @@ bool PhonebookDB::CheckFull(int count, bool showMessage)
     if (showMessage)
         ShowStoreMessage(LoadText(TextId::BookFullTitle), FormatText(TextId::BookFullMessage, kMaxRecords));
     return true;
-}
-
-// ---- Conversion ----------------------------------------------------------------------------------------
-
-bool PhonebookDB::ConvertToCurrentFormat()
-{
-    const CPString sourcePath = m_path;
-    if (sourcePath.IsEmpty())
-        return false;
-
-    m_currentFormat = true;
-    const bool opened = Open(sourcePath, 0, false);
-    const bool convertible = opened && !m_readOnly && !m_currentFormat;
-    Close();
-    if (!convertible)
-        return false;
-
-    const int dot = sourcePath.ReverseFind(L'.');
-    const CPString target = (dot >= 0 ? sourcePath.Left(dot + 1) : CPString()) + L"xpb";
-    m_path = target;
-
-    // An old-format book whose name already ends in "xpb" would be its own target: replacing it would
-    // destroy the book being converted.
-    if (target.CompareNoCase(sourcePath) == 0)
-        return false;
-
-    if (OperatingSystem::FileExists(target))
-    {
-        const CPString title = LoadText(TextId::ConvertTitle);
-        const DWORD attributes = GetFileAttributesW(target);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        {
-            MessageBoxW(nullptr, LoadText(TextId::TargetReadOnly), title, MB_OK);
-            return false;
-        }
-        if (MessageBoxW(nullptr, LoadText(TextId::OverwriteConfirm), title, MB_OKCANCEL) != IDOK)
-            return false;
-        if (!DeleteFileW(target))
-            return false;
-    }
-
-    bool result = false;
-    bool created = false;
-    {
-        PhonebookDB source;
-        source.SetOwnerWindow(m_ownerWindow);
-        if (m_libraryPathGiven)
-            source.SetStoreLibraryPath(m_libraryPath);
-        source.SetCurrentFormat(true);
-        source.FindStoreLibrary();
-        if (source.Open(sourcePath, 0, true))
-        {
-            RecordList records;
-            source.SetSearchText(CPString());
-            source.Enumerate(records, true);
-
-            created = Create(target);
-            if (created)
-            {
-                result = true;
-                std::unique_ptr<PbeBuffer> pbe = CreatePbe();
-                if (!pbe)
-                    result = false;
-                for (size_t i = 0; result && i < records.size(); ++i)
-                {
-                    const PhonebookEntry* record = records[i].Get();
-                    if (!record)
-                        continue;
-                    pbe->Clear();
-                    EntryToPbe(*pbe, *record);
-                    if (pbe->GetKind() == PB_KIND_ENTRY)
-                    {
-                        result = AddEntry(*pbe, false) == kCodeOk;
-                        continue;
-                    }
-                    result = source.LoadGroup(static_cast<WORD>(record->id & 0xFFFF));
-                    if (!result)
-                        continue;
-                    // The name as the old book holds it (the loaded group), not the record's bracketed
-                    // copy: that one is cut to the name field, so a 31-character name would lose its last
-                    // character, and two names differing only there would collide as duplicates.
-                    const CPString groupName = source.GetWorkEntry()->GetName();
-                    RecordList members;
-                    source.GetGroupMembers(members);
-                    result = AddGroup(groupName, nullptr, false);
-                    if (result && !members.empty() && GetWorkEntry())
-                        result = AddGroupMembers(GetWorkEntry()->GetId(), members);
-                }
-            }
-            source.Close();
-        }
-    }
-    Close();
-
-    // A book that was only partly filled must not stay beside the old one: the user would take it for a
-    // complete conversion, and opening the old book would never offer the conversion again.
-    if (!result && (created || OperatingSystem::FileExists(target)))
-        DeleteFileW(target);
-    return result;
 }

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <memory>
 #include "CPString.h"
-#include "OperatingSystem.h"
+#include "BookFile.h"
 #include "PbStoreLayout.h"
 #include "PbeBuffer.h"
 #include "RecordList.h"
 #include "RemovalResult.h"
 #include "SearchKey.h"
 #include "StoreFunctionTable.h"
+#include "StoreLibrary.h"
+#include "StoreNotifier.h"
 
 // The program's only way to a phone-book file. Finds and loads the store library p2fpd02.dll beside the
 // executable once, keeps one entry-point table and one handle record per format, and opens, creates and
@@ -17,8 +19,12 @@
 // reports about the file. It also carries the search keys and the work PBEs that the record and editing
 // operations act on.
 //
-// Failures are returned, never thrown. What the user must see is shown at once, owned by the owner window,
-// with texts given by text id. Every call comes from the user-interface thread.
+// Failures are returned, never thrown. What the user must see is shown at once through the binding's
+// StoreNotifier, owned by the owner window, with texts given by text id. Every call comes from the
+// user-interface thread.
+//
+// The work is shared by three source files: StoreLibrary (the library and its entry-point tables),
+// PhonebookDB.cpp (the open book and its records) and PhonebookConversion.cpp (the conversion).
 class PhonebookDB
 {
 public:
@@ -46,10 +52,18 @@ public:
     bool BindStoreLibrary();
     // Test seam: the library file to use instead of the one beside the executable (before any bind).
     void SetStoreLibraryPath(const CPString& path);
-    bool IsFound() const { return m_found; }
-    bool IsBound() const { return m_bound; }
-    bool IsCurrentTableComplete() const { return m_currentTableComplete; }
-    bool IsOldTableComplete() const { return m_oldTableComplete; }
+    bool IsFound() const { return m_library.IsFound(); }
+    bool IsBound() const { return m_library.IsBound(); }
+    bool IsCurrentTableComplete() const { return m_library.Table(true) != nullptr; }
+    bool IsOldTableComplete() const { return m_library.Table(false) != nullptr; }
+
+    // ---- Telling the user ------------------------------------------------------------------------------
+    // The notifier that bindings made from now on start with (null: the system's message boxes). The
+    // program sets it once at start; it must outlive every binding that uses it.
+    static void SetDefaultNotifier(StoreNotifier* notifier);
+    // This binding's notifier (null: the default). It must outlive the binding.
+    void SetNotifier(StoreNotifier* notifier);
+    StoreNotifier& GetNotifier() const { return *m_notifier; }
 
     // ---- Open, create, close --------------------------------------------------------------------------
     // Opens path (callers pass attempt 0), current format first when it is the one in use, retrying
@@ -57,6 +71,9 @@ public:
     // most three store opens). On failure shows text 2462 with the path (title 2155), leaves no book open,
     // the path empty and read-only set, and returns false.
     bool Open(const CPString& path, int attempt, bool readOnly);
+    // Opens path afresh, whatever format was in use before: the current format is tried first (Open with
+    // attempt 0). What callers use to open a book; Open stays for its format-switching retries.
+    bool Reopen(const CPString& path, bool readOnly);
     // Creates an empty current-format book at path and leaves it open read-write. Returns false without a
     // message when path is empty, the library is not bound or the store refuses; no book is open then.
     bool Create(const CPString& path);
@@ -66,8 +83,8 @@ public:
     bool IsOpen() const;
     // The file handle of the format in use is valid (whatever the path).
     bool HasOpenFile() const;
-    // Shows the store message dialog (button text 2995) owned by the owner window. Returns the dialog's
-    // result: IDOK once closed, -1 when it could not be shown.
+    // Shows the store message dialog (button text 2995) owned by the owner window, through the notifier.
+    // Returns the dialog's result: IDOK once closed, -1 when it could not be shown.
     INT_PTR ShowStoreMessage(const CPString& title, const CPString& text);
 
     // ---- State ----------------------------------------------------------------------------------------
@@ -85,8 +102,8 @@ public:
     // The handle record of the format in use, as the store's entry points take it (a PbeHandleCurrent* or
     // a PbeHandleOld*).
     void* GetHandle();
-    PbeHandleCurrent& GetCurrentHandle() { return m_currentHandle; }
-    PbeHandleOld& GetOldHandle() { return m_oldHandle; }
+    PbeHandleCurrent& GetCurrentHandle() { return m_currentFile.Record(); }
+    PbeHandleOld& GetOldHandle() { return m_oldFile.Record(); }
     // The table of the format in use; null when that table is not complete.
     const StoreFunctionTable* GetFunctionTable() const;
 
@@ -145,8 +162,8 @@ public:
     // Adds a group named name (brackets removed) or, with an empty name, a group with a generated name. On
     // success *id (when given) is the new group's identifier and the work PBE holds it.
     bool AddGroup(const CPString& name, WORD* id, bool showMessages);
-    // Renames the group loaded in the work PBE. An empty name changes nothing. A duplicate name is shown
-    // and gives false.
+    // Renames the group loaded in the work PBE. An empty name changes nothing. Any store code but 0 is a
+    // failure: a duplicate name is shown as such, any other code with the store's reason; both give false.
     bool RenameGroup(const CPString& name);
     // Adds the entry of that name and fax number to the group, then reloads the group into the work PBE.
     bool AddMemberByName(WORD groupId, const CPString& name, const CPString& faxNumber);
@@ -156,42 +173,43 @@ public:
     bool CheckFull(int count, bool showMessage);
 
     // ---- Conversion -----------------------------------------------------------------------------------
-    // Copies the old-format book named by the path into a current-format book beside it (extension xpb).
-    // Afterwards no book is open; once the target is known, the path names it. A copy that fails part-way
-    // removes the book it created.
+    // Copies the old-format book named by the path into a current-format book beside it (ConversionTarget),
+    // every field of every record and every group membership (by identifier). The new book is written under
+    // ConversionTemporary(target) and moved into place only when complete (replacing a target the user
+    // agreed to replace). Afterwards no book is open; once the target is known, the path names it. A copy
+    // that fails part-way removes what it wrote, leaves the target as it was and says why (the system's
+    // text for the error, else the store's reason).
     bool ConvertToCurrentFormat();
+    // The book a conversion of path writes: path with its file name's extension replaced by, or (without
+    // one) extended with, "xpb".
+    static CPString ConversionTarget(const CPString& path);
+    // The temporary name a conversion to target writes under until the new book is complete: beside
+    // target, "~" before its file name and ".tmp" after it.
+    static CPString ConversionTemporary(const CPString& target);
 
 private:
     bool FailOpen(const CPString& path);
     std::unique_ptr<PbeBuffer> ToFormatInUse(const PbeBuffer& pbe) const;
-    void ResetCurrentHandle();
-    void ResetOldHandle();
     void ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog);
+    void ShowChangeFailed(int code);
     std::unique_ptr<PbeBuffer>& WorkEntrySlot() { return m_currentFormat ? m_currentWork : m_oldWork; }
     const std::unique_ptr<PbeBuffer>& WorkEntrySlot() const { return m_currentFormat ? m_currentWork : m_oldWork; }
     int MessageBoxWarning(HWND owner, const CPString& title, const CPString& text, UINT buttons);
+    const StoreFunctionTable* CurrentTable() const { return m_library.Table(true); }
+    const StoreFunctionTable* OldTable() const { return m_library.Table(false); }
+    PbeHandleCurrent* CurrentRecord() { return &m_currentFile.Record(); }
+    PbeHandleOld* OldRecord() { return &m_oldFile.Record(); }
 
+    StoreLibrary m_library;
+    CurrentBookFile m_currentFile;
+    OldBookFile m_oldFile;
     std::unique_ptr<PbeBuffer> m_oldWork;
     std::unique_ptr<PbeBuffer> m_currentWork;
-    CPString m_messageText;
-    CPString m_messageTitle;
-    CPString m_messageButton;
     bool m_readOnly;
-    PbeHandleOld m_oldHandle;
-    PbeHandleCurrent m_currentHandle;
     CPString m_path;
-    bool m_bound;
-    bool m_found;
     HWND m_ownerWindow;
-    std::unique_ptr<StoreFunctionTable> m_oldTable;
-    std::unique_ptr<StoreFunctionTable> m_currentTable;
+    StoreNotifier* m_notifier;
     SearchKeyList m_oldKeys;
     SearchKeyList m_currentKeys;
-    CPString m_libraryPath;
-    bool m_libraryPathGiven;                      // set by SetStoreLibraryPath (tests)
-    OperatingSystem m_system;
     bool m_currentFormat;
-    bool m_currentTableComplete;
-    bool m_oldTableComplete;
-    bool m_rightToLeft;
 };

@@ -293,3 +293,32 @@ TEST_F(LoadTextLibraryTest, ABrokenLibraryGivesEmptyTextsAndNothingFails)
 }
 
 }  // namespace
+
+TEST_F(ReadStartupOptionsTest, PathsOutsideTheAnsiCodePageArriveWhole)
+{
+    // What the process gets from the system: the program name (quoted or not), then the options.
+    const std::wstring book = L"C:\\\u041A\u043D\u0438\u0433\u0438\\\u05E1\u05E4\u05E8 \u4E66.xpb";
+    const std::wstring personal = L"C:\\\u00C6\u0141\u0151\\mine.pb";
+    const struct
+    {
+        std::wstring line;
+    } cases[] = {
+        {L"\"C:\\Program Files\\Editor\\PhoneBookEditor.exe\" -f \"" + book + L"\" -p \"" + personal + L"\" -t \"1\""},
+        {L"PhoneBookEditor.exe  -f \"" + book + L"\" -p \"" + personal + L"\" -t \"1\""},
+    };
+    for (const auto& c : cases) {
+        const CommandLineOptions o = ReadWideStartupOptions(ArgumentsOf(c.line.c_str()));
+        EXPECT_EQ(std::wstring(o.bookPath), book);
+        EXPECT_EQ(std::wstring(o.personalBookPath), personal);
+        EXPECT_TRUE(o.locked);
+        EXPECT_FALSE(o.readOnly);
+    }
+    EXPECT_EQ(std::wstring(ArgumentsOf(L"\"C:\\a b\\x.exe\"")), L"");
+    EXPECT_EQ(std::wstring(ArgumentsOf(L"x.exe")), L"");
+    EXPECT_EQ(std::wstring(ArgumentsOf(nullptr)), L"");
+    // The same option rules as the narrow line: without -f, only -p is read.
+    const CommandLineOptions o = ReadWideStartupOptions(ArgumentsOf((L"x.exe -p \"" + personal + L"\" -t \"1\"").c_str()));
+    EXPECT_TRUE(o.bookPath.IsEmpty());
+    EXPECT_EQ(std::wstring(o.personalBookPath), personal);
+    EXPECT_FALSE(o.locked);
+}

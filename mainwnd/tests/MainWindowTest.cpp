@@ -114,9 +114,12 @@ struct MainWindow
     OwnerWindow owner;
     CPhoneBookDlg dialog;
     HWND window = nullptr;
+    // The -p option (never written unless a test copies to it; empty: started without one).
+    std::wstring personalBook = L"C:\\pb-tests-personal.xpb";
 
     HWND Open(const std::wstring& bookPath = L"", bool readOnlyRequest = false)
     {
+        dialog.SetPersonalBookPath(personalBook.c_str());
         dialog.SetBookPath(bookPath.c_str());
         dialog.SetReadOnlyRequest(readOnlyRequest);
         window = dialog.Create(owner.window);
@@ -548,7 +551,8 @@ TEST(MainWindow, LocationIsJudgedByThePath)
     for (const Case& c : cases)
         EXPECT_EQ(CPhoneBookDlg::JudgeLocation(c.path), c.location) << c.path;
     EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"C:\\a.b\\book.pb"), CPString(L"C:\\a.b\\book.xpb"));
-    EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"book"), CPString(L"xpb"));
+    EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"book"), CPString(L"book.xpb"));
+    EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"C:\\my.books\\contacts"), CPString(L"C:\\my.books\\contacts.xpb"));
 }
 
 // ---- Books that cannot be opened -------------------------------------------------------------------------
@@ -855,6 +859,93 @@ TEST(MainWindow, NewBookCancelledWithoutABookLeavesNewBookAvailable)
     EXPECT_EQ(main.dialog.GetBookPath(), CPString(created.c_str()));
     EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
     EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_GROUP));
+}
+
+TEST(MainWindow, NewBookAsksBeforeReplacingABookAndNamesTheFileXpb)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 4, 0);
+    const std::wstring other = MakeBook(dir + L"other.xpb", true, 6, 1);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(original));
+
+    // An existing book: the dialog asks; No leaves it whole (and the dialog is then cancelled).
+    ExpectFileDialog(Text(TextId::NewBookDialogTitle), other);
+    pbtest::Modal().Expect(IDNO);
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::NewBookDialogTitle));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    std::wstring error;
+    EXPECT_EQ(fixture::ReadBook(other, true, &error).size(), 7u) << error;
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+    EXPECT_EQ(main.Rows(), 4);
+
+    // The open book itself, replaced after Yes: closed first, then made anew and shown empty and writable.
+    ExpectFileDialog(Text(TextId::NewBookDialogTitle), original);
+    pbtest::Modal().Expect(IDYES);
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+    EXPECT_EQ(main.Rows(), 0);
+    EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+    EXPECT_FALSE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
+    EXPECT_EQ(fixture::ReadBook(original, true, &error).size(), 0u) << error;
+    EXPECT_EQ(error, L"");
+
+    // A name typed without an extension gets ".xpb", so that the open dialog's filter shows it.
+    ExpectFileDialog(Text(TextId::NewBookDialogTitle), dir + L"My New Book");
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    EXPECT_TRUE(Exists(dir + L"My New Book.xpb"));
+    EXPECT_FALSE(Exists(dir + L"My New Book"));
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString((dir + L"My New Book.xpb").c_str()));
+}
+
+TEST(MainWindow, WithoutAPersonalBookTheCopyButtonIsHiddenAndDoesNothing)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        MainWindow main;
+        main.personalBook.clear();
+        ASSERT_TRUE(main.Open(path, readOnlyRequest));
+        main.Select({0});
+        EXPECT_FALSE(IsWindowVisible(main.Item(IDC_MAIN_COPY_TO_PERSONAL)));
+        EXPECT_FALSE(main.Enabled(IDC_MAIN_COPY_TO_PERSONAL));
+        // The command reached anyway (a key, a click) shows nothing (the responder fails on any window) and
+        // leaves the book as it was open.
+        SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
+        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.Title(), Text(readOnlyRequest ? TextId::MainWindowTitleReadOnly : TextId::MainWindowTitle));
+        EXPECT_EQ(main.Enabled(IDC_MAIN_NEW_ENTRY), !readOnlyRequest);
+    }
+}
+
+TEST(MainWindow, AfterACopyTheTitleAndButtonsFollowTheOpenBook)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring path = MakeBook(dir + L"book.xpb", true, 3, 0);
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        const std::wstring personal = MakeBook(dir + (readOnlyRequest ? L"personal-ro.xpb" : L"personal.xpb"), true, 0, 0);
+        MainWindow main;
+        main.personalBook = personal;
+        ASSERT_TRUE(main.Open(path, readOnlyRequest));
+        main.Select({1});
+        EXPECT_TRUE(IsWindowVisible(main.Item(IDC_MAIN_COPY_TO_PERSONAL)));
+        SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
+        std::wstring error;
+        EXPECT_EQ(fixture::ReadBook(personal, true, &error).size(), 1u) << error;
+        // The open book is open as before: writable stays writable, and the window says so.
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.Title(), Text(readOnlyRequest ? TextId::MainWindowTitleReadOnly : TextId::MainWindowTitle));
+        EXPECT_EQ(main.Enabled(IDC_MAIN_NEW_ENTRY), !readOnlyRequest);
+        EXPECT_EQ(main.dialog.IsEditable(), !readOnlyRequest);
+    }
 }
 
 TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)

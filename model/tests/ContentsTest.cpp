@@ -372,9 +372,10 @@ TEST_F(ContentsTest, ConvertAndOpenOpensTheConvertedBookBesideTheOldOne)
     EXPECT_FALSE(model->IsBookOpen());
 }
 
-TEST_F(ContentsTest, ConvertAndOpenOfAPathWithoutADotOpensAFileNamedXpb)
+TEST_F(ContentsTest, ConvertAndOpenOfAPathWithoutAnExtensionOpensTheBookBesideIt)
 {
-    // The folder's name has no dot either, so the converted book is "xpb" in the current folder.
+    // Neither the file nor the folder has a dot: the converted book is the file name with ".xpb" added, in
+    // the old book's folder, whatever the current folder.
     ASSERT_EQ(Folder().find(L'.'), std::wstring::npos);
     wchar_t previous[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, previous);
@@ -383,11 +384,14 @@ TEST_F(ContentsTest, ConvertAndOpenOfAPathWithoutADotOpensAFileNamedXpb)
     model->CloseBook();
 
     const bool opened = model->ConvertAndOpen(Path(L"book").c_str());
+    const bool readOnly = model->m_db.IsReadOnly();
     model->CloseBook();
     SetCurrentDirectoryW(previous);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(std::wstring(model->m_db.GetPath()), L"xpb");
-    EXPECT_EQ(GetFileAttributesW(Path(L"xpb").c_str()) != INVALID_FILE_ATTRIBUTES, true);
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(std::wstring(model->m_db.GetPath()), Path(L"book.xpb"));
+    EXPECT_EQ(GetFileAttributesW(Path(L"book.xpb").c_str()) != INVALID_FILE_ATTRIBUTES, true);
+    EXPECT_EQ(GetFileAttributesW(Path(L"xpb").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -340,17 +340,19 @@ TEST_F(EditingTest, DeletingInAnOldFormatBook)
 
 // ---- Copying to another book -------------------------------------------------------------------------
 
-TEST_F(EditingTest, CopyingTheSelectedRowsAddsThemToTheTargetAndReopensTheBookReadOnly)
+TEST_F(EditingTest, CopyingTheSelectedRowsAddsThemToTheTargetAndReopensTheBookAsItWasOpen)
 {
     MakeBook(Path(L"personal.xpb"), {{L"Old friend", L"1", L"", L"", L"", L""}});
     model->CloseBook();
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Team", {L"Baker"}}});
+    ASSERT_FALSE(model->m_db.IsReadOnly());
     SelectRows(PrimaryWindow(), {0, 3, 4});
 
     model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"personal.xpb").c_str());
 
+    // The book was open writable and is open writable again (read-only only when it was open so).
     EXPECT_TRUE(model->IsBookOpen());
-    EXPECT_TRUE(model->m_db.IsReadOnly());
+    EXPECT_FALSE(model->m_db.IsReadOnly());
     EXPECT_EQ(std::wstring(model->m_db.GetPath()), Path(L"book.xpb"));
     EXPECT_EQ(model->GetRowCount(), 5);  // the rows are not re-read
     model->CloseBook();

@@ -139,8 +139,9 @@ TEST_F(ConversionTest, AnEmptyOldBookGivesAnEmptyCurrentBook)
     EXPECT_EQ(Describe(Path(L"empty.xpb")), std::vector<std::wstring>{L"current"});
 }
 
-TEST_F(ConversionTest, TheTargetIsCutAtTheLastDotOfThePath)
+TEST_F(ConversionTest, TheNewBookLiesBesideTheOldOne)
 {
+    // The file name's own extension is replaced, or added when it has none; dots in folder names count not.
     const std::wstring folder = Path(L"my.books\\");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     ASSERT_TRUE(CreateOldBook(folder + L"contacts"));
@@ -148,8 +149,24 @@ TEST_F(ConversionTest, TheTargetIsCutAtTheLastDotOfThePath)
     Prepare(db);
     db.SetPath((folder + L"contacts").c_str());
     ASSERT_TRUE(db.ConvertToCurrentFormat());
-    EXPECT_EQ(std::wstring(db.GetPath()), Path(L"my.xpb"));
-    EXPECT_TRUE(FileExists(Path(L"my.xpb")));
+    EXPECT_EQ(std::wstring(db.GetPath()), folder + L"contacts.xpb");
+    EXPECT_TRUE(FileExists(folder + L"contacts.xpb"));
+    EXPECT_FALSE(FileExists(Path(L"my.xpb")));
+
+    const struct
+    {
+        const wchar_t* path;
+        const wchar_t* target;
+    } cases[] = {
+        {L"C:\\a.b\\book.pb", L"C:\\a.b\\book.xpb"},
+        {L"C:\\my.books\\contacts", L"C:\\my.books\\contacts.xpb"},
+        {L"book", L"book.xpb"},
+        {L"C:book.old.pb", L"C:book.old.xpb"},
+        {L"\\\\server\\share.x\\list", L"\\\\server\\share.x\\list.xpb"},
+        {L"C:/dir.d/list.PB", L"C:/dir.d/list.xpb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::wstring(PhonebookDB::ConversionTarget(c.path)), c.target) << c.path;
 }
 
 TEST_F(ConversionTest, AnExistingTargetIsReplacedOnlyWhenTheUserAgrees)
@@ -238,12 +255,154 @@ TEST_F(ConversionTest, ACopyThatFailsPartWayLeavesNoPartialBook)
     FakeStoreSetMode(2);
     CloseHandle(CreateFileW(Path(L"old.pb").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
 
+    // The user is told that nothing was converted.
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::ConvertTitle));
+        EXPECT_EQ(w.text.rfind(Format(TextId::ConvertFailedMessage, L"").substr(0, 30), 0), 0u) << w.text;
+        pbtest::ClickButton(w.window, 1257);
+    });
     db.SetPath(Path(L"old.pb").c_str());
     EXPECT_FALSE(db.ConvertToCurrentFormat());
     EXPECT_GE(FakeStoreAddCalls(), 1);   // the copy had begun: the target existed
     EXPECT_FALSE(FileExists(Path(L"old.xpb")));
     EXPECT_TRUE(FileExists(Path(L"old.pb")));
     EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(Path(L"old.xpb").c_str()))));
+}
+
+TEST_F(ConversionTest, EveryFieldAndEveryMembershipIsCarried)
+{
+    // Extra field 1 (which the program does not show) and a group member without a fax number, which the
+    // store accepts: both reach the new book.
+    const std::wstring source = Path(L"fields.pb");
+    ASSERT_TRUE(MakeBook(source, "format: old\n"
+                                 "entry: Ann\n  fax: 123\n  organisation: Acme\n  field1: kept as given\n  mailbox: 7\n"
+                                 "entry: Nofax\n  field1: second\n"
+                                 "group: Team\n  member: Ann | 123\n  member: Nofax\n"));
+    PhonebookDB db;
+    Prepare(db);
+    db.SetPath(source.c_str());
+    ASSERT_TRUE(db.ConvertToCurrentFormat());
+
+    PhonebookDB check;
+    Prepare(check);
+    ASSERT_TRUE(check.Open(Path(L"fields.xpb").c_str(), 0, true));
+    ASSERT_TRUE(check.IsCurrentFormat());
+    RecordList list;
+    check.SetSearchText(L"");
+    check.Enumerate(list, true);
+    ASSERT_EQ(Names(list), (std::vector<std::wstring>{L"Ann", L"Nofax", L"[Team]"}));
+    std::unique_ptr<PbeBuffer> pbe = check.CreatePbe();
+    ASSERT_EQ(check.GetEntry(*pbe, L"", L"", static_cast<WORD>(list[0]->id)), 0);
+    EXPECT_EQ(std::wstring(pbe->GetExtra(1)), L"kept as given");
+    EXPECT_EQ(std::wstring(pbe->GetExtra(PbeBuffer::Organization)), L"Acme");
+    EXPECT_EQ(std::wstring(pbe->GetExtra(PbeBuffer::Mailbox)), L"007");
+    pbe->Clear();
+    ASSERT_EQ(check.GetEntry(*pbe, L"", L"", static_cast<WORD>(list[1]->id)), 0);
+    EXPECT_EQ(std::wstring(pbe->GetExtra(1)), L"second");
+    ASSERT_TRUE(check.LoadGroup(static_cast<WORD>(list[2]->id)));
+    RecordList members;
+    check.GetGroupMembers(members);
+    EXPECT_EQ(Names(members), (std::vector<std::wstring>{L"Ann", L"Nofax"}));
+}
+
+TEST_F(ConversionTest, AStaleTemporaryFromAnEarlierCutIsReplacedAndGone)
+{
+    const std::wstring source = Path(L"contacts.pb");
+    MakeOldBook(source);
+    const std::wstring temporary(PhonebookDB::ConversionTemporary(Path(L"contacts.xpb").c_str()));
+    EXPECT_EQ(temporary, Path(L"~contacts.xpb.tmp"));
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, "half a book", 11, &written, nullptr);
+    CloseHandle(file);
+    SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    PhonebookDB db;
+    Prepare(db);
+    db.SetPath(source.c_str());
+    ASSERT_TRUE(db.ConvertToCurrentFormat());
+    EXPECT_EQ(Describe(Path(L"contacts.xpb")).size(), 8u);
+    EXPECT_FALSE(FileExists(temporary));
+}
+
+// Run only as the child of the test below: converts the book named by the environment and ends.
+TEST_F(ConversionTest, ChildConvertsTheBookItIsGiven)
+{
+    wchar_t book[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"PB_CONVERT_CHILD", book, MAX_PATH))
+        GTEST_SKIP() << "runs only as the child of AConversionKilledPartWayLeavesNoHalfBook";
+    PhonebookDB db;
+    Prepare(db);
+    db.SetPath(book);
+    EXPECT_TRUE(db.ConvertToCurrentFormat());
+}
+
+TEST_F(ConversionTest, AConversionKilledPartWayLeavesNoHalfBook)
+{
+    // A full old-format book: 1000 records. A child process converts it and is killed at moments spread
+    // over the time a whole conversion takes; afterwards the new book is either missing or complete.
+    std::string description = "format: old\n";
+    for (int i = 0; i < 990; ++i)
+        description += "entry: Person " + std::to_string(i) + "\n  fax: " + std::to_string(100000 + i) +
+                       "\n  field1: x" + std::to_string(i) + "\n";
+    for (int g = 0; g < 10; ++g)
+        description += "group: Group " + std::to_string(g) + "\n  member: Person " + std::to_string(g) + "\n";
+    const std::wstring source = Path(L"big.pb");
+    const std::wstring target = Path(L"big.xpb");
+    ASSERT_TRUE(MakeBook(source, description));
+
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    const auto runChild = [&](DWORD killAfter) -> bool {
+        SetEnvironmentVariableW(L"PB_CONVERT_CHILD", source.c_str());
+        std::wstring command = L"\"" + std::wstring(exe) +
+                               L"\" --gtest_filter=ConversionTest.ChildConvertsTheBookItIsGiven";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                            nullptr, nullptr, &startup, &process);
+        SetEnvironmentVariableW(L"PB_CONVERT_CHILD", nullptr);
+        if (!started)
+            return false;
+        if (WaitForSingleObject(process.hProcess, killAfter) == WAIT_TIMEOUT)
+            TerminateProcess(process.hProcess, 9);
+        WaitForSingleObject(process.hProcess, 60000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return true;
+    };
+
+    // One whole conversion first: its duration spreads the cuts, its result is what a complete book holds.
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(runChild(INFINITE));
+    const DWORD whole = GetTickCount() - start;
+    const std::vector<std::wstring> complete = Describe(target);
+    ASSERT_EQ(complete.size(), 1u + 1000u + 10u);
+
+    int cutShort = 0;
+    for (int round = 1; round <= 8; ++round)
+    {
+        DeleteFileW(target.c_str());
+        ASSERT_TRUE(runChild(whole * round / 9));
+        if (!FileExists(target))
+        {
+            ++cutShort;
+            continue;
+        }
+        EXPECT_EQ(Describe(target), complete) << "round " << round << ": a book at the target's name is partial";
+    }
+    EXPECT_GT(cutShort, 0) << "no round cut a conversion short (whole conversion took " << whole << " ms)";
+
+    // A conversion after the cuts succeeds, and the temporary of the last cut is not left beside it.
+    DeleteFileW(target.c_str());
+    PhonebookDB db;
+    Prepare(db);
+    db.SetPath(source.c_str());
+    ASSERT_TRUE(db.ConvertToCurrentFormat());
+    EXPECT_EQ(Describe(target), complete);
+    EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(target.c_str()))));
 }
 
 }  // namespace

@@ -218,6 +218,51 @@ TEST_P(EditingTest, RenameGroupRefusesTheNameOfAnotherGroup)
     EXPECT_FALSE(Find(L"[Sales]"));
 }
 
+TEST_P(EditingTest, RenameGroupOnAReadOnlyBookFailsWithTheStoresReason)
+{
+    WORD sales = 0;
+    ASSERT_TRUE(db.AddGroup(L"Sales", &sales, false));
+    db.Close();
+    ASSERT_TRUE(db.Reopen(path.c_str(), true));
+    ASSERT_TRUE(db.IsReadOnly());
+
+    ASSERT_TRUE(db.LoadGroup(sales));
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle),
+                     Format(TextId::ChangeFailedMessage, Text(TextId::StoreReasonReadOnly).c_str()), IDOK);
+    EXPECT_FALSE(db.RenameGroup(L"Marketing"));
+    EXPECT_TRUE(Find(L"[Sales]"));
+    EXPECT_FALSE(Find(L"[Marketing]"));
+}
+
+TEST_P(EditingTest, ARecordCopiedFromABookOfEitherFormatKeepsTheFieldsNotShown)
+{
+    // A record read from a book of the other format (as a copy into another book does) keeps extra field 1.
+    const bool current = GetParam();
+    std::unique_ptr<PbeBuffer> other = std::make_unique<PbeBuffer>(!current, 5);
+    other->Clear();
+    other->SetName(L"Ann");
+    other->SetFaxNumber(L"123");
+    other->SetExtra(PbeBuffer::Organization, L"Acme");
+    other->SetExtra(1, L"the store's own");
+    other->SetExtra(PbeBuffer::Mailbox, current ? L"  7" : L"007");
+    ASSERT_EQ(db.AddEntry(*other, false), 0);
+
+    std::unique_ptr<PbeBuffer> stored = db.CreatePbe();
+    ASSERT_EQ(db.GetEntry(*stored, L"Ann", L"123", PB_ID_NONE), 0);
+    EXPECT_EQ(std::wstring(stored->GetExtra(1)), L"the store's own");
+    EXPECT_EQ(std::wstring(stored->GetExtra(PbeBuffer::Organization)), L"Acme");
+
+    // A change of the shown fields keeps it too.
+    stored->SetExtra(PbeBuffer::Organization, L"Other");
+    int code = -1;
+    db.ModifyEntry(stored->GetId(), *stored, code);
+    ASSERT_EQ(code, 0);
+    stored->Clear();
+    ASSERT_EQ(db.GetEntry(*stored, L"Ann", L"123", PB_ID_NONE), 0);
+    EXPECT_EQ(std::wstring(stored->GetExtra(1)), L"the store's own");
+    EXPECT_EQ(std::wstring(stored->GetExtra(PbeBuffer::Organization)), L"Other");
+}
+
 TEST_P(EditingTest, MembersAreAddedByNameAndReadBackInOrder)
 {
     ASSERT_EQ(AddTestEntry(db, L"Ann", L"123", L"Acme"), 0);

@@ -123,8 +123,17 @@ FAKE_EXPORT int32_t PbFindFirstOrNext2(PbeHandleOld*, PbeOld* pbe, PbSearchKeys,
     return 0;
 }
 FAKE_EXPORT int32_t PbAddEntry(PbeHandleOld*, PbeOld*, int32_t* code) { return Done(code, PB_E_DUPLICATE); }
-FAKE_EXPORT int32_t PbGetEntry(PbeHandleOld*, PbeOld*, const char*, const char*, uint16_t, int32_t* code)
+FAKE_EXPORT int32_t PbGetEntry(PbeHandleOld*, PbeOld* pbe, const char*, const char*, uint16_t id, int32_t* code)
 {
+    // Mode 2: the one entry of the old book, looked up by its identifier.
+    if (g_mode == 2 && id == 1 && pbe)
+    {
+        pbe->id = 1;
+        pbe->kind = PB_KIND_ENTRY;
+        std::strcpy(pbe->name, "A");
+        std::strcpy(pbe->fax, "1");
+        return Done(code, 0);
+    }
     return Done(code, PB_E_NOT_FOUND);
 }
 FAKE_EXPORT int32_t PbAddToGroup(PbeHandleOld*, uint16_t, uint16_t, int32_t* code) { return Done(code, 0); }

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "StoreMessages.h"
 
 #include <cstdarg>
 #include <fstream>
@@ -106,6 +107,8 @@ void StoreTest::SetUp()
 {
     pbtest::LoadEnglishTextsOnce();
     ASSERT_FALSE(Text(2155).empty()) << "the English text library is not loaded";
+    // Bindings tell the user things as the program's do: the store message dialog and message boxes.
+    PhonebookDB::SetDefaultNotifier(&StoreMessages::Instance());
     modal.Reset();
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);

@@ -1,6 +1,7 @@
 # Tests of the store binding. The records tests need no store; the binding tests run against the real
 # p2fpd02.dll beside them, and against a small test store library (tests/FakeStore.cpp, loaded by path from
-# its own folder) only for what the real store cannot produce.
+# its own folder) only for what the real store cannot produce. The program's notifier (model/StoreMessages)
+# shows what the bindings tell the user, as in the program.
 
 foreach(_variant complete incomplete)
   set(_t pb_fake_store_${_variant})
@@ -21,11 +22,11 @@ endif()
 
 pb_add_test(store_records_tests
   SOURCES tests/RecordsTest.cpp tests/StoreTestSupport.cpp $<TARGET_OBJECTS:pb_resources>
-  LIBS pb_store)
+  LIBS pb_store pb_model)
 add_dependencies(store_records_tests ${_pb_store_test_deps})
 
 pb_add_test(store_binding_tests
   SOURCES tests/BindingTest.cpp tests/EditingTest.cpp tests/ConversionTest.cpp tests/StoreTestSupport.cpp
     $<TARGET_OBJECTS:pb_resources>
-  LIBS pb_store)
+  LIBS pb_store pb_model)
 add_dependencies(store_binding_tests ${_pb_store_test_deps})

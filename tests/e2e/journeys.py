@@ -344,7 +344,8 @@ def journey_shared_drive():
     os.makedirs(folder, exist_ok=True)
     win = "Z:" + folder.replace("/", "\\") + "\\shared.xpb"
     make_book(win, 8, 1)
-    editor = Editor("-f", win)
+    # A personal book to copy to (the copy button is hidden without one).
+    editor = Editor("-f", win, "-p", "C:\\e2e-journeys\\shared-personal.xpb")
     try:
         main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 9)
         check(not main.enabled(NEW_ENTRY) and not main.enabled(NEW_GROUP), "new-entry buttons enabled on Z:")

@@ -1,0 +1,63 @@
+#include "BookOpenFlow.h"
+
+#include "ActivityDlg.h"
+#include "CPhonebook.h"
+#include "ConvertPhonebookDlg.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+
+BookOpenFlow::BookOpenFlow(CPhonebook& phonebook, HWND window, bool rightToLeft)
+    : m_phonebook(phonebook), m_window(window), m_rightToLeft(rightToLeft)
+{
+}
+
+CPString BookOpenFlow::SiblingPath(const CPString& path)
+{
+    return PhonebookDB::ConversionTarget(path);
+}
+
+bool BookOpenFlow::Open(const CPString& path, const CPString& previousPath, bool readOnly, CPString& openedPath)
+{
+    PhonebookDB& db = m_phonebook.m_db;
+    m_phonebook.CloseBook();
+
+    bool ok = db.Reopen(path, readOnly);
+    openedPath = path;
+
+    // The conversion needs the old book writable; one that could only be opened read-only (a read-only
+    // medium, a file in use) is shown as it is rather than offered for a conversion that cannot succeed.
+    if (ok && !db.IsCurrentFormat() && !readOnly && !db.IsReadOnly())
+        OfferConversion(path, openedPath, ok);
+
+    if (!ok && !previousPath.IsEmpty()) {
+        // The binding has already said why the book could not be opened; the previous book comes back,
+        // read-only again when that was asked for at start.
+        db.Reopen(previousPath, readOnly);
+    }
+    return ok;
+}
+
+void BookOpenFlow::OfferConversion(const CPString& path, CPString& openedPath, bool& ok)
+{
+    const CPString sibling = SiblingPath(path);
+    if (::GetFileAttributesW(sibling.GetString()) != INVALID_FILE_ATTRIBUTES)
+        return;
+
+    CConvertPhonebookDlg prompt;
+    if (prompt.Run(m_window, m_rightToLeft) != IDYES)
+        return;
+
+    {
+        CActivityDlg busy(m_window);
+        busy.Start(TextResourceLoader::LoadStringW(TextId::BusyTitle).GetString(), L"");
+        ok = m_phonebook.ConvertAndOpen(path);
+        busy.Stop();
+    }
+    if (ok) {
+        openedPath = sibling;
+        return;
+    }
+    // The conversion has reported its failure. The old-format book it started from was open and sound:
+    // show that one again rather than leave the window without the book the user asked for.
+    ok = m_phonebook.m_db.Reopen(path, false);
+}

@@ -1,0 +1,25 @@
+#include "StoreMessages.h"
+
+#include "MessageDialog.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+
+INT_PTR StoreMessages::ShowStoreMessage(HWND owner, const CPString& title, const CPString& text)
+{
+    // The dialog reads its texts until it returns: copies that live as long.
+    const CPString shownTitle(title);
+    const CPString shownText(text);
+    const CPString button = TextResourceLoader::LoadStringW(TextId::MessageButton);
+    return ShowMessageDialog(owner, shownTitle, shownText, button, TextResourceLoader::IsRightToLeftLanguage());
+}
+
+int StoreMessages::ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style)
+{
+    return ::MessageBoxW(owner, text, title, style);
+}
+
+StoreMessages& StoreMessages::Instance()
+{
+    static StoreMessages instance;
+    return instance;
+}

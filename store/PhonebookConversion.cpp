@@ -1,0 +1,202 @@
+// The conversion of an old-format book into a current-format book beside it.
+#include "PhonebookDB.h"
+
+#include <map>
+#include "StoreText.h"
+#include "TextIds.h"
+
+using storetext::FormatText;
+using storetext::LoadText;
+
+namespace {
+
+// Where the file name starts: after the last backslash, slash or drive colon.
+int FileNameStart(const CPString& path)
+{
+    int start = 0;
+    for (int i = 0; i < path.GetLength(); ++i)
+    {
+        const wchar_t c = path.GetAt(i);
+        if (c == L'\\' || c == L'/' || c == L':')
+            start = i + 1;
+    }
+    return start;
+}
+
+// The system's own words for an error (empty when it has none).
+CPString SystemText(DWORD error)
+{
+    CPString text;
+    wchar_t* buffer = nullptr;
+    if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr) &&
+        buffer)
+    {
+        text = buffer;
+        ::LocalFree(buffer);
+    }
+    text.Trim();
+    return text;
+}
+
+}  // namespace
+
+CPString PhonebookDB::ConversionTarget(const CPString& path)
+{
+    const int name = FileNameStart(path);
+    const int dot = path.ReverseFind(L'.');
+    if (dot >= name && dot > 0)
+        return path.Left(dot + 1) + L"xpb";
+    return path + L".xpb";
+}
+
+CPString PhonebookDB::ConversionTemporary(const CPString& target)
+{
+    // Beside the target, so that the move into place stays on one volume; a name the book dialogs never
+    // list, the same for every try, so that one left by a cut conversion is replaced by the next.
+    const int name = FileNameStart(target);
+    return target.Left(name) + L"~" + target.Mid(name) + L".tmp";
+}
+
+bool PhonebookDB::ConvertToCurrentFormat()
+{
+    const CPString sourcePath = m_path;
+    if (sourcePath.IsEmpty())
+        return false;
+
+    const bool opened = Reopen(sourcePath, false);
+    const bool convertible = opened && !m_readOnly && !m_currentFormat;
+    Close();
+    if (!convertible)
+        return false;
+
+    const CPString target = ConversionTarget(sourcePath);
+    m_path = target;
+
+    // An old-format book whose name already ends in "xpb" would be its own target: replacing it would
+    // destroy the book being converted.
+    if (target.CompareNoCase(sourcePath) == 0)
+        return false;
+
+    if (OperatingSystem::FileExists(target))
+    {
+        const CPString title = LoadText(TextId::ConvertTitle);
+        const DWORD attributes = GetFileAttributesW(target);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        {
+            m_notifier->ShowMessageBox(nullptr, title, LoadText(TextId::TargetReadOnly), MB_OK);
+            return false;
+        }
+        if (m_notifier->ShowMessageBox(nullptr, title, LoadText(TextId::OverwriteConfirm), MB_OKCANCEL) != IDOK)
+            return false;
+        // The existing book stays until the new one is complete and takes its place.
+    }
+
+    // The new book is written under a temporary name and moved into place only when complete, so that a
+    // conversion cut short (a crash, a killed process, a full drive) never leaves a half book at the
+    // target's name. A temporary left by an earlier cut is replaced.
+    const CPString temporary = ConversionTemporary(target);
+    SetFileAttributesW(temporary, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(temporary);
+
+    DWORD failure = ERROR_SUCCESS;
+    int failedCode = kCodeOk;
+    bool result = false;
+    {
+        PhonebookDB source;
+        source.SetOwnerWindow(m_ownerWindow);
+        source.SetNotifier(m_notifier);
+        if (!m_library.GivenPath().IsEmpty())
+            source.SetStoreLibraryPath(m_library.GivenPath());
+        source.FindStoreLibrary();
+        if (source.Reopen(sourcePath, true))
+        {
+            RecordList records;
+            source.SetSearchText(CPString());
+            source.Enumerate(records, true);
+
+            SetLastError(ERROR_SUCCESS);
+            result = Create(temporary);
+            if (!result)
+                failure = GetLastError();
+            std::unique_ptr<PbeBuffer> full = result ? source.CreatePbe() : nullptr;
+            if (result && !full)
+                result = false;
+            // Identifiers of the entries in the old book and in the new one: memberships travel by
+            // identifier, so that a member without a fax number (which the store accepts) is carried too.
+            std::map<WORD, WORD> newIds;
+            for (size_t i = 0; result && i < records.size(); ++i)
+            {
+                const PhonebookEntry* record = records[i].Get();
+                if (!record)
+                    continue;
+                const WORD oldId = static_cast<WORD>(record->id & 0xFFFF);
+                full->Clear();
+                // The whole record as the old book holds it (every extra field, the one the program does
+                // not show included), converted field by field.
+                result = source.GetEntry(*full, CPString(), CPString(), oldId) == kCodeOk;
+                if (!result)
+                    break;
+                if (full->GetKind() == PB_KIND_ENTRY)
+                {
+                    SetLastError(ERROR_SUCCESS);
+                    full->SetId(0);
+                    failedCode = AddEntry(*full, false);
+                    result = failedCode == kCodeOk;
+                    if (result)
+                        newIds[oldId] = full->GetId();
+                    else
+                        failure = GetLastError();
+                    continue;
+                }
+                // The name as the old book holds it, not the record's bracketed copy: that one is cut to the
+                // name field, so a 31-character name would lose its last character, and two names differing
+                // only there would collide as duplicates.
+                const CPString groupName = full->GetName();
+                SetLastError(ERROR_SUCCESS);
+                WORD groupId = 0;
+                result = AddGroup(groupName, &groupId, false);
+                if (!result)
+                    failure = GetLastError();
+                for (int m = 0; result && m < full->GetMemberCount(); ++m)
+                {
+                    const auto member = newIds.find(full->GetMember(m));
+                    if (member == newIds.end())
+                        continue;   // not an entry of the old book: nothing to carry
+                    SetLastError(ERROR_SUCCESS);
+                    failedCode = CallAddToGroup(groupId, member->second);
+                    result = failedCode == kCodeOk;
+                    if (!result)
+                        failure = GetLastError();
+                }
+            }
+            source.Close();
+        }
+        else
+        {
+            // The open's own message has been shown; nothing was written.
+            return false;
+        }
+    }
+    Close();
+    m_path = target;
+
+    if (result)
+    {
+        SetLastError(ERROR_SUCCESS);
+        result = MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        if (!result)
+            failure = GetLastError();
+    }
+    if (result)
+        return true;
+
+    // Nothing of a failed conversion stays: the user would take a partial book for a complete one, and
+    // opening the old book would never offer the conversion again.
+    DeleteFileW(temporary);
+    CPString reason = failure != ERROR_SUCCESS ? SystemText(failure) : CPString();
+    if (reason.IsEmpty())
+        reason = storetext::StoreReason(failedCode == kCodeOk ? PB_E_IO : failedCode);
+    ShowStoreMessage(LoadText(TextId::ConvertTitle), FormatText(TextId::ConvertFailedMessage, reason.GetString()));
+    return false;
+}

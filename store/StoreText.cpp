@@ -1,0 +1,64 @@
+#include "StoreText.h"
+
+#include <cstdarg>
+#include "PbStoreLayout.h"
+#include "TextIds.h"
+#include "TextResourceLoader.h"
+
+namespace storetext {
+
+CPString LoadText(UINT id)
+{
+    return TextResourceLoader::LoadStringW(id);
+}
+
+CPString FormatText(UINT id, ...)
+{
+    CPString format = LoadText(id);
+    CPString text;
+    va_list args;
+    va_start(args, id);
+    text.FormatV(format.GetString(), args);
+    va_end(args);
+    return text;
+}
+
+int32_t ParseMailbox(const CPString& text)
+{
+    int i = 0;
+    while (text.GetAt(i) == L' ' || text.GetAt(i) == L'\t')
+        ++i;
+    int32_t value = 0;
+    for (; text.GetAt(i) >= L'0' && text.GetAt(i) <= L'9'; ++i)
+    {
+        if (value > 99999999)
+            break;
+        value = value * 10 + (text.GetAt(i) - L'0');
+    }
+    return value;
+}
+
+CPString StoreReason(int code)
+{
+    switch (code)
+    {
+    case PB_E_READ_ONLY:
+        return LoadText(TextId::StoreReasonReadOnly);
+    case PB_E_LOCK:
+        return LoadText(TextId::StoreReasonInUse);
+    case PB_E_NOT_FOUND:
+        return LoadText(TextId::StoreReasonNotFound);
+    default:
+        return FormatText(TextId::StoreReasonOther, code);
+    }
+}
+
+CPString FieldText(const wchar_t* field, int size)
+{
+    int length = 0;
+    while (length < size && field[length])
+        ++length;
+    return CPString(field, length);
+}
+
+}  // namespace storetext

@@ -1,0 +1,20 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include "CPString.h"
+
+// Small text helpers of the store binding's sources.
+namespace storetext {
+
+// The text of a text id from the text library.
+CPString LoadText(UINT id);
+// The format text of id filled with the arguments (the Windows printf).
+CPString FormatText(UINT id, ...);
+// The decimal value of a mailbox text: leading white space skipped, then the leading digits; 0 without.
+int32_t ParseMailbox(const CPString& text);
+// The store's reason for a refusing code, as the user reads it.
+CPString StoreReason(int code);
+// A record's text field up to its terminator or its end.
+CPString FieldText(const wchar_t* field, int size);
+
+}  // namespace storetext
