@@ -150,6 +150,18 @@ constexpr UINT RightsLine = 4187;                 // About box static 1288: righ
 // "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage).
 constexpr UINT LibraryReadingOrder = 1;
 
+// Main window: the title naming the open book, key names for the shortcuts shown in menus, the list's
+// context menu, messages of the open flow, accessible names
+constexpr UINT MainWindowTitleWithBook = 5150;          // %s book file name: title, book writable
+constexpr UINT MainWindowTitleWithBookReadOnly = 5151;  // %s book file name: title, book open read-only
+constexpr UINT MainWindowTitleWithBookShared = 5152;    // %s book file name: title, book on a shared location
+constexpr UINT KeyNameControl = 5153;                   // "Ctrl" in shortcuts shown in menus
+constexpr UINT KeyNameDelete = 5154;                    // "Del" in shortcuts shown in menus
+constexpr UINT KeyNameEnter = 5155;                     // "Enter" in shortcuts shown in menus
+constexpr UINT MenuCopyRows = 5156;                     // list context menu: copy the selected rows as text
+constexpr UINT BookMissingMessage = 5157;               // %s path: the book to open does not exist (title 2155)
+constexpr UINT MainListAccessibleName = 5158;           // accessible name of the main window's list
+
 
 // Every constant above, for checks that walk all texts (each language library must carry each one).
 constexpr UINT All[] = {
@@ -176,6 +188,8 @@ constexpr UINT All[] = {
     FieldEmailAddress, FieldMailbox, NoNameFieldChosen, NoFaxFieldChosen, FilePathEmpty,
     FileCannotBeOpened, ImportSummaryAdded, ImportSummaryRejected, ImportSummaryRejectedAndDuplicates, ImportSummaryDuplicates,
     ImportSummaryBookFull, NoInternetForHelp, AboutTitle, ApplicationName, TrademarkNotice,
-    VersionLabel, RightsLine, LibraryReadingOrder};
+    VersionLabel, RightsLine, LibraryReadingOrder, MainWindowTitleWithBook, MainWindowTitleWithBookReadOnly,
+    MainWindowTitleWithBookShared, KeyNameControl, KeyNameDelete, KeyNameEnter, MenuCopyRows,
+    BookMissingMessage, MainListAccessibleName};
 
 }  // namespace TextId

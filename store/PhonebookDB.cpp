@@ -549,7 +549,9 @@ void PhonebookDB::SetSearchText(const CPString& text)
 
 int PhonebookDB::MessageBoxWarning(HWND owner, const CPString& title, const CPString& text, UINT buttons)
 {
-    return MessageBoxW(owner, text, title, buttons | MB_ICONWARNING);
+    // A right-to-left language's message reads right to left, aligned to the right.
+    const UINT reading = TextResourceLoader::IsRightToLeftLanguage() ? MB_RTLREADING | MB_RIGHT : 0;
+    return MessageBoxW(owner, text, title, buttons | MB_ICONWARNING | reading);
 }
 
 void PhonebookDB::ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog)
