@@ -127,8 +127,16 @@ BOOL CPhoneBookDlg::OnInitDialog()
     m_minimumSize = SIZE{rect.right - rect.left, rect.bottom - rect.top};
     CaptureLayout();
     SIZE size = InitialSize();
-    RestoreSavedSize(size);
-    ::MoveWindow(m_window, rect.left, rect.top, size.cx, size.cy, TRUE);
+    POINT corner{rect.left, rect.top};
+    if (RestoreSavedSize(size)) {
+        // A larger window than the template's stays on the screen: moved left and up as far as needed.
+        MONITORINFO monitor{sizeof monitor};
+        if (::GetMonitorInfoW(::MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            corner.x = std::max(monitor.rcWork.left, std::min(corner.x, monitor.rcWork.right - size.cx));
+            corner.y = std::max(monitor.rcWork.top, std::min(corner.y, monitor.rcWork.bottom - size.cy));
+        }
+    }
+    ::MoveWindow(m_window, corner.x, corner.y, size.cx, size.cy, TRUE);
 
     m_list = std::make_unique<ListViewUIControl>(static_cast<WORD>(IDC_MAIN_LIST));
     m_list->Attach(m_window);
@@ -789,8 +797,13 @@ void CPhoneBookDlg::OnDestroy()
 
 void CPhoneBookDlg::WriteWindowSize()
 {
+    // The window's own size, also when it is maximised or minimised: the size it takes when restored.
     RECT rect{};
-    ::GetWindowRect(m_window, &rect);
+    WINDOWPLACEMENT placement{sizeof placement};
+    if (::GetWindowPlacement(m_window, &placement) && placement.showCmd != SW_SHOWNORMAL)
+        rect = placement.rcNormalPosition;
+    else
+        ::GetWindowRect(m_window, &rect);
     CPString keyPath = L"Software\\Pellam\\";
     keyPath += TextResourceLoader::LoadStringW(TextId::MainWindowClassName);
     RegistryKey user(HKEY_CURRENT_USER, false);

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <commdlg.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -1030,6 +1031,106 @@ TEST(MainWindow, RightToLeftLanguageUsesTheMirroredTemplates)
     });
     CConvertPhonebookDlg prompt;
     EXPECT_EQ(prompt.Run(owner.window, true), IDNO);
+}
+
+// The name a screen reader reads for a window, through its accessibility interface.
+std::wstring AccessibleName(HWND window)
+{
+    static const HRESULT com = CoInitialize(nullptr);
+    (void)com;
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&accessible))) ||
+        !accessible)
+        return L"<no accessible object>";
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
+        result = name;
+    SysFreeString(name);
+    accessible->Release();
+    return result;
+}
+
+TEST(MainWindow, ScreenReadersFindANameForTheButtonsAndTheList)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path));
+    const struct
+    {
+        int id;
+        UINT text;
+    } named[] = {{IDC_MAIN_HELP, TextId::Help},         {IDC_MAIN_NEW_ENTRY, TextId::NewEntry},
+                 {IDC_MAIN_NEW_GROUP, TextId::NewGroup}, {IDC_MAIN_EDIT, TextId::EditEntry},
+                 {IDC_MAIN_DELETE, TextId::Delete},      {IDC_MAIN_BOOK_MENU, TextId::BookMenu},
+                 {IDC_MAIN_COPY_TO_PERSONAL, TextId::CopyToPersonalBook}, {IDC_MAIN_LIST, TextId::MainListAccessibleName}};
+    for (const auto& n : named)
+        EXPECT_EQ(AccessibleName(main.Item(n.id)), Text(n.text)) << "control " << n.id;
+
+    // The conversion prompt's help button has a name too, though no tip.
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(AccessibleName(GetDlgItem(w.window, IDC_CONVERT_HELP)), Text(TextId::Help));
+        pbtest::ClickButton(w.window, IDNO);
+    });
+    CConvertPhonebookDlg prompt;
+    prompt.Run(main.window, false);
+}
+
+TEST(MainWindow, RightToLeftReadingInTheTitleTipsMenusAndMessages)
+{
+    const std::wstring hebrew = ExeFolder() + L"Pellam\\Language Data\\V5.0\\he-IL\\p2txtL8.dll";
+    const std::wstring english = ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll";
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    ASSERT_TRUE(TextResourceLoader::Initialize(hebrew.c_str(), false));
+    std::wstring title, expectedTitle;
+    std::vector<UINT> tipFlags;
+    bool menuMirrored = false;
+    LONG_PTR messageReading = 0;
+    {
+        MainWindow main;
+        if (main.Open(path)) {
+            title = main.Title();
+            // The file name keeps its left-to-right order inside the right-to-left title.
+            CPString expected;
+            expected.Format(TextResourceLoader::LoadStringW(TextId::MainWindowTitleWithBook).GetString(),
+                            L"\x202A" L"book.xpb" L"\x202C");
+            expectedTitle = expected.GetString();
+            // Every button's tip reads right to left.
+            EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM context) -> BOOL {
+                wchar_t name[32] = {};
+                GetClassNameW(w, name, 32);
+                if (std::wstring(name) == TOOLTIPS_CLASSW) {
+                    TTTOOLINFOW tool{sizeof(TTTOOLINFOW)};
+                    if (SendMessageW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)))
+                        reinterpret_cast<std::vector<UINT>*>(context)->push_back(tool.uFlags);
+                }
+                return TRUE;
+            }, reinterpret_cast<LPARAM>(&tipFlags));
+            // The book menu is laid out right to left.
+            pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+                menuMirrored = (GetWindowLongPtrW(w.window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+                EndMenu();
+            });
+            pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+            // A message's text reads right to left.
+            pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+                messageReading = GetWindowLongPtrW(GetDlgItem(w.window, IDC_MSG_TEXT), GWL_EXSTYLE) & WS_EX_RTLREADING;
+                pbtest::PressKey(w.window, VK_ESCAPE);
+            });
+            main.Drop({path.substr(0, path.rfind(L'\\') + 1) + L"missing.xpb"});
+        }
+    }
+    TextResourceLoader::Initialize(english.c_str(), false);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(title, expectedTitle);
+    ASSERT_FALSE(tipFlags.empty());
+    for (UINT flags : tipFlags)
+        EXPECT_TRUE(flags & TTF_RTLREADING);
+    EXPECT_TRUE(menuMirrored);
+    EXPECT_TRUE(messageReading);
 }
 
 // ---- Conversion prompt -----------------------------------------------------------------------------------

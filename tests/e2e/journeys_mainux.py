@@ -47,8 +47,10 @@ def names(window):
 
 
 def clipboard():
+    """The clipboard's text with CR LF line ends made plain new lines (the tool's output is in text mode)."""
     r = run(["wine", TOOL, "clipboard"])
-    return r.stdout.decode("utf-8", errors="replace") if r.returncode == 0 else ""
+    text = r.stdout.decode("utf-8", errors="replace") if r.returncode == 0 else ""
+    return text.replace("\r", "")
 
 
 def header_point(window, column):
@@ -233,6 +235,7 @@ def journey_mainux_messages_fit():
     """A book that does not exist is reported as missing, and Escape closes that message; Escape closes the
     About box."""
     missing_win, _ = c_path("e2e-journeys", "no-such-book.xpb")
+    forget_window_size()
     editor = Editor("-f", missing_win)
     try:
         box = wait_for(OPEN_FAILED_TITLE, timeout=20)
@@ -256,6 +259,11 @@ def journey_mainux_messages_fit():
         editor.kill()
 
 
+def forget_window_size():
+    """Removes the size the main window wrote when it last closed: the next start has the template's size."""
+    run(["wine", "reg", "delete", "HKCU\\Software\\Pellam\\PhoneBookEditor", "/f"])
+
+
 def start_in_language(language, *args):
     """An editor run whose Wine process has the given user interface language (LANG, as a Linux locale)."""
     editor = Editor.__new__(Editor)
@@ -272,6 +280,7 @@ def journey_mainux_screenshots_in_every_language():
     titles = {"en_US": "Sample.xpb - Fax Phone Book", "de_DE": "Sample.xpb - Fax-Telefonbuch",
               "he_IL": "\u202aSample.xpb\u202c - \u05e1\u05e4\u05e8 \u05d8\u05dc\u05e4\u05d5\u05e0\u05d9\u05dd \u05dc\u05e4\u05e7\u05e1"}
     for language, title in titles.items():
+        forget_window_size()
         editor = start_in_language(language, "-f", win)
         try:
             main = wait_for(title, condition=lambda w: len(w.list_rows()) == 8)
