@@ -289,10 +289,47 @@ def journey_mainux_screenshots_in_every_language():
             xdotool("click", "--repeat", 2, "--delay", 80, 1)
             wait_for(title, condition=lambda w: w.rect[2] > main.rect[2] + 100)
             screenshot("mainux-%s-maximised" % language, title)
-            # Restore the size so that the next start is not maximised-sized.
-            xdotool("click", "--repeat", 2, "--delay", 80, 1)
-            wait_for(title, condition=lambda w: w.rect[2] < main.rect[2] + 100)
             code = editor.close(title)
             check(code == 0, "exit code %s after closing (%s)" % (code, language))
         finally:
             editor.kill()
+
+
+def set_dpi(dpi):
+    """The resolution the next Wine programs of this prefix start with (None: the default, 96 dpi)."""
+    for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
+        if dpi:
+            run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
+        else:
+            run(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"])
+
+
+def journey_mainux_screenshots_at_96_and_144_dpi():
+    """The main window at 96 and at 144 dpi: build/e2e-mainux-<dpi>dpi.png; at 144 dpi every control is larger
+    and the image buttons are 32 x 33 pixels (21 x 22 at 96 dpi), none cut off by the window's edge."""
+    win, unix = c_path("e2e-journeys", "Sample.xpb")
+    make_described_book(win, unix, ACCENT_BOOK)
+    sizes = {}
+    try:
+        for dpi in (96, 144):
+            set_dpi(dpi if dpi != 96 else None)
+            forget_window_size()
+            editor = Editor("-f", win)
+            try:
+                main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 8)
+                screenshot("mainux-%ddpi" % dpi, MAIN_TITLE)
+                sizes[dpi] = main
+                wx, wy, ww, wh = main.rect
+                for cid, control in main.controls.items():
+                    x, y, w, h = control["rect"]
+                    check(x + w <= wx + ww and y + h <= wy + wh, "control %d cut off at %d dpi" % (cid, dpi))
+                code = editor.close()
+                check(code == 0, "exit code %s after closing at %d dpi" % (code, dpi))
+            finally:
+                editor.kill()
+    finally:
+        set_dpi(None)
+    help96, help144 = sizes[96].controls[9]["rect"], sizes[144].controls[9]["rect"]
+    check(help96[2:] == (21, 22), "help button at 96 dpi is %s" % (help96[2:],))
+    check(help144[2:] == (32, 33), "help button at 144 dpi is %s" % (help144[2:],))
+    check(sizes[144].controls[LIST]["rect"][2] > sizes[96].controls[LIST]["rect"][2] * 1.3, "the list did not scale")
