@@ -1039,9 +1039,10 @@ std::wstring AccessibleName(HWND window)
     static const HRESULT com = CoInitialize(nullptr);
     (void)com;
     IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&accessible))) ||
-        !accessible)
-        return L"<no accessible object>";
+    const HRESULT hr =
+        AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&accessible));
+    if (FAILED(hr) || !accessible)
+        return L"<no accessible object: " + std::to_wstring(static_cast<unsigned long>(hr)) + L">";
     VARIANT self{};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;

@@ -360,7 +360,7 @@ def journey_shared_drive():
         check(not main.enabled(EDIT) and not main.enabled(DELETE), "edit or delete enabled on a shared book")
         check(main.enabled(COPY), "copy to the personal book disabled with a row selected")
         screenshot("main-window-shared", SHARED_TITLE)
-        code = editor.close()
+        code = editor.close(SHARED_TITLE)
         check(code == 0, "exit code %s after closing" % code)
     finally:
         editor.kill()
