@@ -165,6 +165,17 @@ constexpr UINT LibraryReadingOrder = 1;
 // Import summary, after the sentences above
 constexpr UINT ImportStoppedEarly = 4410;         // summary: the import stopped when the book was full. %d records not read
 constexpr UINT ImportReadFailed = 4411;           // summary: the file could not be read to its end
+// Main window: the title naming the open book, key names for the shortcuts shown in menus, the list's
+// context menu, messages of the open flow, accessible names
+constexpr UINT MainWindowTitleWithBook = 5150;          // %s book file name: title, book writable
+constexpr UINT MainWindowTitleWithBookReadOnly = 5151;  // %s book file name: title, book open read-only
+constexpr UINT MainWindowTitleWithBookShared = 5152;    // %s book file name: title, book on a shared location
+constexpr UINT KeyNameControl = 5153;                   // "Ctrl" in shortcuts shown in menus
+constexpr UINT KeyNameDelete = 5154;                    // "Del" in shortcuts shown in menus
+constexpr UINT KeyNameEnter = 5155;                     // "Enter" in shortcuts shown in menus
+constexpr UINT MenuCopyRows = 5156;                     // list context menu: copy the selected rows as text
+constexpr UINT BookMissingMessage = 5157;               // %s path: the book to open does not exist (title 2155)
+constexpr UINT MainListAccessibleName = 5158;           // accessible name of the main window's list
 
 
 // Every constant above, for checks that walk all texts (each language library must carry each one).
@@ -194,6 +205,8 @@ constexpr UINT All[] = {
     ImportSummaryBookFull, NoInternetForHelp, HelpLocationTooLong, AboutTitle, ApplicationName, TrademarkNotice,
     VersionLabel, RightsLine, LibraryReadingOrder, GroupMembersNotSaved, ImportStoppedEarly, ImportReadFailed,
     ChangeFailedTitle, ChangeFailedMessage, StoreReasonReadOnly, StoreReasonInUse, StoreReasonOther,
-    ConvertFailedMessage, StoreReasonNotFound};
+    ConvertFailedMessage, StoreReasonNotFound, MainWindowTitleWithBook, MainWindowTitleWithBookReadOnly,
+    MainWindowTitleWithBookShared, KeyNameControl, KeyNameDelete, KeyNameEnter, MenuCopyRows,
+    BookMissingMessage, MainListAccessibleName};
 
 }  // namespace TextId

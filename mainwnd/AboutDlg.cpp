@@ -33,7 +33,7 @@ INT_PTR CAboutDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_COMMAND:
         CDialogBase::OnMessage(message, wParam, lParam);
-        return TRUE;    // every other command, Escape's IDCANCEL included, is ignored
+        return TRUE;    // every other command is ignored
     case WM_CLOSE:
         Close();
         return TRUE;
@@ -46,9 +46,10 @@ INT_PTR CAboutDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The button, Enter and Escape close the box.
 bool CAboutDlg::OnCommand(WORD id)
 {
-    if (id != IDOK)
+    if (id != IDOK && id != IDCANCEL)
         return false;
     Close();
     return true;

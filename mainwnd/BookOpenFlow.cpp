@@ -3,6 +3,7 @@
 #include "ActivityDlg.h"
 #include "CPhonebook.h"
 #include "ConvertPhonebookDlg.h"
+#include "MessageDialog.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 
@@ -21,7 +22,18 @@ bool BookOpenFlow::Open(const CPString& path, const CPString& previousPath, bool
     PhonebookDB& db = m_phonebook.m_db;
     m_phonebook.CloseBook();
 
-    bool ok = db.Reopen(path, readOnly);
+    bool ok = false;
+    const DWORD attributes = ::GetFileAttributesW(path.GetString());
+    const DWORD missing = attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_SUCCESS;
+    if (missing == ERROR_FILE_NOT_FOUND || missing == ERROR_PATH_NOT_FOUND) {
+        // A book that is not there is said to be missing, not possibly damaged.
+        CPString text;
+        text.Format(TextResourceLoader::LoadStringW(TextId::BookMissingMessage).GetString(), path.GetString());
+        ShowMessageDialog(m_window, TextResourceLoader::LoadStringW(TextId::OpenFailedTitle), text,
+                          TextResourceLoader::LoadStringW(TextId::MessageButton), m_rightToLeft);
+    } else {
+        ok = db.Reopen(path, readOnly);
+    }
     openedPath = path;
 
     // The conversion needs the old book writable; one that could only be opened read-only (a read-only

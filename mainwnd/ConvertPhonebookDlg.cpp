@@ -84,5 +84,7 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
     m_helpButton.imageWidthDlu = 14;
     m_helpButton.imageHeightDlu = 13;
     m_helpButton.Attach(m_window, ::GetDlgItem(m_window, IDC_CONVERT_HELP));
+    // No tip, but a name: screen readers read the button's window text.
+    TextResourceLoader::LoadStringW(TextId::Help).SetWindowTextW(::GetDlgItem(m_window, IDC_CONVERT_HELP));
     return TRUE;
 }

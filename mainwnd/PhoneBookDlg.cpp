@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <windowsx.h>
 #include "AboutDlg.h"
 #include "ActivityDlg.h"
 #include "AddButtonTip.h"
@@ -14,6 +16,7 @@
 #include "ListViewUIControl.h"
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
+#include "MessageDialog.h"
 #include "RegistryKey.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
@@ -61,14 +64,18 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (info) {
-            info->ptMinTrackSize.x = kMinTrackWidth;
-            info->ptMinTrackSize.y = kMinTrackHeight;
+        if (info && m_minimumSize.cx > 0) {
+            info->ptMinTrackSize.x = m_minimumSize.cx;
+            info->ptMinTrackSize.y = m_minimumSize.cy;
         }
         break;
     }
     case WM_SIZE:
-        OnSize();
+        if (wParam != SIZE_MINIMIZED)
+            OnSize();
+        break;
+    case WM_CONTEXTMENU:
+        OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
         break;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -103,11 +110,15 @@ BOOL CPhoneBookDlg::OnInitDialog()
 {
     ::SendDlgItemMessageW(m_window, IDC_MAIN_SEARCH_TEXT, EM_LIMITTEXT, kSearchLimit, 0);
 
+    // 21 x 22 pixels at 96 dpi, as many more as the screen has dots per inch (the images are sized in dialog
+    // units and follow the dialog font).
+    const UINT dpi = ::GetDpiForWindow(m_window);
+    const int scale = dpi ? static_cast<int>(dpi) : 96;
     for (int i = 0; i < ButtonCount; ++i) {
         CImageButton& button = m_buttons[i];
         button.SetBitmaps(kButtons[i].normalBitmap, kButtons[i].disabledBitmap);
-        button.buttonWidth = 21;
-        button.buttonHeight = 22;
+        button.buttonWidth = ::MulDiv(21, scale, 96);
+        button.buttonHeight = ::MulDiv(22, scale, 96);
         button.imageWidthDlu = 14;
         button.imageHeightDlu = 13;
         button.Attach(m_window, ::GetDlgItem(m_window, kButtons[i].controlId));
@@ -126,8 +137,20 @@ BOOL CPhoneBookDlg::OnInitDialog()
 
     RECT rect{};
     ::GetWindowRect(m_window, &rect);
-    const SIZE size = InitialSize();
-    ::MoveWindow(m_window, rect.left, rect.top, size.cx, size.cy, TRUE);
+    // The template's size is the smallest; the controls' places at it are what the layout starts from.
+    m_minimumSize = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    CaptureLayout();
+    SIZE size = InitialSize();
+    POINT corner{rect.left, rect.top};
+    if (RestoreSavedSize(size)) {
+        // A larger window than the template's stays on the screen: moved left and up as far as needed.
+        MONITORINFO monitor{sizeof monitor};
+        if (::GetMonitorInfoW(::MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            corner.x = std::max(monitor.rcWork.left, std::min(corner.x, monitor.rcWork.right - size.cx));
+            corner.y = std::max(monitor.rcWork.top, std::min(corner.y, monitor.rcWork.bottom - size.cy));
+        }
+    }
+    ::MoveWindow(m_window, corner.x, corner.y, size.cx, size.cy, TRUE);
 
     m_list = std::make_unique<ListViewUIControl>(static_cast<WORD>(IDC_MAIN_LIST));
     m_list->Attach(m_window);
@@ -135,6 +158,9 @@ BOOL CPhoneBookDlg::OnInitDialog()
 
     m_phonebook = std::make_unique<CPhonebook>(m_window);
     m_phonebook->AttachPrimaryList(m_list.get());
+    SpreadColumns();
+    // The list's name for screen readers (a list view shows no window text of its own).
+    TextResourceLoader::LoadStringW(TextId::MainListAccessibleName).SetWindowTextW(m_list->GetListWindow());
 
     for (int i = 0; i < ButtonCount; ++i) {
         AddButtonTip(::GetDlgItem(m_window, kButtons[i].controlId), 1,
@@ -187,7 +213,12 @@ SIZE CPhoneBookDlg::InitialSize() const
 void CPhoneBookDlg::SetControlTexts()
 {
     m_editsLive = false;
-    TextResourceLoader::LoadStringW(TextId::SearchInitialText).SetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT));
+    // The prompt is a cue banner, shown grey while the field is empty (also while it has the focus), never
+    // the field's content: the field itself starts empty.
+    HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
+    ::SetWindowTextW(search, L"");
+    const CPString prompt = TextResourceLoader::LoadStringW(TextId::SearchInitialText);
+    ::SendMessageW(search, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(prompt.GetString()));
     for (const ButtonSpec& button : kButtons)
         TextResourceLoader::LoadStringW(button.textId).SetWindowTextW(::GetDlgItem(m_window, button.controlId));
     m_editsLive = true;
@@ -200,9 +231,32 @@ bool CPhoneBookDlg::IsReadOnlyBookOpen() const
 
 void CPhoneBookDlg::SetTitle()
 {
-    // The binding counts "no book" as read-only; the read-only title is for a book that is open read-only.
-    const UINT id = IsReadOnlyBookOpen() ? TextId::MainWindowTitleReadOnly : TextId::MainWindowTitle;
-    TextResourceLoader::LoadStringW(id).SetWindowTextW(m_window);
+    // Without a book the title is the program's name. With one it names the book's file and says in words
+    // why editing is off: read-only (asked for, or the file cannot be written), or a shared location.
+    if (!m_phonebook || !m_phonebook->IsBookOpen() || m_bookPath.IsEmpty()) {
+        TextResourceLoader::LoadStringW(TextId::MainWindowTitle).SetWindowTextW(m_window);
+        return;
+    }
+    UINT id = TextId::MainWindowTitleWithBook;
+    if (m_readOnlyRequest)
+        id = TextId::MainWindowTitleWithBookReadOnly;
+    else if (JudgeLocation(m_bookPath) == LocationShared)
+        id = TextId::MainWindowTitleWithBookShared;
+    else if (IsReadOnlyBookOpen())
+        id = TextId::MainWindowTitleWithBookReadOnly;
+    CPString name = FileNameOf(m_bookPath);
+    // A file name keeps its left-to-right order inside a right-to-left title.
+    if (m_rightToLeft)
+        name = L"\x202A" + name + L"\x202C";
+    CPString title;
+    title.Format(TextResourceLoader::LoadStringW(id).GetString(), name.GetString());
+    title.SetWindowTextW(m_window);
+}
+
+CPString CPhoneBookDlg::FileNameOf(const CPString& path)
+{
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    return path.Mid(slash + 1);
 }
 
 void CPhoneBookDlg::EnableNewButtons(bool enable)
@@ -262,6 +316,7 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
     const bool ok = BookOpenFlow(*m_phonebook, m_window, m_rightToLeft).Open(path, m_bookPath, m_readOnlyRequest,
                                                                              openedPath);
     if (ok) {
+        ClearSearch();    // another book starts unsearched
         m_phonebook->Refresh(true);
         m_bookPath = openedPath;
         m_location = m_readOnlyRequest ? LocationShared : JudgeLocation(m_bookPath);
@@ -286,6 +341,13 @@ bool CPhoneBookDlg::OnControlNotification(WORD id, WORD code, HWND control)
 
 bool CPhoneBookDlg::OnCommand(WORD id)
 {
+    const bool handled = RunCommand(id);
+    KeepFocusOnAControl();
+    return handled;
+}
+
+bool CPhoneBookDlg::RunCommand(WORD id)
+{
     switch (id) {
     case IDC_MAIN_HELP:
     case ID_SHOW_HELP:
@@ -294,11 +356,6 @@ bool CPhoneBookDlg::OnCommand(WORD id)
     case IDC_MAIN_EDIT:
     case ID_EDIT_SELECTED:
         OnEdit();
-        break;
-    case IDOK:
-        // Enter: on a row of the list it edits that row, as a double-click does.
-        if (m_list && ::GetFocus() == m_list->GetListWindow())
-            OnEdit();
         break;
     case IDC_MAIN_NEW_ENTRY:
     case ID_NEW_ENTRY:
@@ -338,6 +395,18 @@ bool CPhoneBookDlg::OnCommand(WORD id)
         if (CanExport())
             CImportExportDlg::RunCommand(m_window, *m_phonebook, CImportExportDlg::ExportMode, m_rightToLeft);
         break;
+    case ID_FOCUS_SEARCH:
+        FocusSearch();
+        break;
+    case ID_COPY_ROWS:
+        CopyRowsToClipboard();
+        break;
+    case IDOK:
+        OnEnterKey();
+        break;
+    case IDCANCEL:
+        OnEscapeKey();
+        break;
     default:
         return false;
     }
@@ -376,11 +445,181 @@ void CPhoneBookDlg::OnRefillDue()
     m_phonebook->Refresh(true);
 }
 
+// Empties the search field without a refill of its own; the next Refresh reads the whole book.
+void CPhoneBookDlg::ClearSearch()
+{
+    m_editsLive = false;
+    ::SetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT), L"");
+    m_editsLive = true;
+    if (m_phonebook) {
+        m_phonebook->SetSearchText(L"");
+        m_phonebook->m_db.SetSearchText(L"");
+    }
+}
+
+void CPhoneBookDlg::FocusSearch()
+{
+    HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
+    ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(search), TRUE);
+    ::SendMessageW(search, EM_SETSEL, 0, -1);
+}
+
+// Keys pressed in the list: Del deletes the selection, Ctrl+A selects every row, Ctrl+C copies the
+// selected rows as text. True when the key was used.
+bool CPhoneBookDlg::OnListKey(const NMLVKEYDOWN& key)
+{
+    const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool other = (::GetKeyState(VK_SHIFT) & 0x8000) != 0 || (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    if (key.wVKey == VK_DELETE && !control && !other) {
+        OnDelete();
+        return true;
+    }
+    if (control && !other && key.wVKey == 'A') {
+        m_list->SelectAll();
+        return true;
+    }
+    if (control && !other && key.wVKey == 'C') {
+        CopyRowsToClipboard();
+        return true;
+    }
+    return false;
+}
+
+// Enter (the dialog's IDOK): on the list it edits the selected row; in the search field it goes to the
+// list, so that the arrow keys and Enter continue there.
+void CPhoneBookDlg::OnEnterKey()
+{
+    HWND focus = ::GetFocus();
+    HWND list = m_list ? m_list->GetListWindow() : nullptr;
+    if (list && focus == list) {
+        if (m_phonebook && m_phonebook->GetSelectedCount() == 1)
+            OnEdit();
+        return;
+    }
+    if (list && focus == ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT) && m_list->GetItemCount() > 0) {
+        ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+        if (m_list->GetNextSelectedItem(0) < 0)
+            m_list->SelectOnly(0);
+    }
+}
+
+// Esc (the dialog's IDCANCEL): in the search field it clears the search; elsewhere it does nothing (the
+// main window is closed with its close box or Alt+F4).
+void CPhoneBookDlg::OnEscapeKey()
+{
+    HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
+    if (::GetFocus() == search && ::GetWindowTextLengthW(search) > 0)
+        ::SetWindowTextW(search, L"");    // its EN_CHANGE shows the whole book again
+}
+
+void CPhoneBookDlg::CopyRowsToClipboard()
+{
+    if (!m_list)
+        return;
+    const CPString text = m_list->GetSelectedRowsText();
+    if (text.IsEmpty() || !::OpenClipboard(m_window))
+        return;
+    ::EmptyClipboard();
+    const SIZE_T bytes = (static_cast<SIZE_T>(text.GetLength()) + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* target = ::GlobalLock(memory)) {
+            std::memcpy(target, text.GetString(), bytes);
+            ::GlobalUnlock(memory);
+            if (!::SetClipboardData(CF_UNICODETEXT, memory))
+                ::GlobalFree(memory);
+        } else {
+            ::GlobalFree(memory);
+        }
+    }
+    ::CloseClipboard();
+}
+
+// After a command, a refill or a drop: when the control that had the focus went away or was disabled,
+// the focus goes to the list when it has rows, else to the search field.
+void CPhoneBookDlg::KeepFocusOnAControl()
+{
+    if (!m_window || ::GetActiveWindow() != m_window)
+        return;
+    HWND focus = ::GetFocus();
+    if (focus && ::IsChild(m_window, focus) && ::IsWindowEnabled(focus) && ::IsWindowVisible(focus))
+        return;
+    HWND list = m_list ? m_list->GetListWindow() : nullptr;
+    HWND target = list && m_list->GetItemCount() > 0 ? list : ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
+    ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+}
+
+UINT CPhoneBookDlg::MenuAlignment() const
+{
+    return m_rightToLeft ? (TPM_RIGHTALIGN | TPM_LAYOUTRTL) : TPM_LEFTALIGN;
+}
+
+// "\t" and the key's name, as a menu shows a shortcut: the Ctrl key's name and a letter, or a key alone.
+CPString CPhoneBookDlg::ShortcutText(UINT keyNameId, wchar_t key) const
+{
+    CPString text = L"\t";
+    text += TextResourceLoader::LoadStringW(keyNameId);
+    if (key) {
+        text += L'+';
+        text += key;
+    }
+    return text;
+}
+
+// The list's context menu (right-click, Shift+F10 or the menu key): Edit, Delete, Copy and, when a
+// personal book was given, Copy to personal book; each greyed while it cannot run.
+void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
+{
+    HWND list = m_list ? m_list->GetListWindow() : nullptr;
+    if (!list || target != list || !m_phonebook)
+        return;
+    POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    if (position == -1) {
+        // From the keyboard: beside the focused (or first selected) row, else the list's corner.
+        int row = static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        if (row < 0)
+            row = m_list->GetNextSelectedItem(0);
+        RECT place{LVIR_BOUNDS, 0, 0, 0};
+        if (row < 0 || !::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)))
+            place = RECT{0, 0, 0, 0};
+        at = POINT{place.left + 8, place.bottom};
+        ::ClientToScreen(list, &at);
+    }
+    const int selected = m_phonebook->GetSelectedCount();
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return;
+    struct Item
+    {
+        UINT command;
+        UINT textId;
+        bool available;
+        CPString shortcut;
+    };
+    std::vector<Item> items = {
+        {ID_EDIT_SELECTED, TextId::EditEntry, selected == 1 && m_editable, ShortcutText(TextId::KeyNameEnter)},
+        {ID_DELETE_SELECTED, TextId::Delete, selected >= 1 && m_editable, ShortcutText(TextId::KeyNameDelete)},
+        {ID_COPY_ROWS, TextId::MenuCopyRows, selected >= 1, ShortcutText(TextId::KeyNameControl, L'C')},
+    };
+    if (!m_personalBookPath.IsEmpty())
+        items.push_back({IDC_MAIN_COPY_TO_PERSONAL, TextId::CopyToPersonalBook, selected >= 1, CPString()});
+    for (const Item& item : items) {
+        const CPString text = TextResourceLoader::LoadStringW(item.textId) + item.shortcut;
+        ::AppendMenuW(menu, MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED), item.command, text.GetString());
+    }
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_TOPALIGN | TPM_RIGHTBUTTON | MenuAlignment(),
+                                                          at.x, at.y, 0, m_window, nullptr));
+    ::DestroyMenu(menu);
+    if (chosen != 0)
+        OnCommand(static_cast<WORD>(chosen));
+}
+
 INT_PTR CPhoneBookDlg::OnNotify(const NMHDR& notification)
 {
     const NMHDR* header = &notification;
     if (header->idFrom != IDC_MAIN_LIST || !m_list)
         return FALSE;
+    if (header->code == LVN_KEYDOWN)
+        return OnListKey(*reinterpret_cast<const NMLVKEYDOWN*>(header)) ? TRUE : FALSE;
     // The buttons follow the selection: they are computed when a row's selection changes and when every
     // row goes, not on each of the thousands of notifications a refill sends.
     if (header->code == LVN_ITEMCHANGED) {
@@ -411,22 +650,130 @@ void CPhoneBookDlg::OnDrawItem(const DRAWITEMSTRUCT& item)
 
 void CPhoneBookDlg::OnSize()
 {
+    LayOutControls();
     if (m_list && m_list->GetListWindow()) {
         HWND list = m_list->GetListWindow();
-        RECT client{};
-        ::GetClientRect(m_window, &client);
-        const auto columns = static_cast<WORD>(m_list->GetColumnCount());
-        if (columns != 0) {
-            const auto width = static_cast<WORD>(static_cast<WORD>(client.right - client.left - 24) / columns);
-            for (WORD c = 0; c < columns; ++c)
-                ::SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(width, 0));
-        }
+        SpreadColumns();
         int row = m_list->GetNextSelectedItem(0);
         if (row < 0)
             row = 0;
         ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
     }
     ::InvalidateRect(m_window, nullptr, TRUE);
+}
+
+// Notes where every control sits at the template's size (client coordinates, mirrored ones in a
+// right-to-left window, which the layout then uses as they are).
+void CPhoneBookDlg::CaptureLayout()
+{
+    static constexpr struct
+    {
+        int controlId;
+        Anchor anchor;
+    } kAnchors[] = {
+        {IDC_MAIN_SEARCH_TEXT, AnchorGrowWidth}, {IDC_MAIN_BOOK_MENU, AnchorRight}, {IDC_MAIN_LIST, AnchorGrowBoth},
+        {IDC_MAIN_HELP, AnchorBottom},           {IDC_MAIN_NEW_ENTRY, AnchorBottom}, {IDC_MAIN_NEW_GROUP, AnchorBottom},
+        {IDC_MAIN_EDIT, AnchorBottom},           {IDC_MAIN_DELETE, AnchorBottom},    {IDC_MAIN_COPY_TO_PERSONAL, AnchorBottom},
+    };
+    RECT client{};
+    ::GetClientRect(m_window, &client);
+    m_places.clear();
+    for (const auto& anchor : kAnchors) {
+        HWND control = ::GetDlgItem(m_window, anchor.controlId);
+        if (!control)
+            continue;
+        RECT place{};
+        ::GetWindowRect(control, &place);
+        ::MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&place), 2);
+        if (place.left > place.right)
+            std::swap(place.left, place.right);
+        m_places.push_back(ControlPlace{anchor.controlId, anchor.anchor, place});
+    }
+    m_layoutClient = SIZE{client.right, client.bottom};
+}
+
+// The list grows with the window, the search field widens, the book-menu button keeps to the right edge
+// and the row of buttons to the bottom edge. At the template's size every control is where the template
+// puts it.
+void CPhoneBookDlg::LayOutControls()
+{
+    if (m_places.empty() || m_layoutClient.cx <= 0)
+        return;
+    RECT client{};
+    ::GetClientRect(m_window, &client);
+    const int dx = std::max<int>(0, client.right - m_layoutClient.cx);
+    const int dy = std::max<int>(0, client.bottom - m_layoutClient.cy);
+    HDWP batch = ::BeginDeferWindowPos(static_cast<int>(m_places.size()));
+    for (const ControlPlace& p : m_places) {
+        RECT r = p.place;
+        switch (p.anchor) {
+        case AnchorGrowWidth:
+            r.right += dx;
+            break;
+        case AnchorRight:
+            ::OffsetRect(&r, dx, 0);
+            break;
+        case AnchorGrowBoth:
+            r.right += dx;
+            r.bottom += dy;
+            break;
+        case AnchorBottom:
+            ::OffsetRect(&r, 0, dy);
+            break;
+        }
+        HWND control = ::GetDlgItem(m_window, p.controlId);
+        if (batch)
+            batch = ::DeferWindowPos(batch, control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (batch)
+        ::EndDeferWindowPos(batch);
+}
+
+// Shares the list's width between its columns so that they fill it without a horizontal scroll bar, room
+// for the vertical one kept whether or not it shows.
+void CPhoneBookDlg::SpreadColumns()
+{
+    HWND list = m_list ? m_list->GetListWindow() : nullptr;
+    const int columns = m_list ? m_list->GetColumnCount() : 0;
+    if (!list || columns == 0)
+        return;
+    RECT inside{};
+    ::GetClientRect(list, &inside);
+    int width = inside.right - inside.left;
+    if (!(::GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL))
+        width -= ::GetSystemMetrics(SM_CXVSCROLL);
+    width = std::max(width, columns);
+    for (int c = 0; c < columns; ++c) {
+        const int share = c + 1 < columns ? width / columns : width - (columns - 1) * (width / columns);
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), MAKELPARAM(share, 0));
+    }
+}
+
+// The size written when the window last closed, kept at least the smallest size and at most the work
+// area of the screen. False (size unchanged) when none was written.
+bool CPhoneBookDlg::RestoreSavedSize(SIZE& size) const
+{
+    CPString keyPath = L"Software\\Pellam\\";
+    keyPath += TextResourceLoader::LoadStringW(TextId::MainWindowClassName);
+    RegistryKey user(HKEY_CURRENT_USER, false);
+    RegistryKey key;
+    if (!RegistryKey::CreateRegistryKey(key, user, keyPath.GetString(), KEY_QUERY_VALUE))
+        return false;
+    DWORD width = 0, height = 0;
+    if (!key.GetDwordValue(L"InitSize_X", width) || !key.GetDwordValue(L"InitSize_Y", height))
+        return false;
+    MONITORINFO monitor{sizeof monitor};
+    ::GetMonitorInfoW(::MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const LONG maxWidth = monitor.rcWork.right - monitor.rcWork.left;
+    const LONG maxHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+    size.cx = std::max<LONG>(m_minimumSize.cx, static_cast<LONG>(std::min<DWORD>(width, 0x7FFF)));
+    size.cy = std::max<LONG>(m_minimumSize.cy, static_cast<LONG>(std::min<DWORD>(height, 0x7FFF)));
+    if (maxWidth > 0)
+        size.cx = std::min(size.cx, std::max(maxWidth, m_minimumSize.cx));
+    if (maxHeight > 0)
+        size.cy = std::min(size.cy, std::max(maxHeight, m_minimumSize.cy));
+    return true;
 }
 
 void CPhoneBookDlg::OnDropFiles(HDROP drop)
@@ -445,6 +792,7 @@ void CPhoneBookDlg::OnDropFiles(HDROP drop)
     // A window locked to its book opens no other book, dropped or chosen.
     if (count == 1 && !path.IsEmpty() && CanOpenBook())
         OpenBook(path);
+    KeepFocusOnAControl();
 }
 
 void CPhoneBookDlg::OnClose()
@@ -466,8 +814,13 @@ void CPhoneBookDlg::OnDestroy()
 
 void CPhoneBookDlg::WriteWindowSize()
 {
+    // The window's own size, also when it is maximised or minimised: the size it takes when restored.
     RECT rect{};
-    ::GetWindowRect(m_window, &rect);
+    WINDOWPLACEMENT placement{sizeof placement};
+    if (::GetWindowPlacement(m_window, &placement) && placement.showCmd != SW_SHOWNORMAL)
+        rect = placement.rcNormalPosition;
+    else
+        ::GetWindowRect(m_window, &rect);
     CPString keyPath = L"Software\\Pellam\\";
     keyPath += TextResourceLoader::LoadStringW(TextId::MainWindowClassName);
     RegistryKey user(HKEY_CURRENT_USER, false);
@@ -525,25 +878,38 @@ void CPhoneBookDlg::OnBookMenu()
         UINT command;
         UINT textId;
         bool available;
+        wchar_t shortcut;    // with Ctrl; 0 for none
     };
     const std::array<Item, 6> items = {{
-        {ID_BOOK_NEW, TextId::MenuNewBook, CanNewBook()},
-        {ID_BOOK_OPEN, TextId::MenuOpenBook, CanOpenBook()},
-        {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, CanSaveCopy()},
-        {ID_BOOK_IMPORT, TextId::MenuImport, CanImport()},
-        {ID_BOOK_EXPORT, TextId::MenuExport, CanExport()},
-        {ID_ABOUT, TextId::MenuAbout, true},
+        {ID_BOOK_NEW, TextId::MenuNewBook, CanNewBook(), L'N'},
+        {ID_BOOK_OPEN, TextId::MenuOpenBook, CanOpenBook(), L'O'},
+        {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, CanSaveCopy(), L'S'},
+        {ID_BOOK_IMPORT, TextId::MenuImport, CanImport(), 0},
+        {ID_BOOK_EXPORT, TextId::MenuExport, CanExport(), 0},
+        {ID_ABOUT, TextId::MenuAbout, true, 0},
     }};
     for (const Item& item : items) {
-        ::AppendMenuW(menu, MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED), item.command,
-                      TextResourceLoader::LoadStringW(item.textId).GetString());
+        CPString text = TextResourceLoader::LoadStringW(item.textId);
+        if (item.shortcut)
+            text += ShortcutText(TextId::KeyNameControl, item.shortcut);
+        ::AppendMenuW(menu, MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED), item.command, text.GetString());
     }
+    HWND bookButton = ::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU);
+    // The button's tip would stay over the menu.
+    ::SendMessageW(bookButton, WM_MOUSELEAVE, 0, 0);
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM) -> BOOL {
+        wchar_t name[32] = {};
+        if (::GetClassNameW(window, name, 32) && std::wcscmp(name, TOOLTIPS_CLASSW) == 0)
+            ::SendMessageW(window, TTM_POP, 0, 0);
+        return TRUE;
+    }, 0);
     RECT button{};
-    ::GetWindowRect(::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU), &button);
-    // Top-left corner of the menu at the button's bottom-left corner, in screen coordinates.
+    ::GetWindowRect(bookButton, &button);
+    // The menu hangs from the button's bottom edge, at its left corner (its right corner, laid out right to
+    // left, in a right-to-left language), in screen coordinates.
     const UINT chosen = static_cast<UINT>(
-        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, 0, m_window,
-                         nullptr));
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_TOPALIGN | MenuAlignment(), m_rightToLeft ? button.right : button.left,
+                         button.bottom, 0, m_window, nullptr));
     ::DestroyMenu(menu);
     if (chosen != 0)
         OnCommand(static_cast<WORD>(chosen));
@@ -606,7 +972,8 @@ void CPhoneBookDlg::OnSaveCopy()
         return;
     PhonebookDB& db = m_phonebook->m_db;
     const bool current = db.IsCurrentFormat();
-    UIFileSelectionDialog dialog(true, current ? L".xpb" : L".pb", L"", kNewFileFlags,
+    const CPString proposed = FileNameOf(m_bookPath);
+    UIFileSelectionDialog dialog(true, current ? L".xpb" : L".pb", proposed.GetString(), kNewFileFlags,
                                  UIFileSelectionDialog::BuildFilter(current ? L"*.xpb" : L"*.pb"), m_window);
     dialog.title = TextResourceLoader::LoadStringW(TextId::SaveCopyDialogTitle);
     DWORD error = 0;
@@ -633,7 +1000,8 @@ void CPhoneBookDlg::OnSaveCopy()
         ::LocalFree(buffer);
     }
     ::MessageBeep(MB_ICONWARNING);
-    ::MessageBoxW(m_window, text.GetString(), nullptr, MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(m_window, text.GetString(), nullptr,
+                  MB_OK | MB_ICONWARNING | (m_rightToLeft ? MB_RTLREADING | MB_RIGHT : 0));
     // The book that could not be copied is open again (read-only again when that was asked for at start);
     // its rows come back with the next refresh.
     db.Reopen(m_bookPath, m_readOnlyRequest);
@@ -646,6 +1014,9 @@ void CPhoneBookDlg::OnOpenBookCommand()
     UIFileSelectionDialog dialog(false, L".xpb", L"", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
                                  BookFilterList(), m_window);
     dialog.title = TextResourceLoader::LoadStringW(TextId::OpenBookDialogTitle);
+    // It starts in the open book's folder.
+    if (!m_bookPath.IsEmpty())
+        dialog.initialDirectory = m_bookPath.Left(static_cast<int>(m_bookPath.GetLength() - FileNameOf(m_bookPath).GetLength()));
     DWORD error = 0;
     if (dialog.Show(error))
         OpenBook(dialog.GetSelectedPath());
@@ -733,9 +1104,29 @@ void CPhoneBookDlg::RefreshAfterEditor()
 
 void CPhoneBookDlg::OnDelete()
 {
-    if (!m_phonebook || m_phonebook->GetSelectedCount() < 1 || !m_editable)
+    if (!m_phonebook || m_phonebook->GetSelectedCount() < 1 || !m_editable || !m_list)
         return;
+    const int before = m_list->GetItemCount();
+    const int first = m_list->GetNextSelectedItem(0);
+    std::vector<LPARAM> chosen;
+    for (int row = first; row >= 0; row = m_list->GetNextSelectedItem(row + 1))
+        chosen.push_back(m_list->GetItemParam(row));
     m_phonebook->DeleteSelected();
+    if (m_list->GetItemCount() == before) {
+        // Nothing was deleted (the question was cancelled): the same rows stay selected.
+        for (LPARAM param : chosen) {
+            const int row = m_list->FindItemByParam(param);
+            if (row < 0)
+                continue;
+            LVITEMW item{};
+            item.stateMask = LVIS_SELECTED;
+            item.state = LVIS_SELECTED;
+            ::SendMessageW(m_list->GetListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        }
+    } else {
+        // The row that followed the deleted ones (or the last row) is selected, to go on from there.
+        m_list->SelectOnly(first);
+    }
     // Rows deleted while selected need not report their selection's end: the buttons are set once here.
     UpdateSelectionButtons();
 }

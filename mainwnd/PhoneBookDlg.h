@@ -1,8 +1,10 @@
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include "CPString.h"
 #include "DialogBase.h"
 #include "ImageButton.h"
@@ -27,12 +29,10 @@ public:
         LocationShared = 2,     // drive G: to Z:, a UNC path, or opened on a read-only request
     };
 
-    // Window size set at initialisation (larger only when the controls need more room), and the smallest
-    // size the user may track, in pixels.
+    // Window size set at initialisation when no size was saved (larger only when the controls need more
+    // room), in pixels. The smallest size the user may track is the template's own size.
     static constexpr int kInitialWidth = 364;
     static constexpr int kInitialHeight = 268;
-    static constexpr int kMinTrackWidth = 580;
-    static constexpr int kMinTrackHeight = 362;
     static constexpr int kSearchLimit = 100;    // characters in the search field
     static constexpr int kControlMargin = 4;    // pixels kept right of and below the controls
     // The list is refilled after a change of the search text by this message, posted to the window, so
@@ -77,6 +77,10 @@ public:
     static int JudgeLocation(const CPString& path);
     // The book a conversion of path writes: the file name's extension replaced by "xpb", or ".xpb" added.
     static CPString SiblingPath(const CPString& path);
+    // The file name of path: what follows its last backslash or slash.
+    static CPString FileNameOf(const CPString& path);
+    // Smallest outer size of the window: the size its template gives.
+    SIZE GetMinimumSize() const { return m_minimumSize; }
 
 private:
     // The image buttons, in the order they are set up.
@@ -103,6 +107,7 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     bool OnCommand(WORD id) override;
+    bool RunCommand(WORD id);
     bool OnControlNotification(WORD id, WORD code, HWND control) override;
     INT_PTR OnNotify(const NMHDR& header) override;
     void OnDrawItem(const DRAWITEMSTRUCT& item);
@@ -114,6 +119,20 @@ private:
     void OnRefillDue();
     void UpdateSelectionButtons();
     void SetButtonEnabled(int controlId, bool enable);
+    void ClearSearch();
+    void FocusSearch();
+    bool OnListKey(const NMLVKEYDOWN& key);
+    void OnEnterKey();
+    void OnEscapeKey();
+    void OnContextMenu(HWND target, LPARAM position);
+    void CopyRowsToClipboard();
+    void KeepFocusOnAControl();
+    void CaptureLayout();
+    void LayOutControls();
+    void SpreadColumns();
+    bool RestoreSavedSize(SIZE& size) const;
+    UINT MenuAlignment() const;
+    CPString ShortcutText(UINT keyNameId, wchar_t key = 0) const;
 
     SIZE InitialSize() const;
     void SetControlTexts();
@@ -146,6 +165,21 @@ private:
     void OnHelp();
     void OnAbout();
 
+    // Where each control sits at the template's size, and how it follows the window's size.
+    enum Anchor
+    {
+        AnchorGrowWidth,        // search field: wider
+        AnchorRight,            // book-menu button: keeps to the right edge
+        AnchorGrowBoth,         // list: wider and taller
+        AnchorBottom,           // row of buttons: keeps to the bottom edge
+    };
+    struct ControlPlace
+    {
+        int controlId;
+        Anchor anchor;
+        RECT place;
+    };
+
     int m_location = LocationNone;
     HICON m_icon = nullptr;
     std::unique_ptr<CPhonebook> m_phonebook;
@@ -160,4 +194,7 @@ private:
     bool m_editable = true;
     bool m_rightToLeft = false;
     CImageButton m_buttons[ButtonCount];
+    SIZE m_minimumSize{};
+    SIZE m_layoutClient{};      // client size at which m_places were taken; 0 until taken
+    std::vector<ControlPlace> m_places;
 };

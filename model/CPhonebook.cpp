@@ -175,8 +175,11 @@ void CPhonebook::Fill(bool forcePrimary)
             }
         }
         // The primary list is sorted by name once all rows are in (also when the rows went to the
-        // secondary list, which keeps the result list's order).
-        if (m_primary)
+        // secondary list, which keeps the result list's order); a refill of the primary list itself keeps
+        // the order the user chose last.
+        if (m_primary && m_usePrimary)
+            m_primary->SortByColumn(m_primary->GetSortColumn(), m_primary->IsSortDescending());
+        else if (m_primary)
             m_primary->SortByColumn(ColumnName, false);
     }
     if (list)
@@ -430,7 +433,7 @@ int CPhonebook::AddRecord(PbeBuffer& record, bool showMessages, bool addRow)
     if (addRow && code == kCodeAdded && m_primary)
     {
         AddRow(record, true);
-        m_primary->SortByColumn(ColumnName, false);
+        m_primary->SortByColumn(m_primary->GetSortColumn(), m_primary->IsSortDescending());
     }
     return code;
 }

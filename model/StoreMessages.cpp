@@ -15,7 +15,9 @@ INT_PTR StoreMessages::ShowStoreMessage(HWND owner, const CPString& title, const
 
 int StoreMessages::ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style)
 {
-    return ::MessageBoxW(owner, text, title, style);
+    // A right-to-left language's message reads right to left, aligned to the right.
+    const UINT reading = TextResourceLoader::IsRightToLeftLanguage() ? MB_RTLREADING | MB_RIGHT : 0;
+    return ::MessageBoxW(owner, text, title, style | reading);
 }
 
 StoreMessages& StoreMessages::Instance()

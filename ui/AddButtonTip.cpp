@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <cwchar>
 #include "ActivationContext.h"
+#include "TextResourceLoader.h"
 
 HWND AddButtonTip(HWND button, UINT toolId, const wchar_t* text)
 {
@@ -24,6 +25,9 @@ HWND AddButtonTip(HWND button, UINT toolId, const wchar_t* text)
     TOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
     tool.uFlags = TTF_SUBCLASS;
+    // A right-to-left language's tip reads right to left.
+    if (TextResourceLoader::IsRightToLeftLanguage())
+        tool.uFlags |= TTF_RTLREADING;
     tool.hwnd = button;
     tool.uId = toolId;
     tool.rect = RECT{1, 1, 25, 25};

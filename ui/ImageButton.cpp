@@ -42,9 +42,12 @@ void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int he
     // Mask bits are set where the image has the transparent colour.
     ::BitBlt(maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, imageDc.Get(), 0, 0, SRCCOPY);
     const int oldMode = ::SetStretchBltMode(dc, COLORONCOLOR);
-    ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT);
-    ::StretchBlt(dc, left, top, width, height, maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCAND);
-    ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT);
+    // In a mirrored (right-to-left) window the image keeps its orientation: a question mark or a pen must
+    // not be drawn back to front.
+    constexpr DWORD keep = NOMIRRORBITMAP;
+    ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT | keep);
+    ::StretchBlt(dc, left, top, width, height, maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCAND | keep);
+    ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT | keep);
     ::SetStretchBltMode(dc, oldMode);
     ::SetBkColor(imageDc.Get(), oldImageBk);
     ::SetTextColor(dc, oldText);

@@ -27,7 +27,33 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM contextParam)
     const auto& context = *reinterpret_cast<const SortContext*>(contextParam);
     const CPString& a = KeyOf(context, first);
     const CPString& b = KeyOf(context, second);
-    return context.descending ? b.CompareNoCase(a.GetString()) : a.CompareNoCase(b.GetString());
+    const CPString& left = context.descending ? b : a;
+    const CPString& right = context.descending ? a : b;
+    // Linguistic order of the user's locale, case ignored (an accented E beside E, not after Z).
+    const int order = ::CompareStringEx(LOCALE_NAME_USER_DEFAULT, LINGUISTIC_IGNORECASE, left.GetString(),
+                                        left.GetLength(), right.GetString(), right.GetLength(), nullptr, nullptr, 0);
+    if (order == 0)
+        return left.CompareNoCase(right.GetString());   // the locale cannot compare: ordinal, case ignored
+    return order - CSTR_EQUAL;
+}
+
+// Shows the sort arrow on column and clears it from every other header item.
+void ShowSortArrow(HWND list, int column, bool descending)
+{
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    if (!header)
+        return;
+    const int count = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        if (!::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+            continue;
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (i == column)
+            item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
+        ::SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
 }
 } // namespace
 
@@ -248,9 +274,14 @@ void ListViewUIControl::RemoveAllItems()
 {
     if (!m_list)
         return;
+    // Disabling the list takes the keyboard focus away from it: it comes back, so that a refill never
+    // leaves the window without a focused control.
+    const bool focused = ::GetFocus() == m_list;
     ::EnableWindow(m_list, FALSE);
     ::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
     ::EnableWindow(m_list, TRUE);
+    if (focused)
+        ::SetFocus(m_list);
 }
 
 int ListViewUIControl::CopyItemTo(int row, ListViewUIControl& target) const
@@ -306,6 +337,50 @@ void ListViewUIControl::SortByColumn(int column, bool descending)
     }
     SortContext context{&keys, descending};
     ::SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context), reinterpret_cast<LPARAM>(&CompareRows));
+    m_sortColumn = column;
+    m_sortDescending = descending;
+    ShowSortArrow(m_list, column, descending);
+}
+
+void ListViewUIControl::SelectAll()
+{
+    if (!m_list)
+        return;
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+}
+
+CPString ListViewUIControl::GetSelectedRowsText() const
+{
+    CPString text;
+    for (int row = GetNextSelectedItem(0); row >= 0; row = GetNextSelectedItem(row + 1)) {
+        CPString name, fax;
+        GetItemText(row, 0, name, kCopyTextLength);
+        GetItemText(row, 1, fax, kCopyTextLength);
+        text += name;
+        text += L"\t";
+        text += fax;
+        text += L"\r\n";
+    }
+    return text;
+}
+
+void ListViewUIControl::SelectOnly(int row)
+{
+    const int count = GetItemCount();
+    if (!m_list || count == 0)
+        return;
+    row = row < 0 ? 0 : (row >= count ? count - 1 : row);
+    LVITEMW clear{};
+    clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
 void ListViewUIControl::SetRedraw(bool on)

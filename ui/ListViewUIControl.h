@@ -53,10 +53,24 @@ public:
     void RemoveAllItems();                          // leaves the list enabled
     // Copies the row (param and cells 0 to 5) to the top of target's list; the new row, or -1.
     int CopyItemTo(int row, ListViewUIControl& target) const;
-    // Sorts the rows by the first 49 characters of a column's text, square brackets removed, without
-    // regard to case. Each row's text is read once per sort, so a sort after a bulk fill is cheap.
+    // Sorts the rows by the first 49 characters of a column's text, square brackets removed, in the order
+    // of the user's locale without regard to case (so accented letters stand beside their base letters),
+    // and shows the direction as the sort arrow of that column's header. Each row's text is read once per
+    // sort, so a sort after a bulk fill is cheap. The column and direction are kept as the list's order.
     void SortByColumn(int column, bool descending);
+    // The order of the last SortByColumn: column 0 ascending until a sort chooses another.
+    int GetSortColumn() const { return m_sortColumn; }
+    bool IsSortDescending() const { return m_sortDescending; }
     void SetRedraw(bool on);
+
+    // Selects every row (the keyboard focus row stays where it is).
+    void SelectAll();
+    // Cells 0 and 1 of every selected row as text: the two cells separated by a tab, one line each, every
+    // line ended by CR LF; empty when nothing is selected.
+    CPString GetSelectedRowsText() const;
+    // Selects exactly row (clamped to the last row) and gives it the focus rectangle, made visible. Nothing
+    // when the list is empty.
+    void SelectOnly(int row);
 
 protected:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -70,4 +84,6 @@ private:
     bool m_selectionChanged = false;
     bool m_columnClicked = false;
     int m_clickedColumn = 0;
+    int m_sortColumn = 0;
+    bool m_sortDescending = false;
 };

@@ -42,10 +42,10 @@ INT_PTR MessageDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// Only the button ends the dialog; IDCANCEL is not handled, so Escape leaves it open.
+// The button (or Enter) and Escape end the dialog: there is only one answer.
 bool MessageDialog::OnCommand(WORD id)
 {
-    if (id != IDC_MSG_BUTTON)
+    if (id != IDC_MSG_BUTTON && id != IDCANCEL)
         return false;
     End(IDOK);
     return true;

@@ -8,6 +8,7 @@
 //                                                    waits for it and exits with its exit code
 //   mainwnd_fixture details BOOK                     prints every entry with its six fields ("name|fax|org|phone|
 //                                                    e-mail|mailbox") and every group with its members' names
+//   mainwnd_fixture clipboard                        prints the clipboard's text (UTF-8)
 //   mainwnd_fixture inspect TITLE                    prints the visible top-level window of that title: its
 //                                                    place ("window X Y W H", screen pixels), its controls
 //                                                    ("control ID CLASS enabled visible X Y W H TEXT") and
@@ -81,6 +82,17 @@ void PrintRows(HWND list, int id)
     CloseHandle(process);
 }
 
+// A window's title matches TITLE when it is TITLE, or a file name followed by " - " and TITLE (the main
+// window names its book before its own name).
+bool TitleMatches(const wchar_t* text, const wchar_t* title)
+{
+    if (std::wcscmp(text, title) == 0)
+        return true;
+    const std::wstring suffix = std::wstring(L" - ") + title;
+    const size_t length = std::wcslen(text);
+    return length > suffix.size() && std::wcscmp(text + length - suffix.size(), suffix.c_str()) == 0;
+}
+
 int Inspect(const wchar_t* title)
 {
     Search search{title, nullptr};
@@ -89,7 +101,7 @@ int Inspect(const wchar_t* title)
             auto* s = reinterpret_cast<Search*>(context);
             wchar_t text[256] = {};
             GetWindowTextW(window, text, 256);
-            if (IsWindowVisible(window) && std::wcscmp(text, s->title) == 0) {
+            if (IsWindowVisible(window) && TitleMatches(text, s->title)) {
                 s->found = window;
                 return FALSE;
             }
@@ -103,6 +115,9 @@ int Inspect(const wchar_t* title)
     RECT rect{};
     GetWindowRect(search.found, &rect);
     std::printf("window %ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    wchar_t fullTitle[256] = {};
+    GetWindowTextW(search.found, fullTitle, 256);
+    std::printf("title %s\n", Utf8(fullTitle).c_str());
     for (HWND child = GetWindow(search.found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t className[64] = {}, text[512] = {};
         GetClassNameW(child, className, 64);
@@ -123,8 +138,27 @@ int Inspect(const wchar_t* title)
 
 }  // namespace
 
+// The clipboard's text (CF_UNICODETEXT) as UTF-8 on standard output; exit 1 when it holds none.
+int PrintClipboard()
+{
+    if (!OpenClipboard(nullptr))
+        return 1;
+    int code = 1;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            std::fwrite(Utf8(text).data(), 1, Utf8(text).size(), stdout);
+            GlobalUnlock(data);
+            code = 0;
+        }
+    }
+    CloseClipboard();
+    return code;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc >= 2 && std::wcscmp(argv[1], L"clipboard") == 0)
+        return PrintClipboard();
     if (argc >= 5 && std::wcscmp(argv[1], L"make") == 0) {
         const bool old = argc >= 6 && std::wcscmp(argv[5], L"old") == 0;
         const std::wstring error =

@@ -7,8 +7,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <commdlg.h>
+#include <oleacc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,22 @@ namespace {
 std::wstring Text(UINT id)
 {
     return TextResourceLoader::LoadStringW(id).GetString();
+}
+
+// The main window's title with a book open: text id's pattern with the book's file name.
+std::wstring BookTitle(UINT id, const std::wstring& path)
+{
+    CPString title;
+    title.Format(TextResourceLoader::LoadStringW(id).GetString(), path.substr(path.find_last_of(L"\\/") + 1).c_str());
+    return title.GetString();
+}
+
+// The search field's cue banner (the grey prompt shown while it is empty).
+std::wstring CueBanner(HWND edit)
+{
+    wchar_t text[256] = {};
+    SendMessageW(edit, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(text), 256);
+    return text;
 }
 
 std::wstring ExeFolder()
@@ -243,7 +261,9 @@ TEST(MainWindow, WithoutABookShowsItsTextsAndKeepsNewButtonsDisabled)
     MainWindow main;
     ASSERT_TRUE(main.Open());
     EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitle));
-    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), Text(TextId::SearchInitialText));
+    // The prompt is a cue banner, not the field's content.
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), L"");
+    EXPECT_EQ(CueBanner(main.Item(IDC_MAIN_SEARCH_TEXT)), Text(TextId::SearchInitialText));
     EXPECT_EQ(main.dialog.GetLocation(), CPhoneBookDlg::LocationNone);
     EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
     EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_GROUP));
@@ -292,14 +312,92 @@ TEST(MainWindow, WithoutABookShowsItsTextsAndKeepsNewButtonsDisabled)
     EXPECT_EQ(main.Rows(), 0);
 }
 
-TEST(MainWindow, MinimumTrackingSizeIsReported)
+// Where a control of the main window sits, in dialog units of its template.
+RECT TemplatePlace(HWND window, int x, int y, int cx, int cy)
+{
+    RECT place{x, y, x + cx, y + cy};
+    MapDialogRect(window, &place);
+    return place;
+}
+
+RECT PlaceOf(HWND control)
+{
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+TEST(MainWindow, ResizesFromItsTemplateSizeUpAndKeepsItsControlsInPlace)
 {
     MainWindow main;
     ASSERT_TRUE(main.Open());
+    const LONG_PTR style = GetWindowLongPtrW(main.window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_THICKFRAME);
+    EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+
+    // The smallest size is the template's: there the controls sit where the template puts them.
+    const SIZE minimum = main.dialog.GetMinimumSize();
     MINMAXINFO info{};
     SendMessageW(main.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(info.ptMinTrackSize.x, 580);
-    EXPECT_EQ(info.ptMinTrackSize.y, 362);
+    EXPECT_EQ(info.ptMinTrackSize.x, minimum.cx);
+    EXPECT_EQ(info.ptMinTrackSize.y, minimum.cy);
+    SetWindowPos(main.window, nullptr, 0, 0, minimum.cx, minimum.cy, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT search = TemplatePlace(main.window, 7, 7, 208, 14);
+    const RECT list = TemplatePlace(main.window, 7, 28, 224, 98);
+    EXPECT_EQ(PlaceOf(main.Item(IDC_MAIN_SEARCH_TEXT)).right, search.right);
+    EXPECT_EQ(PlaceOf(main.List()).right, list.right);
+    EXPECT_EQ(PlaceOf(main.List()).bottom, list.bottom);
+    EXPECT_EQ(PlaceOf(main.Item(IDC_MAIN_HELP)).top, TemplatePlace(main.window, 7, 129, 15, 14).top);
+    EXPECT_EQ(PlaceOf(main.Item(IDC_MAIN_BOOK_MENU)).left, TemplatePlace(main.window, 217, 7, 15, 14).left);
+
+    // 200 pixels wider and 150 taller: the list and the search field grow, the book-menu button keeps to
+    // the right edge and the buttons to the bottom edge.
+    SetWindowPos(main.window, nullptr, 0, 0, minimum.cx + 200, minimum.cy + 150, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(PlaceOf(main.Item(IDC_MAIN_SEARCH_TEXT)).right, search.right + 200);
+    EXPECT_EQ(PlaceOf(main.List()).right, list.right + 200);
+    EXPECT_EQ(PlaceOf(main.List()).bottom, list.bottom + 150);
+    EXPECT_EQ(PlaceOf(main.Item(IDC_MAIN_BOOK_MENU)).left, TemplatePlace(main.window, 217, 7, 15, 14).left + 200);
+    for (int id : {IDC_MAIN_HELP, IDC_MAIN_NEW_ENTRY, IDC_MAIN_EDIT, IDC_MAIN_COPY_TO_PERSONAL})
+        EXPECT_EQ(PlaceOf(main.Item(id)).top, TemplatePlace(main.window, 7, 129, 15, 14).top + 150) << id;
+}
+
+TEST(MainWindow, StartsWithTheSizeWrittenWhenItLastClosed)
+{
+    const std::wstring key = L"Software\\Pellam\\" + Text(TextId::MainWindowClassName);
+    SIZE minimum{};
+    {
+        MainWindow first;
+        ASSERT_TRUE(first.Open());
+        minimum = first.dialog.GetMinimumSize();
+        SetWindowPos(first.window, nullptr, 0, 0, minimum.cx + 123, minimum.cy + 45, SWP_NOMOVE | SWP_NOZORDER);
+        SendMessageW(first.window, WM_CLOSE, 0, 0);
+        pbtest::PumpMessages();
+    }
+    {
+        MainWindow second;
+        ASSERT_TRUE(second.Open());
+        RECT rect{};
+        GetWindowRect(second.window, &rect);
+        EXPECT_EQ(rect.right - rect.left, minimum.cx + 123);
+        EXPECT_EQ(rect.bottom - rect.top, minimum.cy + 45);
+    }
+    // A size below the smallest one is raised to it.
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    const DWORD tiny = 20;
+    RegSetValueExW(handle, L"InitSize_X", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&tiny), sizeof tiny);
+    RegSetValueExW(handle, L"InitSize_Y", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&tiny), sizeof tiny);
+    RegCloseKey(handle);
+    MainWindow third;
+    ASSERT_TRUE(third.Open());
+    RECT rect{};
+    GetWindowRect(third.window, &rect);
+    EXPECT_GE(rect.right - rect.left, minimum.cx);
+    EXPECT_GE(rect.bottom - rect.top, minimum.cy);
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
 }
 
 // ---- A current-format book at start ----------------------------------------------------------------------
@@ -327,9 +425,10 @@ TEST(MainWindow, StartBookIsListedSortedWithNothingSelected)
     EXPECT_TRUE(main.dialog.IsEditable());
     EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
     EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_GROUP));
-    EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitle));
-    // The search field shows its prompt but has not narrowed the list.
-    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), Text(TextId::SearchInitialText));
+    EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBook, path));
+    EXPECT_EQ(main.Title(), L"book.xpb - " + Text(TextId::MainWindowTitle));
+    // The search field is empty, with its prompt as a cue banner.
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), L"");
 
     // The first header click sorts descending (the start sorted ascending), the next ascending again.
     main.ClickHeader(0);
@@ -435,7 +534,7 @@ TEST(MainWindow, ReadOnlyRequestOpensReadOnlyAndKeepsEditingOff)
     MainWindow main;
     ASSERT_TRUE(main.Open(path, true));
     EXPECT_EQ(main.Rows(), 4);
-    EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitleReadOnly));
+    EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBookReadOnly, path));
     EXPECT_EQ(main.dialog.GetLocation(), CPhoneBookDlg::LocationShared);
     EXPECT_FALSE(main.dialog.IsEditable());
     EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
@@ -451,7 +550,7 @@ TEST(MainWindow, ReadOnlyRequestOpensReadOnlyAndKeepsEditingOff)
     pbtest::Modal().Verify();
     EXPECT_EQ(main.Rows(), 4);
     EXPECT_TRUE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
-    EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitleReadOnly));
+    EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBookReadOnly, path));
 }
 
 // Whether the window paints anything for button id when asked to draw it (into a bitmap of one colour).
@@ -508,11 +607,15 @@ TEST(MainWindow, ResizingSharesTheListWidthBetweenItsColumns)
     ASSERT_TRUE(main.Open(path));
     for (int width : {640, 900}) {
         SetWindowPos(main.window, nullptr, 0, 0, width, 420, SWP_NOMOVE | SWP_NOZORDER);
-        RECT client{};
-        GetClientRect(main.window, &client);
-        const int expected = (client.right - 24) / 2;
-        EXPECT_EQ(SendMessageW(main.List(), LVM_GETCOLUMNWIDTH, 0, 0), expected) << width;
-        EXPECT_EQ(SendMessageW(main.List(), LVM_GETCOLUMNWIDTH, 1, 0), expected) << width;
+        // The columns fill the list, room kept for the vertical scroll bar: no horizontal one.
+        RECT inside{};
+        GetClientRect(main.List(), &inside);
+        const int room = inside.right - GetSystemMetrics(SM_CXVSCROLL);
+        const auto first = SendMessageW(main.List(), LVM_GETCOLUMNWIDTH, 0, 0);
+        const auto second = SendMessageW(main.List(), LVM_GETCOLUMNWIDTH, 1, 0);
+        EXPECT_EQ(first + second, room) << width;
+        EXPECT_LE(std::abs(static_cast<int>(first - second)), 1) << width;
+        EXPECT_FALSE(GetWindowLongPtrW(main.List(), GWL_STYLE) & WS_HSCROLL) << width;
     }
 }
 
@@ -531,6 +634,8 @@ TEST(MainWindow, BookOnASharedDriveIsNotEditable)
         EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_GROUP));
         main.Select({0});
         EXPECT_FALSE(main.Enabled(IDC_MAIN_EDIT));
+        // The title says why editing is off.
+        EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBookShared, path));
     }
     DeleteFileW(path.c_str());
 }
@@ -726,7 +831,7 @@ TEST(MainWindow, OldBookThatOpensOnlyReadOnlyIsShownWithoutAConversionOffer)
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
         EXPECT_TRUE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
         EXPECT_EQ(main.Rows(), 7);
-        EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitleReadOnly));
+        EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBookReadOnly, old));
         EXPECT_FALSE(main.dialog.IsEditable());
         EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
         EXPECT_FALSE(Exists(dir + L"held.xpb"));
@@ -764,7 +869,8 @@ TEST(MainWindow, SaveACopyWorksOnTheCopyFromThenOn)
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
         // The copy is shown as the original was: read-only when that was asked for at start.
         EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
-        EXPECT_EQ(main.Title(), Text(readOnlyRequest ? TextId::MainWindowTitleReadOnly : TextId::MainWindowTitle));
+        EXPECT_EQ(main.Title(), BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly
+                                                          : TextId::MainWindowTitleWithBook, copy));
         std::wstring error;
         EXPECT_EQ(fixture::ReadBook(copy, true, &error), fixture::ReadBook(original, true, &error));
         EXPECT_EQ(error, L"");
@@ -818,9 +924,9 @@ TEST(MainWindow, NewBookCreatesAnEmptyBookAndLockedWindowsOfferNoBookCommands)
         EXPECT_EQ(main.Rows(), 0);
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
         EXPECT_EQ(main.dialog.GetPhonebook()->GetSearchText(), CPString(L""));
-        EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), Text(TextId::SearchInitialText));
+        EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), L"");
         EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
-        EXPECT_EQ(main.Title(), Text(TextId::MainWindowTitle));
+        EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBook, created));
     }
     {
         // Locked to its book: Ctrl+N, Ctrl+O and Ctrl+S open nothing (the responder fails on any dialog).
@@ -959,11 +1065,15 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
         UINT command;
         UINT text;
         bool enabled;
+        const wchar_t* shortcut;    // shown after a tab
     };
     // Locked to its book: no new book, no other book, no copy; import and export stay (writable, rows).
-    const Item expected[] = {{ID_BOOK_NEW, TextId::MenuNewBook, false},     {ID_BOOK_OPEN, TextId::MenuOpenBook, false},
-                             {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, false}, {ID_BOOK_IMPORT, TextId::MenuImport, true},
-                             {ID_BOOK_EXPORT, TextId::MenuExport, true},    {ID_ABOUT, TextId::MenuAbout, true}};
+    const Item expected[] = {{ID_BOOK_NEW, TextId::MenuNewBook, false, L"\tCtrl+N"},
+                             {ID_BOOK_OPEN, TextId::MenuOpenBook, false, L"\tCtrl+O"},
+                             {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, false, L"\tCtrl+S"},
+                             {ID_BOOK_IMPORT, TextId::MenuImport, true, L""},
+                             {ID_BOOK_EXPORT, TextId::MenuExport, true, L""},
+                             {ID_ABOUT, TextId::MenuAbout, true, L""}};
     pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
         ASSERT_TRUE(w.popupMenu) << w.Describe();
         HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
@@ -972,7 +1082,7 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
             EXPECT_EQ(GetMenuItemID(menu, i), expected[i].command) << "item " << i;
             wchar_t text[100] = {};
             GetMenuStringW(menu, i, text, 100, MF_BYPOSITION);
-            EXPECT_EQ(std::wstring(text), Text(expected[i].text)) << "item " << i;
+            EXPECT_EQ(std::wstring(text), Text(expected[i].text) + expected[i].shortcut) << "item " << i;
             const bool grey = (GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) != 0;
             EXPECT_EQ(!grey, expected[i].enabled) << "item " << i;
         }
@@ -1111,6 +1221,107 @@ TEST(MainWindow, RightToLeftLanguageUsesTheMirroredTemplates)
     EXPECT_EQ(prompt.Run(owner.window, true), IDNO);
 }
 
+// The name a screen reader reads for a window, through its accessibility interface.
+std::wstring AccessibleName(HWND window)
+{
+    static const HRESULT com = CoInitialize(nullptr);
+    (void)com;
+    IAccessible* accessible = nullptr;
+    const HRESULT hr =
+        AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&accessible));
+    if (FAILED(hr) || !accessible)
+        return L"<no accessible object: " + std::to_wstring(static_cast<unsigned long>(hr)) + L">";
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
+        result = name;
+    SysFreeString(name);
+    accessible->Release();
+    return result;
+}
+
+TEST(MainWindow, ScreenReadersFindANameForTheButtonsAndTheList)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(path));
+    const struct
+    {
+        int id;
+        UINT text;
+    } named[] = {{IDC_MAIN_HELP, TextId::Help},         {IDC_MAIN_NEW_ENTRY, TextId::NewEntry},
+                 {IDC_MAIN_NEW_GROUP, TextId::NewGroup}, {IDC_MAIN_EDIT, TextId::EditEntry},
+                 {IDC_MAIN_DELETE, TextId::Delete},      {IDC_MAIN_BOOK_MENU, TextId::BookMenu},
+                 {IDC_MAIN_COPY_TO_PERSONAL, TextId::CopyToPersonalBook}, {IDC_MAIN_LIST, TextId::MainListAccessibleName}};
+    for (const auto& n : named)
+        EXPECT_EQ(AccessibleName(main.Item(n.id)), Text(n.text)) << "control " << n.id;
+
+    // The conversion prompt's help button has a name too, though no tip.
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(AccessibleName(GetDlgItem(w.window, IDC_CONVERT_HELP)), Text(TextId::Help));
+        pbtest::ClickButton(w.window, IDNO);
+    });
+    CConvertPhonebookDlg prompt;
+    prompt.Run(main.window, false);
+}
+
+TEST(MainWindow, RightToLeftReadingInTheTitleTipsMenusAndMessages)
+{
+    const std::wstring hebrew = ExeFolder() + L"Pellam\\Language Data\\V5.0\\he-IL\\p2txtL8.dll";
+    const std::wstring english = ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll";
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    ASSERT_TRUE(TextResourceLoader::Initialize(hebrew.c_str(), false));
+    std::wstring title, expectedTitle;
+    std::vector<UINT> tipFlags;
+    bool menuMirrored = false;
+    LONG_PTR messageReading = 0;
+    {
+        MainWindow main;
+        if (main.Open(path)) {
+            title = main.Title();
+            // The file name keeps its left-to-right order inside the right-to-left title.
+            CPString expected;
+            expected.Format(TextResourceLoader::LoadStringW(TextId::MainWindowTitleWithBook).GetString(),
+                            L"\x202A" L"book.xpb" L"\x202C");
+            expectedTitle = expected.GetString();
+            // Every button's tip reads right to left.
+            EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM context) -> BOOL {
+                wchar_t name[32] = {};
+                GetClassNameW(w, name, 32);
+                if (std::wstring(name) == TOOLTIPS_CLASSW) {
+                    TTTOOLINFOW tool{sizeof(TTTOOLINFOW)};
+                    if (SendMessageW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)))
+                        reinterpret_cast<std::vector<UINT>*>(context)->push_back(tool.uFlags);
+                }
+                return TRUE;
+            }, reinterpret_cast<LPARAM>(&tipFlags));
+            // The book menu is laid out right to left.
+            pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+                menuMirrored = (GetWindowLongPtrW(w.window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+                EndMenu();
+            });
+            pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+            // A message's text reads right to left.
+            pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+                messageReading = GetWindowLongPtrW(GetDlgItem(w.window, IDC_MSG_TEXT), GWL_EXSTYLE) & WS_EX_RTLREADING;
+                pbtest::PressKey(w.window, VK_ESCAPE);
+            });
+            main.Drop({path.substr(0, path.rfind(L'\\') + 1) + L"missing.xpb"});
+        }
+    }
+    TextResourceLoader::Initialize(english.c_str(), false);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(title, expectedTitle);
+    ASSERT_FALSE(tipFlags.empty());
+    for (UINT flags : tipFlags)
+        EXPECT_TRUE(flags & TTF_RTLREADING);
+    EXPECT_TRUE(menuMirrored);
+    EXPECT_TRUE(messageReading);
+}
+
 // ---- Conversion prompt -----------------------------------------------------------------------------------
 
 TEST(ConversionPrompt, OnlyYesAndNoEndIt)
@@ -1137,7 +1348,7 @@ TEST(ConversionPrompt, OnlyYesAndNoEndIt)
 
 // ---- About box -------------------------------------------------------------------------------------------
 
-TEST(AboutBox, ShowsItsTextsAndEndsOnlyByItsButtonEnterOrTheCloseBox)
+TEST(AboutBox, ShowsItsTextsAndEndsByItsButtonEnterEscapeOrTheCloseBox)
 {
     OwnerWindow owner;
     pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
@@ -1162,10 +1373,9 @@ TEST(AboutBox, ShowsItsTextsAndEndsOnlyByItsButtonEnterOrTheCloseBox)
         EXPECT_LT(name.bottom - name.top, box.bottom - box.top + 40);
         EXPECT_GT(name.bottom - name.top, 10);
 
+        // Escape closes it, as the button does.
         SendMessageW(w.window, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_TRUE(IsWindowVisible(w.window));
     });
-    pbtest::Modal().Expect(IDOK);
     EXPECT_EQ(CAboutDlg::Run(owner.window, false), IDOK);
 
     pbtest::Modal().Expect([](const pbtest::ModalWindow& w) { SendMessageW(w.window, WM_CLOSE, 0, 0); });

@@ -271,6 +271,9 @@ TEST_F(ResourcesTest, ListsAndFieldListHaveTheStylesTheirCodeNeeds)
     EXPECT_TRUE(list & LVS_SHOWSELALWAYS);
     EXPECT_FALSE(list & LVS_SINGLESEL) << "the main list allows several selected rows";
     EXPECT_TRUE(GetWindowLongPtrW(main.window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    // The main window can be resized, minimised and maximised.
+    const LONG_PTR frame = GetWindowLongPtrW(main.window, GWL_STYLE);
+    EXPECT_EQ(frame & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
 
     Dialog exchange(IDD_IMPORT_EXPORT);
     ASSERT_NE(exchange.window, nullptr);
@@ -523,6 +526,7 @@ TEST_F(ResourcesTest, AcceleratorTableGivesTheMainWindowCommands)
         {'N', FCONTROL, ID_BOOK_NEW},        {'O', FCONTROL, ID_BOOK_OPEN},  {'S', FCONTROL, ID_BOOK_SAVE_COPY},
         {'E', FCONTROL, ID_EDIT_SELECTED},   {'D', FCONTROL, ID_DELETE_SELECTED},
         {'R', FCONTROL, ID_NEW_ENTRY},       {'G', FCONTROL, ID_NEW_GROUP},  {VK_F1, 0, ID_SHOW_HELP},
+        {'F', FCONTROL, ID_FOCUS_SEARCH},
     };
     ASSERT_EQ(count, static_cast<int>(std::size(wanted)));
     for (const Want& w : wanted) {

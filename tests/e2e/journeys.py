@@ -27,6 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # Texts of the en-US text library the journeys look for.
 MAIN_TITLE = "Fax Phone Book"
 READ_ONLY_TITLE = "Fax Phone Book (Read-Only)"
+SHARED_TITLE = "Fax Phone Book (Read-Only: on a shared drive)"
 CONVERT_TITLE = "Convert Phone Book"
 ABOUT_TITLE = "About Fax Phone Book"
 OPEN_FAILED_TITLE = "Cannot Open Phone Book"
@@ -84,6 +85,7 @@ class Window:
 
     def __init__(self, text):
         self.rect = None
+        self.title = ""
         self.controls = {}
         self.rows = {}
         self.selected = {}
@@ -91,6 +93,8 @@ class Window:
             parts = line.split(" ", 1)
             if parts[0] == "window":
                 self.rect = tuple(int(v) for v in parts[1].split())
+            elif parts[0] == "title":
+                self.title = parts[1] if len(parts) > 1 else ""
             elif parts[0] == "control":
                 f = parts[1].split(" ", 8)
                 self.controls[int(f[0])] = {
@@ -152,7 +156,8 @@ def xdotool(*args):
 
 
 def x_window(title):
-    ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title)).split()
+    # The main window's title names its book first: "Sample.xpb - Fax Phone Book".
+    ids = xdotool("search", "--onlyvisible", "--name", "^(.* - )?%s$" % re.escape(title)).split()
     check(ids, "no X window named \"%s\"" % title)
     return ids[-1]
 
@@ -347,16 +352,16 @@ def journey_shared_drive():
     # A personal book to copy to (the copy button is hidden without one).
     editor = Editor("-f", win, "-p", "C:\\e2e-journeys\\shared-personal.xpb")
     try:
-        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 9)
+        main = wait_for(SHARED_TITLE, condition=lambda w: len(w.list_rows()) == 9)
         check(not main.enabled(NEW_ENTRY) and not main.enabled(NEW_GROUP), "new-entry buttons enabled on Z:")
         # Click the first row: edit and delete stay off, copy to the personal book comes on.
         lx, ly, lw, lh = main.controls[LIST]["rect"]
         click(lx + 40, ly + 30)
-        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.selected_rows()) == 1)
+        main = wait_for(SHARED_TITLE, condition=lambda w: len(w.selected_rows()) == 1)
         check(not main.enabled(EDIT) and not main.enabled(DELETE), "edit or delete enabled on a shared book")
         check(main.enabled(COPY), "copy to the personal book disabled with a row selected")
-        screenshot("main-window-shared", MAIN_TITLE)
-        code = editor.close()
+        screenshot("main-window-shared", SHARED_TITLE)
+        code = editor.close(SHARED_TITLE)
         check(code == 0, "exit code %s after closing" % code)
     finally:
         editor.kill()

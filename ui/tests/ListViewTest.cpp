@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -270,6 +272,76 @@ TEST(ListView, SortsByColumnTextIgnoringCaseAndBrackets)
 
     d.first.SortByColumn(1, false);
     EXPECT_EQ(d.Column(d.first, 1), (std::vector<std::wstring>{L"", L"1", L"2", L"3", L"4"}));
+}
+
+// The sort arrow shown on a header item: HDF_SORTUP, HDF_SORTDOWN or 0.
+int SortArrow(HWND list, int column)
+{
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+}
+
+TEST(ListView, SortsAsTheLocaleReadsAndShowsTheSortArrow)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    // Accented first letters stand beside their base letters, not after Z; case does not count.
+    d.AddRow(d.first, 1, {L"Zeller", L"9"});
+    d.AddRow(d.first, 2, {L"\u00C9mile", L"5"});
+    d.AddRow(d.first, 3, {L"\u00C7elik", L"3"});
+    d.AddRow(d.first, 4, {L"elias", L"4"});
+    d.AddRow(d.first, 5, {L"Celik", L"2"});
+    d.AddRow(d.first, 6, {L"Adams", L"1"});
+    EXPECT_EQ(d.first.GetSortColumn(), 0);
+    EXPECT_FALSE(d.first.IsSortDescending());
+
+    d.first.SortByColumn(0, false);
+    const auto names = d.Column(d.first, 0);
+    auto at = [&](const wchar_t* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_EQ(names.front(), L"Adams");
+    EXPECT_EQ(names.back(), L"Zeller");
+    EXPECT_EQ(std::abs(at(L"Celik") - at(L"\u00C7elik")), 1) << "C cedilla beside C";
+    EXPECT_EQ(at(L"elias") + 1, at(L"\u00C9mile")) << "E acute after elias, before Z";
+    EXPECT_EQ(SortArrow(d.first.GetListWindow(), 0), HDF_SORTUP);
+    EXPECT_EQ(SortArrow(d.first.GetListWindow(), 1), 0);
+
+    // The chosen column and direction are kept, and the arrow moves to that column.
+    d.first.SortByColumn(1, true);
+    EXPECT_EQ(d.first.GetSortColumn(), 1);
+    EXPECT_TRUE(d.first.IsSortDescending());
+    EXPECT_EQ(d.Column(d.first, 1).front(), L"9");
+    EXPECT_EQ(SortArrow(d.first.GetListWindow(), 0), 0);
+    EXPECT_EQ(SortArrow(d.first.GetListWindow(), 1), HDF_SORTDOWN);
+}
+
+TEST(ListView, SelectsAllCopiesSelectedRowsAsTextAndKeepsTheFocusThroughARefill)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    d.AddRow(d.first, 1, {L"Ann", L"111"});
+    d.AddRow(d.first, 2, {L"[Team]", L""});
+    d.AddRow(d.first, 3, {L"Bob", L"333"});
+    EXPECT_EQ(d.first.GetSelectedRowsText(), CPString(L""));
+    d.first.SelectAll();
+    EXPECT_EQ(::SendMessageW(d.first.GetListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 3);
+    EXPECT_EQ(d.first.GetSelectedRowsText(), CPString(L"Ann\t111\r\n[Team]\t\r\nBob\t333\r\n"));
+
+    // SelectOnly selects exactly one row, clamped to the last.
+    d.first.SelectOnly(7);
+    EXPECT_EQ(::SendMessageW(d.first.GetListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(d.first.GetNextSelectedItem(0), 2);
+    EXPECT_EQ(d.first.GetSelectedRowsText(), CPString(L"Bob\t333\r\n"));
+
+    // A refill does not take the keyboard focus away from the list.
+    ::ShowWindow(d.window, SW_SHOW);
+    ::SetActiveWindow(d.window);
+    ::SetFocus(d.first.GetListWindow());
+    ASSERT_EQ(::GetFocus(), d.first.GetListWindow());
+    d.first.RemoveAllItems();
+    EXPECT_EQ(::GetFocus(), d.first.GetListWindow());
 }
 
 TEST(ListView, CopyingAWholeListFromTheLastRowKeepsItsOrder)

@@ -107,17 +107,11 @@ TEST_F(MessageDialogTest, EnterEndsTheDialog)
     EXPECT_EQ(Show(false), IDOK);
 }
 
-TEST_F(MessageDialogTest, EscapeDoesNotEndTheDialog)
+TEST_F(MessageDialogTest, EscapeEndsTheDialogWithOk)
 {
-    bool stillOpen = false;
     Modal().Expect([](const ModalWindow& w) { pbtest::PressKey(w.window, VK_ESCAPE); });
-    Modal().Expect([&](const ModalWindow& w) {
-        stillOpen = IsWindow(w.window) && IsWindowVisible(w.window);
-        pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
-    });
 
     EXPECT_EQ(Show(false), IDOK);
-    EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Modal().Pending(), 0u);
 }
 
