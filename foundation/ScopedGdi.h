@@ -69,6 +69,15 @@ using ScopedFont = ScopedHandleT<HFONT, GdiObjectTraits<HFONT>>;
 // A device context made with CreateCompatibleDC or CreateDC (DeleteDC).
 using ScopedMemoryDC = ScopedHandleT<HDC, MemoryDcTraits>;
 
+struct MenuTraits
+{
+    static HMENU Invalid() { return nullptr; }
+    static bool IsValid(HMENU h) { return h != nullptr; }
+    static void Close(HMENU h) { ::DestroyMenu(h); }
+};
+// A menu made with CreatePopupMenu or LoadMenu (DestroyMenu).
+using ScopedMenu = ScopedHandleT<HMENU, MenuTraits>;
+
 // A window's device context from GetDC (or GetWindowDC), given back with ReleaseDC.
 class ScopedWindowDC
 {

@@ -18,6 +18,7 @@
 #include "PhonebookGroupDlg.h"
 #include "MessageDialog.h"
 #include "RegistryKey.h"
+#include "ScopedGdi.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
@@ -585,7 +586,8 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
         ::ClientToScreen(list, &at);
     }
     const int selected = m_phonebook->GetSelectedCount();
-    HMENU menu = ::CreatePopupMenu();
+    ui::ScopedMenu owner(::CreatePopupMenu());
+    HMENU menu = owner.Get();
     if (!menu)
         return;
     struct Item
@@ -608,7 +610,7 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
     }
     const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_TOPALIGN | TPM_RIGHTBUTTON | MenuAlignment(),
                                                           at.x, at.y, 0, m_window, nullptr));
-    ::DestroyMenu(menu);
+    owner.Reset();
     if (chosen != 0)
         OnCommand(static_cast<WORD>(chosen));
 }
@@ -870,7 +872,9 @@ bool CPhoneBookDlg::CanExport() const
 
 void CPhoneBookDlg::OnBookMenu()
 {
-    HMENU menu = ::CreatePopupMenu();
+    // The items come from the book menu resource; their texts and states from here.
+    ui::ScopedMenu resource(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_BOOK_MENU)));
+    HMENU menu = resource ? ::GetSubMenu(resource.Get(), 0) : nullptr;
     if (!menu)
         return;
     struct Item
@@ -892,7 +896,8 @@ void CPhoneBookDlg::OnBookMenu()
         CPString text = TextResourceLoader::LoadStringW(item.textId);
         if (item.shortcut)
             text += ShortcutText(TextId::KeyNameControl, item.shortcut);
-        ::AppendMenuW(menu, MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED), item.command, text.GetString());
+        ::ModifyMenuW(menu, item.command, MF_BYCOMMAND | MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED),
+                      item.command, text.GetString());
     }
     HWND bookButton = ::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU);
     // The button's tip would stay over the menu.
@@ -910,7 +915,7 @@ void CPhoneBookDlg::OnBookMenu()
     const UINT chosen = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_TOPALIGN | MenuAlignment(), m_rightToLeft ? button.right : button.left,
                          button.bottom, 0, m_window, nullptr));
-    ::DestroyMenu(menu);
+    resource.Reset();
     if (chosen != 0)
         OnCommand(static_cast<WORD>(chosen));
 }
@@ -925,8 +930,10 @@ ByteBuffer BookFilterList()
     return UIFileSelectionDialog::BuildFilterList(labels, patterns);
 }
 
-// OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN
-constexpr DWORD kNewFileFlags = 0x8806;
+// The save-style dialogs of New book and Save a copy: ask before a file is replaced, and never hand back a
+// read-only file or a path that does not exist.
+constexpr DWORD kNewFileFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+static_assert(kNewFileFlags == 0x8806);
 
 }  // namespace
 

@@ -1025,7 +1025,9 @@ TEST(MainWindow, WithoutAPersonalBookTheCopyButtonIsHiddenAndDoesNothing)
         // leaves the book as it was open.
         SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
         EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
-        EXPECT_EQ(main.Title(), Text(readOnlyRequest ? TextId::MainWindowTitleReadOnly : TextId::MainWindowTitle));
+        EXPECT_EQ(main.Title(), BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly
+                                                          : TextId::MainWindowTitleWithBook,
+                                          path));
         EXPECT_EQ(main.Enabled(IDC_MAIN_NEW_ENTRY), !readOnlyRequest);
     }
 }
@@ -1048,7 +1050,9 @@ TEST(MainWindow, AfterACopyTheTitleAndButtonsFollowTheOpenBook)
         // The open book is open as before: writable stays writable, and the window says so.
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
         EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
-        EXPECT_EQ(main.Title(), Text(readOnlyRequest ? TextId::MainWindowTitleReadOnly : TextId::MainWindowTitle));
+        EXPECT_EQ(main.Title(), BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly
+                                                          : TextId::MainWindowTitleWithBook,
+                                          path));
         EXPECT_EQ(main.Enabled(IDC_MAIN_NEW_ENTRY), !readOnlyRequest);
         EXPECT_EQ(main.dialog.IsEditable(), !readOnlyRequest);
     }

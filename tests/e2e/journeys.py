@@ -461,12 +461,17 @@ def journey_no_book():
 
 # Every journey_* function of this file, in the order written, then those of each journeys_*.py file beside it
 # (a folder's own journeys: they import what they need from this module).
-def all_journeys():
-    found = [f for name, f in globals().items() if name.startswith("journey_") and callable(f)]
+def all_journeys(group=None):
+    """group None: every journey; "core": this file's; "editors": those of journeys_editors.py, and so on."""
+    found = []
+    if group in (None, "core"):
+        found = [f for name, f in globals().items() if name.startswith("journey_") and callable(f)]
     import importlib.util
     sys.modules.setdefault("journeys", sys.modules[__name__])
     for file in sorted(os.listdir(HERE)):
         if file.startswith("journeys_") and file.endswith(".py"):
+            if group not in (None, file[len("journeys_"):-3]):
+                continue
             spec = importlib.util.spec_from_file_location(file[:-3], os.path.join(HERE, file))
             module = importlib.util.module_from_spec(spec)
             spec.loader.exec_module(module)
@@ -521,14 +526,16 @@ def build_dropper():
 
 
 def main():
-    wanted = set(sys.argv[2:])
+    wanted = set(a for a in sys.argv[2:] if not a.startswith("group="))
+    groups = [a[len("group="):] for a in sys.argv[2:] if a.startswith("group=")]
+    group = groups[0] if groups else None
     for needed in (EDITOR, TOOL):
         if not os.path.exists(needed):
             print("journeys: %s is missing (build it first)" % needed)
             return 1
     build_dropper()
     failures = 0
-    for journey in all_journeys():
+    for journey in all_journeys(group):
         name = journey.__name__[len("journey_"):]
         if wanted and name not in wanted:
             continue
