@@ -962,4 +962,40 @@ TEST_F(StoreTest, ABatchOfChangesIsWrittenAtOnceOrDropped)
     EXPECT_EQ(begin(&h, &code), PB_E_READ_ONLY);
 }
 
+// Closing a book through the store lets go of everything the store holds for it: the file is closed (another
+// program may open it exclusively), a batch still open is dropped, and the handle record reads closed.
+TEST_F(StoreTest, CloseReleasesTheBookAndDropsAnOpenBatch)
+{
+    auto close = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, "WPbClosePhonebook"));
+    auto closeOld = reinterpret_cast<PbBatchFn>(GetProcAddress(lib.module, "PbClosePhonebook"));
+    auto begin = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[0]));
+    ASSERT_TRUE(close && closeOld && begin);
+    const std::wstring path = CreateW(L"close.xpb");
+    ASSERT_EQ(AddW(L"Kept", L"1"), PB_OK);
+    std::int32_t code = -1;
+    ASSERT_EQ(begin(&h, &code), PB_OK);
+    ASSERT_EQ(AddW(L"Dropped", L"2"), PB_OK);
+
+    EXPECT_EQ(close(&h, &code), PB_OK);
+    EXPECT_EQ(code, PB_OK);
+    EXPECT_EQ(h.file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(close(&h, &code), PB_E_ARGUMENT) << "a closed record is not closed again";
+    const HANDLE exclusive = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(exclusive, INVALID_HANDLE_VALUE) << "the store still holds the file";
+    if (exclusive != INVALID_HANDLE_VALUE)
+        CloseHandle(exclusive);
+
+    lib.WOpen(&h, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ListW(h), std::vector<std::wstring>{L"Kept"});
+    EXPECT_EQ(close(&h, &code), PB_OK);
+
+    // The same for an old-format book.
+    lib.Create(&ho, Narrow(dir + L"close.pb").c_str(), &code);
+    ASSERT_EQ(code, PB_OK);
+    ASSERT_NE(ho.file, -1);
+    EXPECT_EQ(closeOld(&ho, &code), PB_OK);
+    EXPECT_EQ(ho.file, -1);
+}
+
 } // namespace

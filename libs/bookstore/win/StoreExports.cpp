@@ -672,6 +672,30 @@ template <class F> int BatchImpl(typename F::Handle* h, BatchStep step)
     return pbk::kArgument;
 }
 
+// Closes a book the store opened: what the store keeps for it (its session and cached book; a batch still
+// open is cancelled) goes first, then its file. The handle record is left closed.
+template <class F> int CloseImpl(typename F::Handle* h)
+{
+    if (!h)
+        return pbk::kArgument;
+    const HANDLE file = F::GetFile(h);
+    if (!IsOpenHandle(file))
+        return pbk::kArgument;
+    const HandleState st = LoadAt<HandleState>(h, kStateOffset);
+    if (st.magic == kStateMagic) {
+        auto it = g_sessions.find(st.session);
+        if (it != g_sessions.end() && it->second.file == file) {
+            if (it->second.engine->InBatch()) {
+                Win32BookFile bf(file);
+                it->second.engine->CancelBatch(bf);
+            }
+            g_sessions.erase(it);
+        }
+    }
+    F::SetFile(h, INVALID_HANDLE_VALUE);
+    return CloseHandle(file) ? pbk::kOk : pbk::kIo;
+}
+
 // Every entry point runs under the process lock, and no exception leaves the library.
 template <class Fn> int Guarded(Fn fn)
 {
@@ -742,6 +766,11 @@ PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveFromGroup(PbeHandleCurrent* h, std
                   }));
 }
 
+PB_EXPORT std::int32_t PB_STORE_CALL WPbClosePhonebook(PbeHandleCurrent* h, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return CloseImpl<CurrentFormat>(h); }));
+}
+
 PB_EXPORT std::int32_t PB_STORE_CALL WPbBeginChanges(PbeHandleCurrent* h, std::int32_t* code)
 {
     return Finish(code, Guarded([&] { return BatchImpl<CurrentFormat>(h, BatchStep::Begin); }));
@@ -810,6 +839,11 @@ PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveFromGroup(PbeHandleOld* h, std::uin
                       return ChangeImpl<OldFormat>(h, [&](Book& b) { return pbk::RemoveMember(b, group, entry); });
                   }));
 }
+PB_EXPORT std::int32_t PB_STORE_CALL PbClosePhonebook(PbeHandleOld* h, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return CloseImpl<OldFormat>(h); }));
+}
+
 PB_EXPORT std::int32_t PB_STORE_CALL PbBeginChanges(PbeHandleOld* h, std::int32_t* code)
 {
     return Finish(code, Guarded([&] { return BatchImpl<OldFormat>(h, BatchStep::Begin); }));
