@@ -158,6 +158,8 @@
     X(StoreReasonOther, 4615)                       /* store's reason for any other code: %d the store's code */     \
     X(ConvertFailedMessage, 4616)                   /* message: the conversion failed. %s the system's text for the error */ \
     X(StoreReasonNotFound, 4618)                    /* store's reason: the record is no longer in the book */        \
+    X(BookInUseMessage, 4619)                       /* %s path: the book is locked by another program past the wait */ \
+    X(BookMayBeRecoverable, 4620)                   /* added to the open failure of a file that is not a sound book */ \
                                                                                                                      \
     /* Reserved by every text library, not shown: "1" when the library's language is written right to left, */       \
     /* "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage). */                                         \

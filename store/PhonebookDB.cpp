@@ -112,12 +112,15 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
     {
         auto open = CurrentTable()->As<WPbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
         open(CurrentRecord(), path, readOnly ? 1 : 0, &code);
+        // A book another program keeps locked is in use: it is never opened read-only instead.
+        if (code == PB_E_LOCK)
+            return FailOpen(path, code);
         if (code != 0)
         {
             code = 0;
             open(CurrentRecord(), path, 1, &code);
             if (code != 0)
-                return FailOpen(path);
+                return FailOpen(path, code);
             m_readOnly = true;
         }
         const bool good = m_currentFile.Record().signature == PB_SIGNATURE_CURRENT;
@@ -137,12 +140,14 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
         auto open = OldTable()->As<PbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
         const std::vector<char> ansiPath = ToAnsi(path);
         open(OldRecord(), ansiPath.data(), readOnly ? 1 : 0, &code);
+        if (code == PB_E_LOCK)
+            return FailOpen(path, code);
         if (code != 0)
         {
             code = 0;
             open(OldRecord(), ansiPath.data(), 1, &code);
             if (code != 0)
-                return FailOpen(path);
+                return FailOpen(path, code);
             m_readOnly = true;
         }
         const bool good = m_oldFile.Record().signature == PB_SIGNATURE_OLD;
@@ -163,7 +168,7 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
     return FailOpen(path);
 }
 
-bool PhonebookDB::FailOpen(const CPString& path)
+bool PhonebookDB::FailOpen(const CPString& path, int32_t code)
 {
     // Whatever a half-done open left behind is closed, so that no book stays open.
     m_oldFile.Close(m_library.CloseEntry(false));
@@ -171,7 +176,13 @@ bool PhonebookDB::FailOpen(const CPString& path)
     const CPString shownPath(path);
     m_path.Empty();
     m_readOnly = true;
-    ShowStoreMessage(LoadText(TextId::OpenFailedTitle), FormatText(TextId::OpenFailedMessage, shownPath.GetString()));
+    CPString text = code == PB_E_LOCK ? FormatText(TextId::BookInUseMessage, shownPath.GetString())
+                                      : FormatText(TextId::OpenFailedMessage, shownPath.GetString());
+    if (code == PB_E_NOT_A_BOOK) {
+        text += L" ";
+        text += LoadText(TextId::BookMayBeRecoverable);
+    }
+    ShowStoreMessage(LoadText(TextId::OpenFailedTitle), text);
     return false;
 }
 

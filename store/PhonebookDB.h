@@ -188,7 +188,10 @@ public:
     static CPString ConversionTemporary(const CPString& target);
 
 private:
-    bool FailOpen(const CPString& path);
+    // Reports that path cannot be opened (code: the store's answer, 0 when it gave none) and leaves nothing
+    // open. A book another program holds locked is said to be in use; a file that is not a sound book gets
+    // the hint that a damaged book may be recoverable.
+    bool FailOpen(const CPString& path, int32_t code = 0);
     std::unique_ptr<PbeBuffer> ToFormatInUse(const PbeBuffer& pbe) const;
     void ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog);
     void ShowChangeFailed(int code);

@@ -12,9 +12,13 @@ namespace {
 class BindingTest : public StoreTest
 {
 protected:
-    void ExpectOpenFailure(const std::wstring& path)
+    // notABook: the file is there but is no sound book, so the message adds that it may be recoverable.
+    void ExpectOpenFailure(const std::wstring& path, bool notABook = false)
     {
-        ExpectStoreMessage(Text(TextId::OpenFailedTitle), Format(TextId::OpenFailedMessage, path.c_str()));
+        std::wstring text = Format(TextId::OpenFailedMessage, path.c_str());
+        if (notABook)
+            text += L" " + Text(TextId::BookMayBeRecoverable);
+        ExpectStoreMessage(Text(TextId::OpenFailedTitle), text);
     }
 
     // What every failed open must leave: no book, no path, read-only, both handles closed.
@@ -123,7 +127,10 @@ TEST_F(BindingTest, OpenFailuresShowTheMessageAndLeaveNothingOpen)
         PhonebookDB db;
         Prepare(db);
         ASSERT_TRUE(db.Open(good.c_str(), 0, false));
-        ExpectOpenFailure(path);
+        // Files the store finds to be no sound book (its code 5) get the recovery hint; the scrambled book's
+        // header reads as another version of the store, whose message stays as it was.
+        const bool notABook = path.ends_with(L"text.xpb") || path.ends_with(L"empty.xpb");
+        ExpectOpenFailure(path, notABook);
         EXPECT_FALSE(db.Open(path.c_str(), 0, false));
         ExpectNothingOpen(db);
         modal.Verify();
@@ -131,6 +138,45 @@ TEST_F(BindingTest, OpenFailuresShowTheMessageAndLeaveNothingOpen)
         db.SetCurrentFormat(true);
         EXPECT_TRUE(db.Open(good.c_str(), 0, false));
     }
+}
+
+// A book another program keeps locked past the store's wait is reported as in use, and is not opened
+// read-only instead; once the lock is free it opens writable.
+TEST_F(BindingTest, ABookInUseIsReportedAsInUseAndNeverOpenedReadOnly)
+{
+    const std::wstring path = Path(L"locked.xpb");
+    {
+        PhonebookDB maker;
+        Prepare(maker);
+        ASSERT_TRUE(maker.Create(path.c_str()));
+    }
+    // The store's own test helper holds the book's lock from another process.
+    const std::wstring helper = pbtest::ExeFolder() + L"store_adder.exe";
+    std::wstring command = L"\"" + helper + L"\" \"" + path + L"\" --hold 20000";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    DeleteFileW((path + L".held").c_str());
+    ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    CloseHandle(process.hThread);
+    for (int i = 0; i < 3000 && GetFileAttributesW((path + L".held").c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        WaitForSingleObject(process.hProcess, 10);
+    {
+        PhonebookDB db;
+        Prepare(db);
+        ExpectStoreMessage(Text(TextId::OpenFailedTitle), Format(TextId::BookInUseMessage, path.c_str()));
+        EXPECT_FALSE(db.Open(path.c_str(), 0, false));
+        ExpectNothingOpen(db);
+        modal.Verify();
+    }
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hProcess);
+    PhonebookDB db;
+    Prepare(db);
+    EXPECT_TRUE(db.Open(path.c_str(), 0, false));
+    EXPECT_FALSE(db.IsReadOnly());
 }
 
 TEST_F(BindingTest, AReadOnlyBookOpensReadOnlyWithoutAMessage)
