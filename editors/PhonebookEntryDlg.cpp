@@ -11,7 +11,7 @@
 
 namespace {
 
-struct FieldSpec
+struct EntryField
 {
     int editId;
     int labelId;
@@ -19,7 +19,7 @@ struct FieldSpec
     int limit;
 };
 
-const FieldSpec kFieldSpecs[] = {
+const EntryField kEntryFields[] = {
     {IDC_ENTRY_NAME, IDC_ENTRY_NAME_LABEL, TextId::LabelName, CPhonebookEntryDlg::kNameLimit},
     {IDC_ENTRY_FAX, IDC_ENTRY_FAX_LABEL, TextId::LabelFaxNumber, CPhonebookEntryDlg::kFaxLimit},
     {IDC_ENTRY_ORGANIZATION, IDC_ENTRY_ORGANIZATION_LABEL, TextId::LabelOrganisation,
@@ -78,8 +78,8 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
         m_phonebook->m_db.SetOwnerWindow(m_window);
     }
     TextResourceLoader::LoadStringW(m_newEntry ? TextId::NewEntry : TextId::EntryEditorTitle).SetWindowTextW(m_window);
-    for (const FieldSpec& spec : kFieldSpecs)
-        TextResourceLoader::LoadStringW(spec.labelText).SetWindowTextW(GetItem(spec.labelId));
+    for (const EntryField& field : kEntryFields)
+        TextResourceLoader::LoadStringW(field.labelText).SetWindowTextW(GetItem(field.labelId));
     TextResourceLoader::LoadStringW(TextId::Ok).SetWindowTextW(GetItem(IDOK));
     TextResourceLoader::LoadStringW(TextId::Cancel).SetWindowTextW(GetItem(IDCANCEL));
     TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook).SetWindowTextW(GetItem(IDC_ENTRY_COPY_TO_PERSONAL));
@@ -99,13 +99,13 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
     m_helpButton.Attach(m_window, GetItem(IDC_ENTRY_HELP));
 
     if (m_readOnly) {
-        for (const FieldSpec& spec : kFieldSpecs)
-            ::SendDlgItemMessageW(m_window, spec.editId, EM_SETREADONLY, TRUE, 0);
+        for (const EntryField& field : kEntryFields)
+            ::SendDlgItemMessageW(m_window, field.editId, EM_SETREADONLY, TRUE, 0);
     } else {
         const CPString faxCharacters = TextResourceLoader::LoadStringW(TextId::FaxCharacters);
         const CPString mailboxCharacters = TextResourceLoader::LoadStringW(TextId::MailboxCharacters);
         for (int i = 0; i < FieldCount; ++i)
-            ::SendDlgItemMessageW(m_window, kFieldSpecs[i].editId, EM_LIMITTEXT, kFieldSpecs[i].limit, 0);
+            ::SendDlgItemMessageW(m_window, kEntryFields[i].editId, EM_LIMITTEXT, kEntryFields[i].limit, 0);
         m_fields[FieldName].Attach(IDC_ENTRY_NAME, m_window, nullptr);
         m_fields[FieldName].SetCharacters(kNameForbidden, false);
         m_fields[FieldFax].Attach(IDC_ENTRY_FAX, m_window, faxCharacters.GetString());
@@ -165,14 +165,14 @@ void CPhonebookEntryDlg::LoadRow(int row)
         m_phonebook->GetPhoneNumber(row),  m_phonebook->GetEmailAddress(row), m_phonebook->GetMailbox(row),
     };
     for (int i = 0; i < FieldCount; ++i)
-        texts[i].SetWindowTextW(GetItem(kFieldSpecs[i].editId));
+        texts[i].SetWindowTextW(GetItem(kEntryFields[i].editId));
 }
 
 void CPhonebookEntryDlg::ReadFields()
 {
     for (int i = 0; i < FieldCount; ++i) {
         m_fields[i].Clean();
-        m_texts[i].GetWindowTextW(GetItem(kFieldSpecs[i].editId));
+        m_texts[i].GetWindowTextW(GetItem(kEntryFields[i].editId));
     }
 }
 

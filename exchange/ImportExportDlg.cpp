@@ -321,10 +321,10 @@ void CImportExportDlg::FillLists()
     HWND list = m_fieldList.GetListWindow();
     const auto fill = [&](const auto& rows) {
         int row = 0;
-        for (const FieldRow& spec : rows) {
-            const CPString& label = m_labels[static_cast<int>(spec.field)];
+        for (const FieldRow& entry : rows) {
+            const CPString& label = m_labels[static_cast<int>(entry.field)];
             ::SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(label.GetString()));
-            m_fieldList.SetItemCheck(row, spec.checked ? 1 : 0);
+            m_fieldList.SetItemCheck(row, entry.checked ? 1 : 0);
             ++row;
         }
     };

@@ -472,9 +472,9 @@ def all_journeys(group=None):
         if file.startswith("journeys_") and file.endswith(".py"):
             if group not in (None, file[len("journeys_"):-3]):
                 continue
-            spec = importlib.util.spec_from_file_location(file[:-3], os.path.join(HERE, file))
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            loader_spec = importlib.util.spec_from_file_location(file[:-3], os.path.join(HERE, file))
+            module = importlib.util.module_from_spec(loader_spec)
+            loader_spec.loader.exec_module(module)
             found += [f for name, f in vars(module).items() if name.startswith("journey_") and callable(f)]
     return found
 
