@@ -107,9 +107,9 @@ CPString FileAddressOfFolder(const CPString& folder)
 {
     CPString address = L"file:";
     if (folder.Left(2) == CPString(L"\\\\"))
-        address += L"//";               // \\server\share\ -> file://server/share/
+        address += L"//";  // \\server\share\ -> file://server/share/
     else
-        address += L"///";              // C:\Folder\ -> file:///C:/Folder/
+        address += L"///";  // C:\Folder\ -> file:///C:/Folder/
     int start = folder.Left(2) == CPString(L"\\\\") ? 2 : 0;
     for (int i = start; i < folder.GetLength(); ++i) {
         wchar_t c = folder.GetAt(i);

@@ -63,9 +63,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     windowClass.lpszClassName = className.GetString();
     ActivationContext::RegisterClassExW(&windowClass);
 
-    HWND top = ActivationContext::CreateWindowExW(0, className.GetString(), className.GetString(),
-                                                  WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
-                                                  nullptr, instance, nullptr);
+    HWND top =
+        ActivationContext::CreateWindowExW(0, className.GetString(), className.GetString(), WS_OVERLAPPEDWINDOW,
+                                           CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
     if (!top)
         return 0;
     ::ShowWindow(top, SW_HIDE);

@@ -11,8 +11,7 @@
 #include "resource.h"
 
 CAddGroupMemberDlg::CAddGroupMemberDlg(CPhonebookGroupDlg& groupEditor)
-    : CDialogBase(IDD_ADD_MEMBERS, IDD_ADD_MEMBERS_RTL),
-      m_groupEditor(groupEditor),
+    : CDialogBase(IDD_ADD_MEMBERS, IDD_ADD_MEMBERS_RTL), m_groupEditor(groupEditor),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
 {
     m_addButton.SetBitmaps(IDB_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD_DISABLED);
@@ -55,7 +54,8 @@ BOOL CAddGroupMemberDlg::OnInitDialog()
     m_initialised = false;
     TextResourceLoader::LoadStringW(TextId::AddMembersTitle).SetWindowTextW(m_window);
     m_searchEnabled = false;
-    TextResourceLoader::LoadStringW(TextId::AddMembersSearchInitialText).SetWindowTextW(GetItem(IDC_ADDMEMBERS_SEARCH_TEXT));
+    TextResourceLoader::LoadStringW(TextId::AddMembersSearchInitialText)
+        .SetWindowTextW(GetItem(IDC_ADDMEMBERS_SEARCH_TEXT));
     m_searchEnabled = true;
     TextResourceLoader::LoadStringW(TextId::Remove).SetWindowTextW(GetItem(IDC_ADDMEMBERS_REMOVE));
     TextResourceLoader::LoadStringW(TextId::AddMembersAdd).SetWindowTextW(GetItem(IDC_ADDMEMBERS_ADD));

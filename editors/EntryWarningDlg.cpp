@@ -4,13 +4,9 @@
 #include "resource.h"
 
 CEntryWarningDlg::CEntryWarningDlg(UINT titleId, UINT messageId, UINT buttonId, HICON icon)
-    : CDialogBase(IDD_ENTRY_WARNING, IDD_ENTRY_WARNING_RTL),
-      m_titleId(titleId),
-      m_messageId(messageId),
-      m_buttonId(buttonId),
-      m_icon(icon)
-{
-}
+    : CDialogBase(IDD_ENTRY_WARNING, IDD_ENTRY_WARNING_RTL), m_titleId(titleId), m_messageId(messageId),
+      m_buttonId(buttonId), m_icon(icon)
+{}
 
 INT_PTR CEntryWarningDlg::Run(HWND owner, bool rightToLeft)
 {

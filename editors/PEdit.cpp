@@ -8,7 +8,7 @@ constexpr wchar_t kCut = 24;
 constexpr wchar_t kUndo = 26;
 constexpr wchar_t kPaste = 22;
 constexpr UINT kSimpleBeep = 0xFFFFFFFF;
-} // namespace
+}  // namespace
 
 PEdit::PEdit() = default;
 
@@ -42,8 +42,7 @@ bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
     // Attached again (a dialog set up a second time): the control already runs through this field, and
     // subclassing it twice would make the field its own previous procedure. A field moved to another
     // control gives the first one its procedure back.
-    if (m_swap.IsInstalled() && m_edit == edit && WindowProcedureSwap::IsOnTop(edit, &PEdit::FieldProc))
-    {
+    if (m_swap.IsInstalled() && m_edit == edit && WindowProcedureSwap::IsOnTop(edit, &PEdit::FieldProc)) {
         ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         return true;
     }
@@ -61,17 +60,13 @@ void PEdit::SetCharacters(const wchar_t* definition, bool allow)
     const std::wstring def(definition);
     const size_t length = def.size();
     size_t i = 0;
-    while (i < length)
-    {
+    while (i < length) {
         const wchar_t ch = def[i];
-        if (ch == L'\\')
-        {
+        if (ch == L'\\') {
             if (i + 1 < length)
                 m_set.set(def[i + 1], allow);
-            i += 2; // a backslash at the very end is ignored
-        }
-        else if (ch == L'-' && i > 0 && i + 1 < length)
-        {
+            i += 2;  // a backslash at the very end is ignored
+        } else if (ch == L'-' && i > 0 && i + 1 < length) {
             // The character before the hyphen was handled in its own step; the range adds the rest up
             // to and including the character after the hyphen (only that end when it is not above).
             const unsigned first = static_cast<unsigned>(def[i - 1]) + 1;
@@ -81,9 +76,7 @@ void PEdit::SetCharacters(const wchar_t* definition, bool allow)
             for (unsigned code = first; code <= last; ++code)
                 m_set.set(code, allow);
             i += 2;
-        }
-        else
-        {
+        } else {
             m_set.set(ch, allow);
             ++i;
         }
@@ -92,8 +85,7 @@ void PEdit::SetCharacters(const wchar_t* definition, bool allow)
 
 bool PEdit::IsAllowed(wchar_t ch)
 {
-    switch (ch)
-    {
+    switch (ch) {
     case kCopy:
     case kBackspace:
     case kCut:
@@ -125,8 +117,7 @@ void PEdit::CleanText(HWND window)
     for (wchar_t ch : text)
         if (IsAllowed(ch))
             kept.push_back(ch);
-    if (kept.size() != text.size())
-    {
+    if (kept.size() != text.size()) {
         ::SetWindowTextW(window, kept.c_str());
         ::MessageBeep(kSimpleBeep);
     }
@@ -140,13 +131,10 @@ LRESULT CALLBACK PEdit::FieldProc(HWND window, UINT message, WPARAM wParam, LPAR
     self->m_edit = window;
     const WNDPROC previous = self->m_swap.GetPrevious();
 
-    try
-    {
-        switch (message)
-        {
+    try {
+        switch (message) {
         case WM_CHAR:
-            if (!self->IsAllowed(static_cast<wchar_t>(wParam)))
-            {
+            if (!self->IsAllowed(static_cast<wchar_t>(wParam))) {
                 ::MessageBeep(kSimpleBeep);
                 return 1;
             }
@@ -157,9 +145,7 @@ LRESULT CALLBACK PEdit::FieldProc(HWND window, UINT message, WPARAM wParam, LPAR
         default:
             break;
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No exception crosses into the window manager; the message goes on as usual.
     }
     return ::CallWindowProcW(previous, window, message, wParam, lParam);

@@ -34,9 +34,7 @@ using GetUserProfileDirectoryFn = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
 }  // namespace
 
 CPhonebookEntryDlg::CPhonebookEntryDlg(bool fromMainWindow, bool bookShared)
-    : CDialogBase(IDD_ENTRY_EDITOR, IDD_ENTRY_EDITOR_RTL),
-      m_fromMainWindow(fromMainWindow),
-      m_bookShared(bookShared),
+    : CDialogBase(IDD_ENTRY_EDITOR, IDD_ENTRY_EDITOR_RTL), m_fromMainWindow(fromMainWindow), m_bookShared(bookShared),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
 {
     m_previousButton.SetBitmaps(IDB_PREVIOUS_ENTRY, 0);
@@ -161,8 +159,8 @@ bool CPhonebookEntryDlg::OnCommand(WORD id)
 void CPhonebookEntryDlg::LoadRow(int row)
 {
     const CPString texts[FieldCount] = {
-        m_phonebook->GetName(row),         m_phonebook->GetFaxNumber(row),    m_phonebook->GetOrganization(row),
-        m_phonebook->GetPhoneNumber(row),  m_phonebook->GetEmailAddress(row), m_phonebook->GetMailbox(row),
+        m_phonebook->GetName(row),        m_phonebook->GetFaxNumber(row),    m_phonebook->GetOrganization(row),
+        m_phonebook->GetPhoneNumber(row), m_phonebook->GetEmailAddress(row), m_phonebook->GetMailbox(row),
     };
     for (int i = 0; i < FieldCount; ++i)
         texts[i].SetWindowTextW(GetItem(kEntryFields[i].editId));
@@ -241,9 +239,8 @@ void CPhonebookEntryDlg::OnStep(bool forward)
     bool mayStep = m_readOnly;
     if (!mayStep) {
         ReadFields();
-        mayStep = m_phonebook->IsRowUnchanged(start, m_texts[FieldName], m_texts[FieldFax],
-                                              m_texts[FieldOrganization], m_texts[FieldPhone], m_texts[FieldEmail],
-                                              m_texts[FieldMailbox]) ||
+        mayStep = m_phonebook->IsRowUnchanged(start, m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
+                                              m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox]) ||
                   Save();
     }
     if (!mayStep) {

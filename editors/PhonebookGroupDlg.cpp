@@ -13,8 +13,7 @@
 #include "resource.h"
 
 CPhonebookGroupDlg::CPhonebookGroupDlg(WORD groupId)
-    : CDialogBase(IDD_GROUP_EDITOR, IDD_GROUP_EDITOR_RTL),
-      m_groupId(groupId),
+    : CDialogBase(IDD_GROUP_EDITOR, IDD_GROUP_EDITOR_RTL), m_groupId(groupId),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
 {
     m_addButton.SetBitmaps(IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED);

@@ -8,9 +8,9 @@
 #include "resource.h"
 
 namespace {
-constexpr int kCheckBoxPart = 3;        // BP_CHECKBOX
-constexpr int kUncheckedNormal = 1;     // CBS_UNCHECKEDNORMAL
-constexpr int kCheckedNormal = 5;       // CBS_CHECKEDNORMAL
+constexpr int kCheckBoxPart = 3;     // BP_CHECKBOX
+constexpr int kUncheckedNormal = 1;  // CBS_UNCHECKEDNORMAL
+constexpr int kCheckedNormal = 5;    // CBS_CHECKEDNORMAL
 constexpr int kCellCount = 3;
 constexpr COLORREF kDisabledText = RGB(128, 128, 128);
 
@@ -36,7 +36,10 @@ struct ThemeApi
     CloseThemeDataFn closeThemeData = nullptr;
 
     bool IsAppThemed() const { return isAppThemed && isAppThemed(); }
-    HTHEME Open(HWND window, const wchar_t* classes) const { return openThemeData ? openThemeData(window, classes) : nullptr; }
+    HTHEME Open(HWND window, const wchar_t* classes) const
+    {
+        return openThemeData ? openThemeData(window, classes) : nullptr;
+    }
     HRESULT PartSize(HTHEME theme, HDC dc, int part, int state, SIZE* size) const
     {
         return getThemePartSize ? getThemePartSize(theme, dc, part, state, nullptr, TS_DRAW, size) : E_FAIL;
@@ -93,7 +96,7 @@ RowRecord* RecordOf(HWND list, int row)
         return nullptr;
     return reinterpret_cast<RowRecord*>(data);
 }
-} // namespace
+}  // namespace
 
 CheckListUIControl::~CheckListUIControl()
 {
@@ -126,8 +129,7 @@ void CheckListUIControl::SetItemCheck(int row, int state)
     if (data == LB_ERR)
         return;
     auto* record = reinterpret_cast<RowRecord*>(data);
-    if (!record)
-    {
+    if (!record) {
         record = new RowRecord{0};
         ::SendMessageW(m_list, LB_SETITEMDATA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(record));
     }
@@ -173,8 +175,7 @@ bool CheckListUIControl::DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool c
     const int state = checked ? kCheckedNormal : kUncheckedNormal;
     SIZE box{};
     bool drawn = false;
-    if (SUCCEEDED(theme.PartSize(handle, dc, kCheckBoxPart, state, &box)))
-    {
+    if (SUCCEEDED(theme.PartSize(handle, dc, kCheckBoxPart, state, &box))) {
         const int top = row.top + (itemHeight > box.cy ? (itemHeight - box.cy) / 2 : 0) + 1;
         const RECT place{row.left + 1, top, row.left + 1 + box.cx, top + box.cy};
         // The list does not erase a row before drawing it again: the box's part of the row gets the
@@ -196,11 +197,9 @@ void CheckListUIControl::DrawBitmapBox(HDC dc, RECT& row, int itemHeight, bool c
     ::FillRect(dc, &area, ::GetSysColorBrush(highlighted ? COLOR_HIGHLIGHT : COLOR_WINDOW));
 
     HBITMAP bitmap = CheckBoxBitmap().GetHandle();
-    if (bitmap)
-    {
+    if (bitmap) {
         ui::ScopedMemoryDC memory(::CreateCompatibleDC(dc));
-        if (memory)
-        {
+        if (memory) {
             ui::ScopedSelect select(memory.Get(), bitmap);
             const int top = row.top + (itemHeight > cell.cy ? (itemHeight - cell.cy) / 2 : 0) + 1;
             // Keep the bitmap as drawn in a mirrored (right-to-left) dialog.
@@ -221,8 +220,7 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
     RECT rect = item.rcItem;
     const bool drawRow = item.itemID != static_cast<UINT>(-1) && static_cast<int>(item.itemID) >= 0 &&
                          (item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0;
-    if (drawRow)
-    {
+    if (drawRow) {
         const int row = static_cast<int>(item.itemID);
         const int itemHeight = static_cast<int>(::SendMessageW(m_list, LB_GETITEMHEIGHT, static_cast<WPARAM>(row), 0));
         const bool enabled = ::IsWindowEnabled(m_list) != FALSE;
@@ -238,15 +236,13 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
         COLORREF background = ::GetSysColor(COLOR_WINDOW);
         if (!enabled)
             text = kDisabledText;
-        else if (highlighted)
-        {
+        else if (highlighted) {
             text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
             background = ::GetSysColor(COLOR_HIGHLIGHT);
         }
         ui::ScopedDcColors colors(dc, text, background);
 
-        if (m_textHeight == 0)
-        {
+        if (m_textHeight == 0) {
             ui::ScopedWindowDC listDc(m_list);
             HFONT font = reinterpret_cast<HFONT>(::SendMessageW(m_list, WM_GETFONT, 0, 0));
             ui::ScopedSelect selectFont(listDc.Get(), font);
@@ -256,10 +252,10 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
         }
         const LRESULT length = ::SendMessageW(m_list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
         std::wstring label;
-        if (length > 0)
-        {
+        if (length > 0) {
             label.resize(static_cast<size_t>(length) + 1);
-            const LRESULT copied = ::SendMessageW(m_list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(label.data()));
+            const LRESULT copied =
+                ::SendMessageW(m_list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(label.data()));
             label.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
         }
         const int y = rect.top + (itemHeight > m_textHeight ? (itemHeight - m_textHeight) / 2 : 0);
@@ -276,39 +272,34 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
         return WindowProcedureSwap::PassOn(window, &CheckListUIControl::ListProc, message, wParam, lParam);
     const WNDPROC previous = self->m_swap.GetPrevious();
 
-    try
-    {
-        switch (message)
-        {
+    try {
+        switch (message) {
         case WM_DRAWITEM:
             if (lParam)
                 self->DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             break;
         case WM_DELETEITEM:
-            if (lParam)
-            {
+            if (lParam) {
                 auto* deleted = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
                 delete reinterpret_cast<RowRecord*>(deleted->itemData);
                 deleted->itemData = 0;
             }
             break;
         case WM_KEYDOWN:
-            if (wParam == VK_SPACE)
-            {
+            if (wParam == VK_SPACE) {
                 const LRESULT selected = ::SendMessageW(window, LB_GETCURSEL, 0, 0);
                 if (selected != LB_ERR)
                     self->Toggle(static_cast<int>(selected));
             }
             break;
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: // the second of two quick clicks (the list box class takes double-clicks)
+        case WM_LBUTTONDBLCLK:  // the second of two quick clicks (the list box class takes double-clicks)
         {
             ::SetFocus(window);
             const int x = static_cast<short>(LOWORD(lParam));
             const int y = static_cast<short>(HIWORD(lParam));
             const int itemHeight = static_cast<int>(::SendMessageW(window, LB_GETITEMHEIGHT, 0, 0));
-            if (itemHeight > 0 && y >= 0)
-            {
+            if (itemHeight > 0 && y >= 0) {
                 const int row = static_cast<int>(::SendMessageW(window, LB_GETTOPINDEX, 0, 0)) + y / itemHeight;
                 const int count = static_cast<int>(::SendMessageW(window, LB_GETCOUNT, 0, 0));
                 if (row < count && x < CellSize().cx + 2)
@@ -319,9 +310,7 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
         default:
             break;
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No exception crosses into the window manager; the message goes on as usual.
     }
     return ::CallWindowProcW(previous, window, message, wParam, lParam);

@@ -31,12 +31,9 @@ void AppendPart(CPString& summary, UINT textId, ...)
 
 DelimitedTextImport::DelimitedTextImport(const DelimitedTextOptions& options, const CPString& faxCharacters,
                                          const CPString& mailboxCharacters)
-    : m_options(options),
-      m_fieldDelimiter(options.fieldDelimiter.GetString()),
-      m_faxCharacters(faxCharacters),
+    : m_options(options), m_fieldDelimiter(options.fieldDelimiter.GetString()), m_faxCharacters(faxCharacters),
       m_mailboxCharacters(mailboxCharacters)
-{
-}
+{}
 
 bool DelimitedTextImport::AllIn(const CPString& text, const CPString& allowed) const
 {
@@ -195,7 +192,8 @@ CPString DelimitedTextImport::BuildSummary(const ImportCounters& c)
     CPString summary;
     AppendPart(summary, TextId::ImportSummaryAdded, notAdded, static_cast<int>(c.processed));
     if (c.rejected > 0) {
-        AppendPart(summary, c.duplicates > 0 ? TextId::ImportSummaryRejectedAndDuplicates : TextId::ImportSummaryRejected,
+        AppendPart(summary,
+                   c.duplicates > 0 ? TextId::ImportSummaryRejectedAndDuplicates : TextId::ImportSummaryRejected,
                    static_cast<int>(c.rejected), notAdded);
     }
     if (c.duplicates > 0)
@@ -203,7 +201,8 @@ CPString DelimitedTextImport::BuildSummary(const ImportCounters& c)
     if (c.full == 1)
         AppendPart(summary, TextId::BookFullMessage, static_cast<int>(kBookCapacity));
     else if (c.full > 1)
-        AppendPart(summary, TextId::ImportSummaryBookFull, static_cast<int>(c.full), static_cast<int>(kBookCapacity), 0);
+        AppendPart(summary, TextId::ImportSummaryBookFull, static_cast<int>(c.full), static_cast<int>(kBookCapacity),
+                   0);
     if (c.stoppedEarly)
         AppendPart(summary, TextId::ImportStoppedEarly, static_cast<int>(c.notRead));
     if (c.readFailed)

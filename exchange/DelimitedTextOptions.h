@@ -21,16 +21,16 @@ enum class ExchangeField
 // What the import/export dialog hands to the reader and the writer.
 struct DelimitedTextOptions
 {
-    CPString recordDelimiter = L"\r\n";     // 1 to 4 characters
-    CPString fieldDelimiter = L",";         // 1 to 4 characters; may equal the record delimiter
-    bool utf8 = true;                       // false: the system's ANSI code page
-    std::vector<ExchangeField> fields;      // the chosen fields in file order
+    CPString recordDelimiter = L"\r\n";  // 1 to 4 characters
+    CPString fieldDelimiter = L",";      // 1 to 4 characters; may equal the record delimiter
+    bool utf8 = true;                    // false: the system's ANSI code page
+    std::vector<ExchangeField> fields;   // the chosen fields in file order
 };
 
 // The counts of one import, all zero when it starts.
 struct ImportCounters
 {
-    uint32_t processed = 0;     // records looked at
+    uint32_t processed = 0;  // records looked at
     uint32_t added = 0;
     uint32_t rejected = 0;      // malformed or invalid records, and records too long to read
     uint32_t duplicates = 0;    // refused by the store as already in the book

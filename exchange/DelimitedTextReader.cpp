@@ -23,7 +23,7 @@ size_t WholeUtf8Prefix(const char* data, size_t size)
     else if ((lead & 0xF8) == 0xF0)
         length = 4;
     if (length > back + 1)
-        return size - 1 - back;    // the last sequence is cut: keep its bytes for later
+        return size - 1 - back;  // the last sequence is cut: keep its bytes for later
     return size;
 }
 
@@ -63,13 +63,9 @@ void AppendDecoded(std::wstring& text, UINT codePage, const char* data, size_t s
 
 DelimitedTextReader::DelimitedTextReader(const CPString& recordDelimiter, const CPString& fieldDelimiter,
                                          int fieldCount, bool utf8)
-    : m_recordDelimiter(recordDelimiter.GetString()),
-      m_fieldDelimiter(fieldDelimiter.GetString()),
-      m_fieldCount(std::max(fieldCount, 1)),
-      m_utf8(utf8),
-      m_equalDelimiters(m_recordDelimiter == m_fieldDelimiter)
-{
-}
+    : m_recordDelimiter(recordDelimiter.GetString()), m_fieldDelimiter(fieldDelimiter.GetString()),
+      m_fieldCount(std::max(fieldCount, 1)), m_utf8(utf8), m_equalDelimiters(m_recordDelimiter == m_fieldDelimiter)
+{}
 
 DelimitedTextReader::~DelimitedTextReader()
 {
@@ -138,14 +134,13 @@ bool DelimitedTextReader::ReadMore()
     }
     size_t whole = 0;
     switch (m_encoding) {
-    case Encoding::Utf16:
-    {
+    case Encoding::Utf16: {
         whole = m_atEnd ? m_raw.size() : m_raw.size() & ~size_t{1};
         const size_t characters = whole / 2;
         const size_t start = m_pending.size();
         m_pending.resize(start + characters);
         std::copy_n(m_raw.data(), characters * 2, reinterpret_cast<char*>(m_pending.data() + start));
-        whole = characters * 2;    // an odd last byte of the file is dropped below
+        whole = characters * 2;  // an odd last byte of the file is dropped below
         if (m_atEnd)
             whole = m_raw.size();
         break;

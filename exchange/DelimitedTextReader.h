@@ -32,8 +32,7 @@ public:
         ReadError,  // the file could not be read on
     };
 
-    DelimitedTextReader(const CPString& recordDelimiter, const CPString& fieldDelimiter, int fieldCount,
-                        bool utf8);
+    DelimitedTextReader(const CPString& recordDelimiter, const CPString& fieldDelimiter, int fieldCount, bool utf8);
     ~DelimitedTextReader();
     DelimitedTextReader(const DelimitedTextReader&) = delete;
     DelimitedTextReader& operator=(const DelimitedTextReader&) = delete;
@@ -44,7 +43,12 @@ public:
     Result Next(std::wstring& record);
 
 private:
-    enum class Encoding { Utf8, Utf16, Ansi };
+    enum class Encoding
+    {
+        Utf8,
+        Utf16,
+        Ansi
+    };
     // Reads the next block and appends its decoded text to m_pending. False at the end or on an error.
     bool ReadMore();
     void ChooseEncoding();
@@ -61,9 +65,9 @@ private:
     bool m_encodingChosen = false;
     bool m_atEnd = false;
     bool m_readError = false;
-    std::vector<char> m_raw;        // bytes read but not yet decoded (a cut character, the first block)
-    std::wstring m_pending;         // decoded text not yet handed out; the current record starts at 0
-    size_t m_scanPos = 0;           // m_pending holds no record end before this index
-    int m_delimitersSeen = 0;       // equal delimiters: occurrences counted before m_scanPos
-    bool m_skipping = false;        // the current record is too long and is being skipped
+    std::vector<char> m_raw;   // bytes read but not yet decoded (a cut character, the first block)
+    std::wstring m_pending;    // decoded text not yet handed out; the current record starts at 0
+    size_t m_scanPos = 0;      // m_pending holds no record end before this index
+    int m_delimitersSeen = 0;  // equal delimiters: occurrences counted before m_scanPos
+    bool m_skipping = false;   // the current record is too long and is being skipped
 };

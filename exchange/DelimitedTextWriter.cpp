@@ -19,11 +19,9 @@ CPString FolderOf(const CPString& path)
 }  // namespace
 
 DelimitedTextWriter::DelimitedTextWriter(const DelimitedTextOptions& options)
-    : m_options(options),
-      m_fieldDelimiter(options.fieldDelimiter.GetString()),
+    : m_options(options), m_fieldDelimiter(options.fieldDelimiter.GetString()),
       m_recordDelimiter(options.recordDelimiter.GetString())
-{
-}
+{}
 
 DelimitedTextWriter::~DelimitedTextWriter()
 {
@@ -79,8 +77,8 @@ std::string DelimitedTextWriter::EncodeRecord(const std::vector<CPString>& value
     }
     line += m_recordDelimiter;
     const UINT codePage = m_options.utf8 ? CP_UTF8 : CP_ACP;
-    const int size = ::WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int size =
+        ::WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
     if (size > 0) {
         ::WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size, nullptr,

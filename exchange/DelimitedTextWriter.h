@@ -19,13 +19,13 @@ public:
     enum class Stage
     {
         None,
-        Create,     // the file beside the target could not be created
-        Write,      // a record could not be written whole
-        Replace,    // the finished file could not be moved onto the target
+        Create,   // the file beside the target could not be created
+        Write,    // a record could not be written whole
+        Replace,  // the finished file could not be moved onto the target
     };
 
     explicit DelimitedTextWriter(const DelimitedTextOptions& options);
-    ~DelimitedTextWriter();     // abandons an unfinished file
+    ~DelimitedTextWriter();  // abandons an unfinished file
     DelimitedTextWriter(const DelimitedTextWriter&) = delete;
     DelimitedTextWriter& operator=(const DelimitedTextWriter&) = delete;
 
@@ -34,7 +34,12 @@ public:
     static CPString WithExtension(const CPString& path);
 
     // What stands at path now.
-    enum class Target { Missing, Writable, ReadOnly };
+    enum class Target
+    {
+        Missing,
+        Writable,
+        ReadOnly
+    };
     static Target ProbeTarget(const CPString& path);
 
     CPString QuoteValue(const CPString& value) const;

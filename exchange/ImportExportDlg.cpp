@@ -21,7 +21,7 @@ namespace {
 
 // The label text of each field, in ExchangeField order.
 constexpr std::array<UINT, 8> kLabelIds = {
-    TextId::FieldName,         TextId::FieldFirstName,   TextId::FieldLastName,    TextId::FieldFaxNumber,
+    TextId::FieldName,         TextId::FieldFirstName,   TextId::FieldLastName,     TextId::FieldFaxNumber,
     TextId::FieldOrganisation, TextId::FieldPhoneNumber, TextId::FieldEmailAddress, TextId::FieldMailbox,
 };
 
@@ -96,9 +96,9 @@ CPString ListText(HWND list, int row)
 CPString SystemErrorText(DWORD error)
 {
     wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     CPString text;
     if (length > 0 && buffer) {
         text = CPString(buffer, static_cast<int>(length));
@@ -204,8 +204,7 @@ DelimitedTextOptions CImportExportDlg::GetOptions() const
 INT_PTR CImportExportDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_DRAWITEM:
-    {
+    case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item)
             return FALSE;
@@ -323,7 +322,8 @@ void CImportExportDlg::FillLists()
         int row = 0;
         for (const FieldRow& entry : rows) {
             const CPString& label = m_labels[static_cast<int>(entry.field)];
-            ::SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(label.GetString()));
+            ::SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row),
+                           reinterpret_cast<LPARAM>(label.GetString()));
             m_fieldList.SetItemCheck(row, entry.checked ? 1 : 0);
             ++row;
         }
@@ -472,8 +472,8 @@ bool CImportExportDlg::RowField(int row, ExchangeField& field) const
 {
     const CPString text = ListText(m_fieldList.GetListWindow(), row);
     for (int i = 0; i < kFieldCount; ++i) {
-        if (m_mode == ExportMode && (i == static_cast<int>(ExchangeField::FirstName) ||
-                                     i == static_cast<int>(ExchangeField::LastName)))
+        if (m_mode == ExportMode &&
+            (i == static_cast<int>(ExchangeField::FirstName) || i == static_cast<int>(ExchangeField::LastName)))
             continue;
         if (text == m_labels[i]) {
             field = static_cast<ExchangeField>(i);
@@ -506,7 +506,8 @@ void CImportExportDlg::OnBrowse()
     const bool import = m_mode == ImportMode;
     UIFileSelectionDialog dialog(false, L".csv", L"", import ? kImportBrowseFlags : kExportBrowseFlags,
                                  UIFileSelectionDialog::BuildFilterList(labels, patterns), m_window);
-    dialog.title = TextResourceLoader::LoadStringW(import ? TextId::ImportFileDialogTitle : TextId::ExportFileDialogTitle);
+    dialog.title =
+        TextResourceLoader::LoadStringW(import ? TextId::ImportFileDialogTitle : TextId::ExportFileDialogTitle);
     DWORD error = 0;
     if (dialog.Show(error))
         dialog.GetSelectedPath().SetWindowTextW(GetItem(IDC_IMPEXP_FILE));
@@ -684,7 +685,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     if (!opened) {
         ::MessageBeep(MB_ICONWARNING);
         ShowBox(TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened), TextId::ImportTitle,
-                   MB_OK | MB_ICONWARNING);
+                MB_OK | MB_ICONWARNING);
         return false;
     }
     m_counters = import.GetCounters();

@@ -82,13 +82,12 @@ ATOM ActivationContext::RegisterClassExW(const WNDCLASSEXW* windowClass)
     return ::RegisterClassExW(windowClass);
 }
 
-HWND ActivationContext::CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                                        int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+HWND ActivationContext::CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                                        int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                                         LPVOID param)
 {
     Scope scope;
-    return ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,
-                             param);
+    return ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
 
 HWND ActivationContext::CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,

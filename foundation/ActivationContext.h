@@ -16,7 +16,7 @@ public:
     ActivationContext& operator=(const ActivationContext&) = delete;
 
     bool IsValid() const;
-    HANDLE GetHandle() const;   // INVALID_HANDLE_VALUE when invalid
+    HANDLE GetHandle() const;  // INVALID_HANDLE_VALUE when invalid
 
     // The program's context: the manifest of the module this code is linked into (the executable, or a
     // test executable that links the program's resources). Made on first use, kept until the process ends.

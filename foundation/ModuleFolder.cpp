@@ -7,7 +7,7 @@ CPString GetModuleFolder(HMODULE module)
     if (length == 0)
         return CPString();
     if (length >= 261)
-        length = 260;   // truncated: the buffer holds 260 characters and the terminator
+        length = 260;  // truncated: the buffer holds 260 characters and the terminator
     CPString path(buffer, static_cast<int>(length));
     int separator = path.ReverseFind(L'\\');
     if (separator < 0)

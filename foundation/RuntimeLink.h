@@ -10,4 +10,4 @@ Function GetProc(HMODULE module, const char* name)
         return nullptr;
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
-} // namespace ui
+}  // namespace ui

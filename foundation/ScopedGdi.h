@@ -83,7 +83,8 @@ class ScopedWindowDC
 {
 public:
     explicit ScopedWindowDC(HWND window, bool wholeWindow = false)
-        : m_window(window), m_dc(wholeWindow ? ::GetWindowDC(window) : ::GetDC(window)) {}
+        : m_window(window), m_dc(wholeWindow ? ::GetWindowDC(window) : ::GetDC(window))
+    {}
     ~ScopedWindowDC()
     {
         if (m_dc)
@@ -91,8 +92,8 @@ public:
     }
     ScopedWindowDC(const ScopedWindowDC&) = delete;
     ScopedWindowDC& operator=(const ScopedWindowDC&) = delete;
-    ScopedWindowDC(ScopedWindowDC&& other) noexcept
-        : m_window(other.m_window), m_dc(std::exchange(other.m_dc, nullptr)) {}
+    ScopedWindowDC(ScopedWindowDC&& other) noexcept : m_window(other.m_window), m_dc(std::exchange(other.m_dc, nullptr))
+    {}
     ScopedWindowDC& operator=(ScopedWindowDC&&) = delete;
 
     HDC Get() const { return m_dc; }
@@ -107,8 +108,7 @@ private:
 class ScopedSelect
 {
 public:
-    ScopedSelect(HDC dc, HGDIOBJ object)
-        : m_dc(dc), m_previous(dc && object ? ::SelectObject(dc, object) : nullptr) {}
+    ScopedSelect(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(dc && object ? ::SelectObject(dc, object) : nullptr) {}
     ~ScopedSelect()
     {
         if (m_dc && m_previous && m_previous != HGDI_ERROR)
@@ -117,7 +117,8 @@ public:
     ScopedSelect(const ScopedSelect&) = delete;
     ScopedSelect& operator=(const ScopedSelect&) = delete;
     ScopedSelect(ScopedSelect&& other) noexcept
-        : m_dc(std::exchange(other.m_dc, nullptr)), m_previous(std::exchange(other.m_previous, nullptr)) {}
+        : m_dc(std::exchange(other.m_dc, nullptr)), m_previous(std::exchange(other.m_previous, nullptr))
+    {}
     ScopedSelect& operator=(ScopedSelect&&) = delete;
 
     // Whether the object was selected.
@@ -133,7 +134,8 @@ class ScopedDcColors
 {
 public:
     ScopedDcColors(HDC dc, COLORREF text, COLORREF background)
-        : m_dc(dc), m_text(::SetTextColor(dc, text)), m_background(::SetBkColor(dc, background)) {}
+        : m_dc(dc), m_text(::SetTextColor(dc, text)), m_background(::SetBkColor(dc, background))
+    {}
     ~ScopedDcColors()
     {
         ::SetTextColor(m_dc, m_text);
@@ -148,4 +150,4 @@ private:
     COLORREF m_background;
 };
 
-} // namespace ui
+}  // namespace ui

@@ -7,178 +7,180 @@
 #include <windows.h>
 
 // X(name, number), with what the text is for.
-#define PB_TEXT_IDS(X) \
-    /* Process and main window */                                                                                    \
-    X(MainWindowClassName, 3182)                    /* window class name of the hidden top window */                 \
-    X(MainWindowTitle, 1707)                        /* main window title: book writable or no book open */           \
-    X(MainWindowTitleReadOnly, 2579)                /* main window title: the open book is read-only */              \
-    X(SystemMenuAbout, 3712)                        /* system-menu item (command 16) that opens the About box */     \
-    X(NewEntry, 149)                                /* button 1398 text and tooltip; entry editor title for a new entry */ \
-    X(EditEntry, 391)                               /* button 1397 (edit) text and tooltip */                        \
-    X(NewGroup, 582)                                /* button 1399 text and tooltip; group editor title for a new group; base of generated group names */ \
-    X(Delete, 993)                                  /* button 1400 (delete) text and tooltip */                      \
-    X(CopyToPersonalBook, 3469)                     /* button 1410 text and tooltip; entry editor check box 1038 */  \
-    X(BookMenu, 3929)                               /* button 1409 (book menu) text and tooltip */                   \
-    X(Help, 1312)                                   /* help buttons 9 and 1396; title of the no-Internet warning */  \
-    X(SearchInitialText, 4243)                      /* initial content of the main window's search field 1027 */     \
-    X(ColumnName, 3801)                             /* list column 0 header (name) */                                \
-    X(ColumnFaxNumber, 3655)                        /* list column 1 header (fax number) */                          \
-                                                                                                                     \
-    /* Book menu */                                                                                                  \
-    X(MenuNewBook, 2870)                            /* menu item: New book */                                        \
-    X(MenuOpenBook, 1968)                           /* menu item: Open book */                                       \
-    X(MenuSaveCopy, 602)                            /* menu item: Save a copy */                                     \
-    X(MenuImport, 2601)                             /* menu item: Import */                                          \
-    X(MenuExport, 2416)                             /* menu item: Export */                                          \
-    X(MenuAbout, 1887)                              /* menu item: About */                                           \
-                                                                                                                     \
-    /* File dialogs */                                                                                               \
-    X(OpenBookDialogTitle, 515)                     /* title of the open-book file dialog */                         \
-    X(NewBookDialogTitle, 522)                      /* title of the new-book file dialog */                          \
-    X(SaveCopyDialogTitle, 4345)                    /* title of the save-a-copy file dialog */                       \
-    X(ImportFileDialogTitle, 1630)                  /* title of the import file dialog */                            \
-    X(ExportFileDialogTitle, 1425)                  /* title of the export file dialog */                            \
-    X(FilterPhoneBooks, 1585)                       /* file-dialog filter label: phone books */                      \
-    X(FilterCsvFiles, 2570)                         /* file-dialog filter label for *.csv */                         \
-    X(FilterTextFiles, 2818)                        /* file-dialog filter label for *.txt */                         \
-    X(FilterAllFiles, 3682)                         /* file-dialog filter label for *.* (all files) */               \
-                                                                                                                     \
-    /* Store messages */                                                                                             \
-    X(OpenFailedTitle, 2155)                        /* title of the open-failure message */                          \
-    X(OpenFailedMessage, 2462)                      /* message: the book cannot be opened. %s path (may be empty) */ \
-    X(BookFullTitle, 3605)                          /* title / caption: book full */                                 \
-    X(BookFullMessage, 4324)                        /* message: the book is full. %d maximum entries (1000) */       \
-    X(DuplicateEntryTitle, 3148)                    /* title: duplicate entry */                                     \
-    X(DuplicateEntryOldFormatTitle, 3614)           /* title: duplicate entry in an old-format book */               \
-    X(DuplicateEntryMessage, 1872)                  /* message: duplicate entry. %s name, %s fax number */           \
-    X(DuplicateGroupTitle, 3457)                    /* title: duplicate group */                                     \
-    X(DuplicateGroupMessage, 1798)                  /* message: duplicate group name. %s group name */               \
-    X(RemoveOneTitle, 3035)                         /* title of the single-record removal confirmation */            \
-    X(RemoveEntryConfirm, 314)                      /* message: remove one entry? %s name, %s fax number */          \
-    X(RemoveGroupConfirm, 538)                      /* message: remove one group? %s group name */                   \
-    X(RemoveSeveralTitle, 2034)                     /* title of the confirmation for several records */              \
-    X(RemoveSeveralConfirm, 4023)                   /* message: remove several records? %d count */                  \
-                                                                                                                     \
-    /* Conversion of old-format books */                                                                             \
-    X(ConvertTitle, 3808)                           /* conversion prompt title; title of the target-exists messages */ \
-    X(ConvertOldFormatNote, 797)                    /* conversion prompt static 1403: the book is in the old format */ \
-    X(ConvertSecondNote, 1836)                      /* conversion prompt static 1402: second note on old-format books */ \
-    X(Yes, 1134)                                    /* conversion prompt button 6: Yes */                            \
-    X(No, 1166)                                     /* conversion prompt button 7: No */                             \
-    X(OverwriteConfirm, 938)                        /* message: confirm overwriting an existing file */              \
-    X(TargetReadOnly, 1004)                         /* message: the existing target file is read-only */             \
-    X(BusyTitle, 1692)                              /* caption of the busy-indicator dialog */                       \
-                                                                                                                     \
-    /* Common buttons */                                                                                             \
-    X(Ok, 3705)                                     /* button text: OK (control 1) */                                \
-    X(Cancel, 2433)                                 /* button text: Cancel (control 2) */                            \
-    X(MessageButton, 2995)                          /* the one button of the message dialog and warning dialog; About box OK */ \
-                                                                                                                     \
-    /* Entry editor */                                                                                               \
-    X(EntryEditorTitle, 4157)                       /* entry editor title for an existing entry */                   \
-    X(LabelName, 3462)                              /* label 1234: name */                                           \
-    X(LabelFaxNumber, 3866)                         /* label 1232: fax number */                                     \
-    X(LabelOrganisation, 2725)                      /* label 1236: organisation */                                   \
-    X(LabelPhoneNumber, 2409)                       /* label 1237: phone number */                                   \
-    X(LabelEmailAddress, 1231)                      /* label 1238: e-mail address */                                 \
-    X(LabelMailbox, 2496)                           /* label 1239: mailbox */                                        \
-    X(PreviousEntry, 1033)                          /* tooltip of button 1248: previous entry */                     \
-    X(NextEntry, 2788)                              /* tooltip of button 1250: next entry */                         \
-    X(RequiredFieldTitle, 3864)                     /* title of the entry editor's warning dialog and the empty-group-name box */ \
-    X(NameMissing, 3395)                            /* warning: name missing */                                      \
-    X(FaxNumberMissing, 1342)                       /* warning: fax number missing */                                \
-    X(FaxCharacters, 593)                           /* set definition of the characters allowed in fax and phone numbers */ \
-    X(MailboxCharacters, 2498)                      /* set definition of the characters allowed in a mailbox */      \
-                                                                                                                     \
-    /* Group editor and add-members dialog */                                                                        \
-    X(GroupEditorTitle, 3910)                       /* group editor title for an existing group */                   \
-    X(LabelGroupName, 1570)                         /* group editor static 1254: label of the group name */          \
-    X(GroupNameEmpty, 2385)                         /* message: group name empty */                                  \
-    X(GroupAddMembers, 1461)                        /* group editor button 1046 text and tooltip */                  \
-    X(Remove, 3435)                                 /* button 1018 (remove) text and tooltip */                      \
-    X(AddMembersTitle, 24)                          /* add-members dialog title */                                   \
-    X(AddMembersSearchInitialText, 312)             /* add-members dialog search field 1027 initial content */       \
-    X(AddMembersAdd, 2107)                          /* add-members dialog button 1046 text */                        \
-    X(AddMembersAddTip, 3567)                       /* add-members dialog button 1046 tooltip */                     \
-                                                                                                                     \
-    /* Import and export */                                                                                          \
-    X(ImportTitle, 613)                             /* import dialog caption; title of import messages */            \
-    X(ExportTitle, 1234)                            /* export dialog caption; title of export messages */            \
-    X(LabelFileName, 1207)                          /* static 1208: file name label; first part of the existing-file message */ \
-    X(LabelRecordDelimiter, 1142)                   /* static 1213: record delimiter list label */                   \
-    X(LabelFieldDelimiter, 2333)                    /* static 1215: field delimiter list label */                    \
-    X(LabelFieldList, 2460)                         /* static 1218: field list label */                              \
-    X(Utf8, 1062)                                   /* check box 1400: UTF-8 */                                      \
-    X(Browse, 2619)                                 /* button 1223 text and tooltip */                               \
-    X(MoveUp, 1939)                                 /* button 1221 text and tooltip */                               \
-    X(MoveDown, 4031)                               /* button 1222 text and tooltip */                               \
-    X(RecordDelimiterCr, 1955)                      /* record delimiter item 0: CR */                                \
-    X(RecordDelimiterCrLf, 2717)                    /* record delimiter item 1: CR LF (default) */                   \
-    X(RecordDelimiterFormFeed, 3515)                /* record delimiter item 2: form feed */                         \
-    X(RecordDelimiterCustom, 1036)                  /* record delimiter item 3: custom */                            \
-    X(FieldDelimiterComma, 1241)                    /* field delimiter item 0: comma (default) */                    \
-    X(FieldDelimiterTab, 2782)                      /* field delimiter item 1: tab */                                \
-    X(FieldDelimiterCustom, 954)                    /* field delimiter item 2: custom */                             \
-    X(FieldName, 2728)                              /* field label: name */                                          \
-    X(FieldFirstName, 66)                           /* field label: first name (import only) */                      \
-    X(FieldLastName, 2395)                          /* field label: last name (import only) */                       \
-    X(FieldFaxNumber, 2690)                         /* field label: fax number */                                    \
-    X(FieldOrganisation, 996)                       /* field label: organisation */                                  \
-    X(FieldPhoneNumber, 1124)                       /* field label: phone number */                                  \
-    X(FieldEmailAddress, 1416)                      /* field label: e-mail address */                                \
-    X(FieldMailbox, 2598)                           /* field label: mailbox */                                       \
-    X(NoNameFieldChosen, 712)                       /* refusal: no name field checked */                             \
-    X(NoFaxFieldChosen, 3262)                       /* refusal: fax number field not checked */                      \
-    X(FilePathEmpty, 4264)                          /* refusal: file path empty */                                   \
-    X(FileCannotBeOpened, 3434)                     /* message: the file cannot be created (export) or opened (import) */ \
-    X(ImportSummaryAdded, 985)                      /* summary, first sentence: %d processed - added, %d processed */ \
-    X(ImportSummaryRejected, 1791)                  /* summary, second sentence: %d rejected, %d processed - added */ \
-    X(ImportSummaryRejectedAndDuplicates, 877)      /* summary, second sentence with duplicates: %d rejected, %d processed - added */ \
-    X(ImportSummaryDuplicates, 1282)                /* summary, third sentence: %d duplicates, %d processed - added */ \
-    X(ImportSummaryBookFull, 3269)                  /* summary, fourth sentence: %d full, %d 1000, %d 0 */           \
-                                                                                                                     \
-    /* Help */                                                                                                       \
-    X(NoInternetForHelp, 1768)                      /* message: help on the web needs Internet access (title Help) */ \
-    X(HelpLocationTooLong, 4617)                    /* message: the help topic's location is too long to open (title Help) */ \
-                                                                                                                     \
-    /* About box */                                                                                                  \
-    X(AboutTitle, 3225)                             /* About box title */                                            \
-    X(ApplicationName, 412)                         /* About box static 135: application name */                     \
-    X(TrademarkNotice, 1589)                        /* About box static 1395: trademark notice */                    \
-    X(VersionLabel, 3973)                           /* About box static 1286: version label, followed by a blank and the version */ \
-    X(RightsLine, 4187)                             /* About box static 1288: rights line with the build's years */  \
-                                                                                                                     \
-    /* Group editor, added */                                                                                        \
-    X(GroupMembersNotSaved, 4401)                   /* message: the store refused a membership change. %s group name, %d store code */ \
-    /* Store binding: changes the store refused, conversions that failed */                                          \
-    X(ChangeFailedTitle, 4611)                      /* title of the refused-change message */                        \
-    X(ChangeFailedMessage, 4612)                    /* message: the change was not saved. %s the store's reason */   \
-    X(StoreReasonReadOnly, 4613)                    /* store's reason: the book is read-only */                      \
-    X(StoreReasonInUse, 4614)                       /* store's reason: another program holds the book */             \
-    X(StoreReasonOther, 4615)                       /* store's reason for any other code: %d the store's code */     \
-    X(ConvertFailedMessage, 4616)                   /* message: the conversion failed. %s the system's text for the error */ \
-    X(StoreReasonNotFound, 4618)                    /* store's reason: the record is no longer in the book */        \
-    X(BookInUseMessage, 4619)                       /* %s path: the book is locked by another program past the wait */ \
-    X(BookMayBeRecoverable, 4620)                   /* added to the open failure of a file that is not a sound book */ \
-                                                                                                                     \
-    /* Reserved by every text library, not shown: "1" when the library's language is written right to left, */       \
-    /* "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage). */                                         \
-    X(LibraryReadingOrder, 1)                                                                                        \
-                                                                                                                     \
-    /* Import summary, after the sentences above */                                                                  \
-    X(ImportStoppedEarly, 4410)                     /* summary: the import stopped when the book was full. %d records not read */ \
-    X(ImportReadFailed, 4411)                       /* summary: the file could not be read to its end */             \
-    /* Main window: the title naming the open book, key names for the shortcuts shown in menus, the list's */        \
-    /* context menu, messages of the open flow, accessible names */                                                  \
-    X(MainWindowTitleWithBook, 5150)                /* %s book file name: title, book writable */                    \
-    X(MainWindowTitleWithBookReadOnly, 5151)        /* %s book file name: title, book open read-only */              \
-    X(MainWindowTitleWithBookShared, 5152)          /* %s book file name: title, book on a shared location */        \
-    X(KeyNameControl, 5153)                         /* "Ctrl" in shortcuts shown in menus */                         \
-    X(KeyNameDelete, 5154)                          /* "Del" in shortcuts shown in menus */                          \
-    X(KeyNameEnter, 5155)                           /* "Enter" in shortcuts shown in menus */                        \
-    X(MenuCopyRows, 5156)                           /* list context menu: copy the selected rows as text */          \
-    X(BookMissingMessage, 5157)                     /* %s path: the book to open does not exist (title 2155) */      \
-    X(MainListAccessibleName, 5158)                 /* accessible name of the main window's list */
+#define PB_TEXT_IDS(X)                                                                                                 \
+    /* Process and main window */                                                                                      \
+    X(MainWindowClassName, 3182)     /* window class name of the hidden top window */                                  \
+    X(MainWindowTitle, 1707)         /* main window title: book writable or no book open */                            \
+    X(MainWindowTitleReadOnly, 2579) /* main window title: the open book is read-only */                               \
+    X(SystemMenuAbout, 3712)         /* system-menu item (command 16) that opens the About box */                      \
+    X(NewEntry, 149)                 /* button 1398 text and tooltip; entry editor title for a new entry */            \
+    X(EditEntry, 391)                /* button 1397 (edit) text and tooltip */                                         \
+    X(NewGroup,                                                                                                        \
+      582) /* button 1399 text and tooltip; group editor title for a new group; base of generated group names */       \
+    X(Delete, 993)              /* button 1400 (delete) text and tooltip */                                            \
+    X(CopyToPersonalBook, 3469) /* button 1410 text and tooltip; entry editor check box 1038 */                        \
+    X(BookMenu, 3929)           /* button 1409 (book menu) text and tooltip */                                         \
+    X(Help, 1312)               /* help buttons 9 and 1396; title of the no-Internet warning */                        \
+    X(SearchInitialText, 4243)  /* initial content of the main window's search field 1027 */                           \
+    X(ColumnName, 3801)         /* list column 0 header (name) */                                                      \
+    X(ColumnFaxNumber, 3655)    /* list column 1 header (fax number) */                                                \
+                                                                                                                       \
+    /* Book menu */                                                                                                    \
+    X(MenuNewBook, 2870)  /* menu item: New book */                                                                    \
+    X(MenuOpenBook, 1968) /* menu item: Open book */                                                                   \
+    X(MenuSaveCopy, 602)  /* menu item: Save a copy */                                                                 \
+    X(MenuImport, 2601)   /* menu item: Import */                                                                      \
+    X(MenuExport, 2416)   /* menu item: Export */                                                                      \
+    X(MenuAbout, 1887)    /* menu item: About */                                                                       \
+                                                                                                                       \
+    /* File dialogs */                                                                                                 \
+    X(OpenBookDialogTitle, 515)    /* title of the open-book file dialog */                                            \
+    X(NewBookDialogTitle, 522)     /* title of the new-book file dialog */                                             \
+    X(SaveCopyDialogTitle, 4345)   /* title of the save-a-copy file dialog */                                          \
+    X(ImportFileDialogTitle, 1630) /* title of the import file dialog */                                               \
+    X(ExportFileDialogTitle, 1425) /* title of the export file dialog */                                               \
+    X(FilterPhoneBooks, 1585)      /* file-dialog filter label: phone books */                                         \
+    X(FilterCsvFiles, 2570)        /* file-dialog filter label for *.csv */                                            \
+    X(FilterTextFiles, 2818)       /* file-dialog filter label for *.txt */                                            \
+    X(FilterAllFiles, 3682)        /* file-dialog filter label for *.* (all files) */                                  \
+                                                                                                                       \
+    /* Store messages */                                                                                               \
+    X(OpenFailedTitle, 2155)              /* title of the open-failure message */                                      \
+    X(OpenFailedMessage, 2462)            /* message: the book cannot be opened. %s path (may be empty) */             \
+    X(BookFullTitle, 3605)                /* title / caption: book full */                                             \
+    X(BookFullMessage, 4324)              /* message: the book is full. %d maximum entries (1000) */                   \
+    X(DuplicateEntryTitle, 3148)          /* title: duplicate entry */                                                 \
+    X(DuplicateEntryOldFormatTitle, 3614) /* title: duplicate entry in an old-format book */                           \
+    X(DuplicateEntryMessage, 1872)        /* message: duplicate entry. %s name, %s fax number */                       \
+    X(DuplicateGroupTitle, 3457)          /* title: duplicate group */                                                 \
+    X(DuplicateGroupMessage, 1798)        /* message: duplicate group name. %s group name */                           \
+    X(RemoveOneTitle, 3035)               /* title of the single-record removal confirmation */                        \
+    X(RemoveEntryConfirm, 314)            /* message: remove one entry? %s name, %s fax number */                      \
+    X(RemoveGroupConfirm, 538)            /* message: remove one group? %s group name */                               \
+    X(RemoveSeveralTitle, 2034)           /* title of the confirmation for several records */                          \
+    X(RemoveSeveralConfirm, 4023)         /* message: remove several records? %d count */                              \
+                                                                                                                       \
+    /* Conversion of old-format books */                                                                               \
+    X(ConvertTitle, 3808)        /* conversion prompt title; title of the target-exists messages */                    \
+    X(ConvertOldFormatNote, 797) /* conversion prompt static 1403: the book is in the old format */                    \
+    X(ConvertSecondNote, 1836)   /* conversion prompt static 1402: second note on old-format books */                  \
+    X(Yes, 1134)                 /* conversion prompt button 6: Yes */                                                 \
+    X(No, 1166)                  /* conversion prompt button 7: No */                                                  \
+    X(OverwriteConfirm, 938)     /* message: confirm overwriting an existing file */                                   \
+    X(TargetReadOnly, 1004)      /* message: the existing target file is read-only */                                  \
+    X(BusyTitle, 1692)           /* caption of the busy-indicator dialog */                                            \
+                                                                                                                       \
+    /* Common buttons */                                                                                               \
+    X(Ok, 3705)            /* button text: OK (control 1) */                                                           \
+    X(Cancel, 2433)        /* button text: Cancel (control 2) */                                                       \
+    X(MessageButton, 2995) /* the one button of the message dialog and warning dialog; About box OK */                 \
+                                                                                                                       \
+    /* Entry editor */                                                                                                 \
+    X(EntryEditorTitle, 4157)   /* entry editor title for an existing entry */                                         \
+    X(LabelName, 3462)          /* label 1234: name */                                                                 \
+    X(LabelFaxNumber, 3866)     /* label 1232: fax number */                                                           \
+    X(LabelOrganisation, 2725)  /* label 1236: organisation */                                                         \
+    X(LabelPhoneNumber, 2409)   /* label 1237: phone number */                                                         \
+    X(LabelEmailAddress, 1231)  /* label 1238: e-mail address */                                                       \
+    X(LabelMailbox, 2496)       /* label 1239: mailbox */                                                              \
+    X(PreviousEntry, 1033)      /* tooltip of button 1248: previous entry */                                           \
+    X(NextEntry, 2788)          /* tooltip of button 1250: next entry */                                               \
+    X(RequiredFieldTitle, 3864) /* title of the entry editor's warning dialog and the empty-group-name box */          \
+    X(NameMissing, 3395)        /* warning: name missing */                                                            \
+    X(FaxNumberMissing, 1342)   /* warning: fax number missing */                                                      \
+    X(FaxCharacters, 593)       /* set definition of the characters allowed in fax and phone numbers */                \
+    X(MailboxCharacters, 2498)  /* set definition of the characters allowed in a mailbox */                            \
+                                                                                                                       \
+    /* Group editor and add-members dialog */                                                                          \
+    X(GroupEditorTitle, 3910)           /* group editor title for an existing group */                                 \
+    X(LabelGroupName, 1570)             /* group editor static 1254: label of the group name */                        \
+    X(GroupNameEmpty, 2385)             /* message: group name empty */                                                \
+    X(GroupAddMembers, 1461)            /* group editor button 1046 text and tooltip */                                \
+    X(Remove, 3435)                     /* button 1018 (remove) text and tooltip */                                    \
+    X(AddMembersTitle, 24)              /* add-members dialog title */                                                 \
+    X(AddMembersSearchInitialText, 312) /* add-members dialog search field 1027 initial content */                     \
+    X(AddMembersAdd, 2107)              /* add-members dialog button 1046 text */                                      \
+    X(AddMembersAddTip, 3567)           /* add-members dialog button 1046 tooltip */                                   \
+                                                                                                                       \
+    /* Import and export */                                                                                            \
+    X(ImportTitle, 613)              /* import dialog caption; title of import messages */                             \
+    X(ExportTitle, 1234)             /* export dialog caption; title of export messages */                             \
+    X(LabelFileName, 1207)           /* static 1208: file name label; first part of the existing-file message */       \
+    X(LabelRecordDelimiter, 1142)    /* static 1213: record delimiter list label */                                    \
+    X(LabelFieldDelimiter, 2333)     /* static 1215: field delimiter list label */                                     \
+    X(LabelFieldList, 2460)          /* static 1218: field list label */                                               \
+    X(Utf8, 1062)                    /* check box 1400: UTF-8 */                                                       \
+    X(Browse, 2619)                  /* button 1223 text and tooltip */                                                \
+    X(MoveUp, 1939)                  /* button 1221 text and tooltip */                                                \
+    X(MoveDown, 4031)                /* button 1222 text and tooltip */                                                \
+    X(RecordDelimiterCr, 1955)       /* record delimiter item 0: CR */                                                 \
+    X(RecordDelimiterCrLf, 2717)     /* record delimiter item 1: CR LF (default) */                                    \
+    X(RecordDelimiterFormFeed, 3515) /* record delimiter item 2: form feed */                                          \
+    X(RecordDelimiterCustom, 1036)   /* record delimiter item 3: custom */                                             \
+    X(FieldDelimiterComma, 1241)     /* field delimiter item 0: comma (default) */                                     \
+    X(FieldDelimiterTab, 2782)       /* field delimiter item 1: tab */                                                 \
+    X(FieldDelimiterCustom, 954)     /* field delimiter item 2: custom */                                              \
+    X(FieldName, 2728)               /* field label: name */                                                           \
+    X(FieldFirstName, 66)            /* field label: first name (import only) */                                       \
+    X(FieldLastName, 2395)           /* field label: last name (import only) */                                        \
+    X(FieldFaxNumber, 2690)          /* field label: fax number */                                                     \
+    X(FieldOrganisation, 996)        /* field label: organisation */                                                   \
+    X(FieldPhoneNumber, 1124)        /* field label: phone number */                                                   \
+    X(FieldEmailAddress, 1416)       /* field label: e-mail address */                                                 \
+    X(FieldMailbox, 2598)            /* field label: mailbox */                                                        \
+    X(NoNameFieldChosen, 712)        /* refusal: no name field checked */                                              \
+    X(NoFaxFieldChosen, 3262)        /* refusal: fax number field not checked */                                       \
+    X(FilePathEmpty, 4264)           /* refusal: file path empty */                                                    \
+    X(FileCannotBeOpened, 3434)      /* message: the file cannot be created (export) or opened (import) */             \
+    X(ImportSummaryAdded, 985)       /* summary, first sentence: %d processed - added, %d processed */                 \
+    X(ImportSummaryRejected, 1791)   /* summary, second sentence: %d rejected, %d processed - added */                 \
+    X(ImportSummaryRejectedAndDuplicates,                                                                              \
+      877)                           /* summary, second sentence with duplicates: %d rejected, %d processed - added */ \
+    X(ImportSummaryDuplicates, 1282) /* summary, third sentence: %d duplicates, %d processed - added */                \
+    X(ImportSummaryBookFull, 3269)   /* summary, fourth sentence: %d full, %d 1000, %d 0 */                            \
+                                                                                                                       \
+    /* Help */                                                                                                         \
+    X(NoInternetForHelp, 1768)   /* message: help on the web needs Internet access (title Help) */                     \
+    X(HelpLocationTooLong, 4617) /* message: the help topic's location is too long to open (title Help) */             \
+                                                                                                                       \
+    /* About box */                                                                                                    \
+    X(AboutTitle, 3225)      /* About box title */                                                                     \
+    X(ApplicationName, 412)  /* About box static 135: application name */                                              \
+    X(TrademarkNotice, 1589) /* About box static 1395: trademark notice */                                             \
+    X(VersionLabel, 3973)    /* About box static 1286: version label, followed by a blank and the version */           \
+    X(RightsLine, 4187)      /* About box static 1288: rights line with the build's years */                           \
+                                                                                                                       \
+    /* Group editor, added */                                                                                          \
+    X(GroupMembersNotSaved, 4401) /* message: the store refused a membership change. %s group name, %d store code */   \
+    /* Store binding: changes the store refused, conversions that failed */                                            \
+    X(ChangeFailedTitle, 4611)    /* title of the refused-change message */                                            \
+    X(ChangeFailedMessage, 4612)  /* message: the change was not saved. %s the store's reason */                       \
+    X(StoreReasonReadOnly, 4613)  /* store's reason: the book is read-only */                                          \
+    X(StoreReasonInUse, 4614)     /* store's reason: another program holds the book */                                 \
+    X(StoreReasonOther, 4615)     /* store's reason for any other code: %d the store's code */                         \
+    X(ConvertFailedMessage, 4616) /* message: the conversion failed. %s the system's text for the error */             \
+    X(StoreReasonNotFound, 4618)  /* store's reason: the record is no longer in the book */                            \
+    X(BookInUseMessage, 4619)     /* %s path: the book is locked by another program past the wait */                   \
+    X(BookMayBeRecoverable, 4620) /* added to the open failure of a file that is not a sound book */                   \
+                                                                                                                       \
+    /* Reserved by every text library, not shown: "1" when the library's language is written right to left, */         \
+    /* "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage). */                                           \
+    X(LibraryReadingOrder, 1)                                                                                          \
+                                                                                                                       \
+    /* Import summary, after the sentences above */                                                                    \
+    X(ImportStoppedEarly, 4410) /* summary: the import stopped when the book was full. %d records not read */          \
+    X(ImportReadFailed, 4411)   /* summary: the file could not be read to its end */                                   \
+    /* Main window: the title naming the open book, key names for the shortcuts shown in menus, the list's */          \
+    /* context menu, messages of the open flow, accessible names */                                                    \
+    X(MainWindowTitleWithBook, 5150)         /* %s book file name: title, book writable */                             \
+    X(MainWindowTitleWithBookReadOnly, 5151) /* %s book file name: title, book open read-only */                       \
+    X(MainWindowTitleWithBookShared, 5152)   /* %s book file name: title, book on a shared location */                 \
+    X(KeyNameControl, 5153)                  /* "Ctrl" in shortcuts shown in menus */                                  \
+    X(KeyNameDelete, 5154)                   /* "Del" in shortcuts shown in menus */                                   \
+    X(KeyNameEnter, 5155)                    /* "Enter" in shortcuts shown in menus */                                 \
+    X(MenuCopyRows, 5156)                    /* list context menu: copy the selected rows as text */                   \
+    X(BookMissingMessage, 5157)              /* %s path: the book to open does not exist (title 2155) */               \
+    X(MainListAccessibleName, 5158)          /* accessible name of the main window's list */
 
 namespace TextId {
 

@@ -33,7 +33,7 @@ INT_PTR CAboutDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_COMMAND:
         CDialogBase::OnMessage(message, wParam, lParam);
-        return TRUE;    // every other command is ignored
+        return TRUE;  // every other command is ignored
     case WM_CLOSE:
         Close();
         return TRUE;
@@ -68,16 +68,16 @@ BOOL CAboutDlg::OnInitDialog()
             previous.Release();
     }
 
-    SetControlTexts(dialog, {{0, TextId::AboutTitle},
-                             {IDC_ABOUT_TRADEMARK, TextId::TrademarkNotice},
-                             {IDOK, TextId::MessageButton}});
+    SetControlTexts(
+        dialog,
+        {{0, TextId::AboutTitle}, {IDC_ABOUT_TRADEMARK, TextId::TrademarkNotice}, {IDOK, TextId::MessageButton}});
 
     // The name keeps its left edge, width and bottom edge and gets exactly the height its text needs.
     HWND name = ::GetDlgItem(dialog, IDC_ABOUT_NAME);
     RECT place{};
     ::GetWindowRect(name, &place);
     ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
-    if (place.left > place.right)   // mirrored client coordinates
+    if (place.left > place.right)  // mirrored client coordinates
         std::swap(place.left, place.right);
     const CPString appName = TextResourceLoader::LoadStringW(TextId::ApplicationName);
     appName.SetWindowTextW(name);

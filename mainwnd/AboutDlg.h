@@ -14,7 +14,7 @@ class CAboutDlg : public CDialogBase
 {
 public:
     // The build's version text, shown after the version label, and the years put into the rights line.
-    static constexpr const wchar_t* kVersionText = PB_VERSION_WTEXT;   // the project version (CMakeLists.txt)
+    static constexpr const wchar_t* kVersionText = PB_VERSION_WTEXT;  // the project version (CMakeLists.txt)
     static constexpr const wchar_t* kRightsYears = L"2024-2026";
 
     // Runs the box modally, owned by owner. Returns IDOK, or -1 when the box cannot be created.
@@ -33,7 +33,7 @@ private:
     void Close();
 
     ui::ScopedBitmap m_picture;
-    ui::ScopedFont m_nameFont;      // Arial 24 pt bold, static 135
-    ui::ScopedFont m_versionFont;   // Arial 10 pt bold, static 1286
-    ui::ScopedFont m_textFont;      // Arial 9 pt, every other static
+    ui::ScopedFont m_nameFont;     // Arial 24 pt bold, static 135
+    ui::ScopedFont m_versionFont;  // Arial 10 pt bold, static 1286
+    ui::ScopedFont m_textFont;     // Arial 9 pt, every other static
 };

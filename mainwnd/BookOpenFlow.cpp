@@ -9,8 +9,7 @@
 
 BookOpenFlow::BookOpenFlow(CPhonebook& phonebook, HWND window, bool rightToLeft)
     : m_phonebook(phonebook), m_window(window), m_rightToLeft(rightToLeft)
-{
-}
+{}
 
 CPString BookOpenFlow::SiblingPath(const CPString& path)
 {

@@ -29,8 +29,7 @@ void CConvertPhonebookDlg::OnNo()
 INT_PTR CConvertPhonebookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT:
-    {
+    case WM_PAINT: {
         // The background is erased first (BeginPaint), then the picture goes on top at the hidden
         // placeholder's place; the default painting that follows finds nothing left to paint.
         PAINTSTRUCT paint{};
@@ -45,7 +44,7 @@ INT_PTR CConvertPhonebookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     case WM_COMMAND:
         CDialogBase::OnMessage(message, wParam, lParam);
-        return TRUE;    // answered here: IDCANCEL (Escape, close box) must not reach the default handling
+        return TRUE;  // answered here: IDCANCEL (Escape, close box) must not reach the default handling
     default:
         return CDialogBase::OnMessage(message, wParam, lParam);
     }

@@ -37,8 +37,8 @@ const CPhoneBookDlg::ButtonSpec CPhoneBookDlg::kButtons[ButtonCount] = {
 CPhoneBookDlg::CPhoneBookDlg() : CDialogBase(IDD_MAIN_WINDOW, IDD_MAIN_WINDOW_RTL)
 {
     AnswerTrueBeforeInit();
-    m_icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0,
-                                             0, LR_DEFAULTSIZE | LR_SHARED));
+    m_icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0, 0,
+                                             LR_DEFAULTSIZE | LR_SHARED));
     m_rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
 }
 
@@ -84,7 +84,7 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == IDM_MAIN_SYS_ABOUT)
             OnAbout();
-        break;    // default handling follows in every case
+        break;  // default handling follows in every case
     case WM_CLOSE:
         OnClose();
         break;
@@ -314,10 +314,10 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
     }
     PhonebookDB& db = m_phonebook->m_db;
     CPString openedPath;
-    const bool ok = BookOpenFlow(*m_phonebook, m_window, m_rightToLeft).Open(path, m_bookPath, m_readOnlyRequest,
-                                                                             openedPath);
+    const bool ok =
+        BookOpenFlow(*m_phonebook, m_window, m_rightToLeft).Open(path, m_bookPath, m_readOnlyRequest, openedPath);
     if (ok) {
-        ClearSearch();    // another book starts unsearched
+        ClearSearch();  // another book starts unsearched
         m_phonebook->Refresh(true);
         m_bookPath = openedPath;
         m_location = m_readOnlyRequest ? LocationShared : JudgeLocation(m_bookPath);
@@ -510,7 +510,7 @@ void CPhoneBookDlg::OnEscapeKey()
 {
     HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
     if (::GetFocus() == search && ::GetWindowTextLengthW(search) > 0)
-        ::SetWindowTextW(search, L"");    // its EN_CHANGE shows the whole book again
+        ::SetWindowTextW(search, L"");  // its EN_CHANGE shows the whole book again
 }
 
 void CPhoneBookDlg::CopyRowsToClipboard()
@@ -576,11 +576,13 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
     POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
     if (position == -1) {
         // From the keyboard: beside the focused (or first selected) row, else the list's corner.
-        int row = static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        int row = static_cast<int>(
+            ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
         if (row < 0)
             row = m_list->GetNextSelectedItem(0);
         RECT place{LVIR_BOUNDS, 0, 0, 0};
-        if (row < 0 || !::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)))
+        if (row < 0 ||
+            !::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)))
             place = RECT{0, 0, 0, 0};
         at = POINT{place.left + 8, place.bottom};
         ::ClientToScreen(list, &at);
@@ -608,8 +610,8 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
         const CPString text = TextResourceLoader::LoadStringW(item.textId) + item.shortcut;
         ::AppendMenuW(menu, MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED), item.command, text.GetString());
     }
-    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_TOPALIGN | TPM_RIGHTBUTTON | MenuAlignment(),
-                                                          at.x, at.y, 0, m_window, nullptr));
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_TOPALIGN | TPM_RIGHTBUTTON | MenuAlignment(), at.x, at.y, 0, m_window, nullptr));
     owner.Reset();
     if (chosen != 0)
         OnCommand(static_cast<WORD>(chosen));
@@ -644,7 +646,7 @@ void CPhoneBookDlg::OnDrawItem(const DRAWITEMSTRUCT& item)
         if (static_cast<int>(item.CtlID) != kButtons[i].controlId)
             continue;
         if (i == ButtonCopy && !IsReadOnlyBookOpen())
-            return;    // not painted: the copy button shows only beside a read-only book
+            return;  // not painted: the copy button shows only beside a read-only book
         m_buttons[i].DrawItem(item);
         return;
     }
@@ -673,9 +675,15 @@ void CPhoneBookDlg::CaptureLayout()
         int controlId;
         Anchor anchor;
     } kAnchors[] = {
-        {IDC_MAIN_SEARCH_TEXT, AnchorGrowWidth}, {IDC_MAIN_BOOK_MENU, AnchorRight}, {IDC_MAIN_LIST, AnchorGrowBoth},
-        {IDC_MAIN_HELP, AnchorBottom},           {IDC_MAIN_NEW_ENTRY, AnchorBottom}, {IDC_MAIN_NEW_GROUP, AnchorBottom},
-        {IDC_MAIN_EDIT, AnchorBottom},           {IDC_MAIN_DELETE, AnchorBottom},    {IDC_MAIN_COPY_TO_PERSONAL, AnchorBottom},
+        {IDC_MAIN_SEARCH_TEXT, AnchorGrowWidth},
+        {IDC_MAIN_BOOK_MENU, AnchorRight},
+        {IDC_MAIN_LIST, AnchorGrowBoth},
+        {IDC_MAIN_HELP, AnchorBottom},
+        {IDC_MAIN_NEW_ENTRY, AnchorBottom},
+        {IDC_MAIN_NEW_GROUP, AnchorBottom},
+        {IDC_MAIN_EDIT, AnchorBottom},
+        {IDC_MAIN_DELETE, AnchorBottom},
+        {IDC_MAIN_COPY_TO_PERSONAL, AnchorBottom},
     };
     RECT client{};
     ::GetClientRect(m_window, &client);
@@ -882,7 +890,7 @@ void CPhoneBookDlg::OnBookMenu()
         UINT command;
         UINT textId;
         bool available;
-        wchar_t shortcut;    // with Ctrl; 0 for none
+        wchar_t shortcut;  // with Ctrl; 0 for none
     };
     const std::array<Item, 6> items = {{
         {ID_BOOK_NEW, TextId::MenuNewBook, CanNewBook(), L'N'},
@@ -902,19 +910,22 @@ void CPhoneBookDlg::OnBookMenu()
     HWND bookButton = ::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU);
     // The button's tip would stay over the menu.
     ::SendMessageW(bookButton, WM_MOUSELEAVE, 0, 0);
-    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM) -> BOOL {
-        wchar_t name[32] = {};
-        if (::GetClassNameW(window, name, 32) && std::wcscmp(name, TOOLTIPS_CLASSW) == 0)
-            ::SendMessageW(window, TTM_POP, 0, 0);
-        return TRUE;
-    }, 0);
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+            wchar_t name[32] = {};
+            if (::GetClassNameW(window, name, 32) && std::wcscmp(name, TOOLTIPS_CLASSW) == 0)
+                ::SendMessageW(window, TTM_POP, 0, 0);
+            return TRUE;
+        },
+        0);
     RECT button{};
     ::GetWindowRect(bookButton, &button);
     // The menu hangs from the button's bottom edge, at its left corner (its right corner, laid out right to
     // left, in a right-to-left language), in screen coordinates.
-    const UINT chosen = static_cast<UINT>(
-        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_TOPALIGN | MenuAlignment(), m_rightToLeft ? button.right : button.left,
-                         button.bottom, 0, m_window, nullptr));
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_TOPALIGN | MenuAlignment(),
+                                                           m_rightToLeft ? button.right : button.left, button.bottom, 0,
+                                                           m_window, nullptr));
     resource.Reset();
     if (chosen != 0)
         OnCommand(static_cast<WORD>(chosen));
@@ -1002,7 +1013,8 @@ void CPhoneBookDlg::OnSaveCopy()
     CPString text;
     wchar_t* buffer = nullptr;
     if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, failure, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr) && buffer) {
+                         nullptr, failure, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr) &&
+        buffer) {
         text = buffer;
         ::LocalFree(buffer);
     }
@@ -1023,7 +1035,8 @@ void CPhoneBookDlg::OnOpenBookCommand()
     dialog.title = TextResourceLoader::LoadStringW(TextId::OpenBookDialogTitle);
     // It starts in the open book's folder.
     if (!m_bookPath.IsEmpty())
-        dialog.initialDirectory = m_bookPath.Left(static_cast<int>(m_bookPath.GetLength() - FileNameOf(m_bookPath).GetLength()));
+        dialog.initialDirectory =
+            m_bookPath.Left(static_cast<int>(m_bookPath.GetLength() - FileNameOf(m_bookPath).GetLength()));
     DWORD error = 0;
     if (dialog.Show(error))
         OpenBook(dialog.GetSelectedPath());
@@ -1128,7 +1141,8 @@ void CPhoneBookDlg::OnDelete()
             LVITEMW item{};
             item.stateMask = LVIS_SELECTED;
             item.state = LVIS_SELECTED;
-            ::SendMessageW(m_list->GetListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            ::SendMessageW(m_list->GetListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                           reinterpret_cast<LPARAM>(&item));
         }
     } else {
         // The row that followed the deleted ones (or the last row) is selected, to go on from there.

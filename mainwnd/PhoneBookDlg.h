@@ -24,17 +24,17 @@ public:
     // Where the open book lies, as the open flow judges it by its path.
     enum Location
     {
-        LocationNone = 0,       // no book given at start
+        LocationNone = 0,  // no book given at start
         LocationLocal = 1,
-        LocationShared = 2,     // drive G: to Z:, a UNC path, or opened on a read-only request
+        LocationShared = 2,  // drive G: to Z:, a UNC path, or opened on a read-only request
     };
 
     // Window size set at initialisation when no size was saved (larger only when the controls need more
     // room), in pixels. The smallest size the user may track is the template's own size.
     static constexpr int kInitialWidth = 364;
     static constexpr int kInitialHeight = 268;
-    static constexpr int kSearchLimit = 100;    // characters in the search field
-    static constexpr int kControlMargin = 4;    // pixels kept right of and below the controls
+    static constexpr int kSearchLimit = 100;  // characters in the search field
+    static constexpr int kControlMargin = 4;  // pixels kept right of and below the controls
     // The list is refilled after a change of the search text by this message, posted to the window, so
     // that the field paints what was typed first; while keys are still waiting, by this timer instead, so
     // that a burst of typing refills once.
@@ -168,10 +168,10 @@ private:
     // Where each control sits at the template's size, and how it follows the window's size.
     enum Anchor
     {
-        AnchorGrowWidth,        // search field: wider
-        AnchorRight,            // book-menu button: keeps to the right edge
-        AnchorGrowBoth,         // list: wider and taller
-        AnchorBottom,           // row of buttons: keeps to the bottom edge
+        AnchorGrowWidth,  // search field: wider
+        AnchorRight,      // book-menu button: keeps to the right edge
+        AnchorGrowBoth,   // list: wider and taller
+        AnchorBottom,     // row of buttons: keeps to the bottom edge
     };
     struct ControlPlace
     {
@@ -189,12 +189,12 @@ private:
     bool m_locked = false;
     bool m_readOnlyRequest = false;
     bool m_editsLive = false;
-    bool m_refillPending = false;   // the search text changed and the list has not been refilled yet
-    bool m_refillPosted = false;    // kRefillMessage is in the queue
+    bool m_refillPending = false;  // the search text changed and the list has not been refilled yet
+    bool m_refillPosted = false;   // kRefillMessage is in the queue
     bool m_editable = true;
     bool m_rightToLeft = false;
     CImageButton m_buttons[ButtonCount];
     SIZE m_minimumSize{};
-    SIZE m_layoutClient{};      // client size at which m_places were taken; 0 until taken
+    SIZE m_layoutClient{};  // client size at which m_places were taken; 0 until taken
     std::vector<ControlPlace> m_places;
 };

@@ -150,21 +150,17 @@ void CPhonebook::Fill(bool forcePrimary)
     m_usePrimary = forcePrimary || !m_secondary;
     WaitCursor wait;
     ListViewUIControl* list = GetCurrentList();
-    if (list)
-    {
+    if (list) {
         // Repainting goes off before the old rows go, so that the list is painted once, when it is full
         // again, and never shows empty in between.
         ::SendMessageW(list->GetListWindow(), WM_SETREDRAW, FALSE, 0);
         list->RemoveAllItems();
     }
-    if (!m_results.empty())
-    {
+    if (!m_results.empty()) {
         // AddRow for every record, with the list's columns probed once rather than once per row.
         std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
-        if (record && list && list->GetColumnCount() > 0)
-        {
-            for (const SharedPtr<PhonebookEntry>& shared : m_results)
-            {
+        if (record && list && list->GetColumnCount() > 0) {
+            for (const SharedPtr<PhonebookEntry>& shared : m_results) {
                 const SharedPtr<PhonebookEntry> held = shared;
                 if (!held)
                     continue;
@@ -182,8 +178,7 @@ void CPhonebook::Fill(bool forcePrimary)
         else if (m_primary)
             m_primary->SortByColumn(ColumnName, false);
     }
-    if (list)
-    {
+    if (list) {
         ClearAllRows(list->GetListWindow());
         SetRowSelected(list->GetListWindow(), 0);
         list->SetRedraw(true);
@@ -192,8 +187,7 @@ void CPhonebook::Fill(bool forcePrimary)
 
 bool CPhonebook::FaxNumberAllowed(const CPString& faxNumber) const
 {
-    for (int i = 0; i < faxNumber.GetLength(); ++i)
-    {
+    for (int i = 0; i < faxNumber.GetLength(); ++i) {
         if (m_faxCharacters.Find(faxNumber.GetAt(i)) < 0)
             return false;
     }
@@ -229,8 +223,8 @@ void CPhonebook::AppendRowQuietly(ListViewUIControl& list, const PbeBuffer& reco
     item.iItem = INT_MAX;  // after the last row
     item.pszText = const_cast<wchar_t*>(name.GetString());
     item.lParam = ParamOf(record.GetId());
-    const int row = static_cast<int>(
-        ::SendMessageW(list.GetListWindow(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    const int row =
+        static_cast<int>(::SendMessageW(list.GetListWindow(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     if (row >= 0 && record.GetKind() == PbeBuffer::kKindEntry)
         list.SetItemText(row, ColumnFaxNumber, record.GetFaxNumber().GetString(), false);
 }
@@ -268,8 +262,7 @@ CPString CPhonebook::GetColumnText(int row, int column)
     if (!list || column < 0)
         return CPString();
     // The two visible columns are only ever read from the list: looking them up would need them.
-    if (column <= ColumnFaxNumber || column < list->GetColumnCount())
-    {
+    if (column <= ColumnFaxNumber || column < list->GetColumnCount()) {
         // The list hands back one character less than the limit it is given.
         CPString text;
         list->GetItemText(row, column, text, kMaxVisibleText + 1);
@@ -280,8 +273,7 @@ CPString CPhonebook::GetColumnText(int row, int column)
     std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
     if (!record || LookupRecord(*record, row) != PhonebookDB::kCodeOk)
         return CPString();
-    switch (column)
-    {
+    switch (column) {
     case ColumnOrganization:
         return record->GetExtra(PbeBuffer::Organization);
     case ColumnPhoneNumber:
@@ -368,8 +360,7 @@ bool CPhonebook::LoadGroupRecord(int row)
 int CPhonebook::CopyRows(ListViewUIControl& source, ListViewUIControl& target)
 {
     int copied = 0;
-    for (int row = source.GetItemCount() - 1; row >= 0; --row)
-    {
+    for (int row = source.GetItemCount() - 1; row >= 0; --row) {
         if (source.CopyItemTo(row, target) >= 0)
             ++copied;
     }
@@ -379,8 +370,7 @@ int CPhonebook::CopyRows(ListViewUIControl& source, ListViewUIControl& target)
 bool CPhonebook::ContainsId(int id, ListViewUIControl& list) const
 {
     const int count = list.GetItemCount();
-    for (int row = 0; row < count; ++row)
-    {
+    for (int row = 0; row < count; ++row) {
         if ((list.GetItemParam(row) & 0xFFFF) == (id & 0xFFFF))
             return true;
     }
@@ -430,8 +420,7 @@ int CPhonebook::AddRecord(PbeBuffer& record, bool showMessages, bool addRow)
     if (record.GetName().IsBlank())
         return kCodeBlankName;
     const int code = m_db.AddEntry(record, showMessages);
-    if (addRow && code == kCodeAdded && m_primary)
-    {
+    if (addRow && code == kCodeAdded && m_primary) {
         AddRow(record, true);
         m_primary->SortByColumn(m_primary->GetSortColumn(), m_primary->IsSortDescending());
     }
@@ -439,8 +428,8 @@ int CPhonebook::AddRecord(PbeBuffer& record, bool showMessages, bool addRow)
 }
 
 void CPhonebook::FillRecord(PbeBuffer& record, const CPString& name, const CPString& faxNumber,
-                            const CPString& organization, const CPString& phoneNumber,
-                            const CPString& emailAddress, const CPString& mailbox)
+                            const CPString& organization, const CPString& phoneNumber, const CPString& emailAddress,
+                            const CPString& mailbox)
 {
     const FieldLimits& limits = record.IsCurrentFormat() ? kCurrentLimits : kOldLimits;
     record.SetName(name, limits.name);
@@ -448,8 +437,7 @@ void CPhonebook::FillRecord(PbeBuffer& record, const CPString& name, const CPStr
     record.SetExtra(PbeBuffer::Organization, organization, limits.organization);
     record.SetExtra(PbeBuffer::PhoneNumber, phoneNumber, limits.phone);
     record.SetExtra(PbeBuffer::EmailAddress, emailAddress, limits.email);
-    if (record.IsCurrentFormat() || mailbox.IsEmpty())
-    {
+    if (record.IsCurrentFormat() || mailbox.IsEmpty()) {
         record.SetExtra(PbeBuffer::Mailbox, mailbox, limits.mailbox);
         return;
     }
@@ -460,9 +448,8 @@ void CPhonebook::FillRecord(PbeBuffer& record, const CPString& name, const CPStr
     record.SetExtra(PbeBuffer::Mailbox, aligned, limits.mailbox);
 }
 
-bool CPhonebook::ModifySelectedEntry(const CPString& name, const CPString& faxNumber,
-                                     const CPString& organization, const CPString& phoneNumber,
-                                     const CPString& emailAddress, const CPString& mailbox)
+bool CPhonebook::ModifySelectedEntry(const CPString& name, const CPString& faxNumber, const CPString& organization,
+                                     const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox)
 {
     m_usePrimary = true;
     if (GetSelectedCount() != 1)
@@ -480,15 +467,13 @@ bool CPhonebook::ModifySelectedEntry(const CPString& name, const CPString& faxNu
     return true;
 }
 
-bool CPhonebook::IsRowUnchanged(int row, const CPString& name, const CPString& faxNumber,
-                                const CPString& organization, const CPString& phoneNumber,
-                                const CPString& emailAddress, const CPString& mailbox)
+bool CPhonebook::IsRowUnchanged(int row, const CPString& name, const CPString& faxNumber, const CPString& organization,
+                                const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox)
 {
     std::unique_ptr<PbeBuffer> stored = m_db.CreatePbe();
     if (!stored || LookupRecord(*stored, row) != PhonebookDB::kCodeOk)
         return false;
-    if (stored->IsCurrentFormat())
-    {
+    if (stored->IsCurrentFormat()) {
         return name.Compare(stored->GetName()) == 0 && faxNumber.Compare(stored->GetFaxNumber()) == 0 &&
                organization.Compare(stored->GetExtra(PbeBuffer::Organization)) == 0 &&
                phoneNumber.Compare(stored->GetExtra(PbeBuffer::PhoneNumber)) == 0 &&
@@ -526,10 +511,8 @@ void CPhonebook::DeleteSelected()
     {
         WaitCursor wait;
         std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
-        if (record)
-        {
-            for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1))
-            {
+        if (record) {
+            for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1)) {
                 record->Clear();
                 if (LookupRecord(*record, row) != PhonebookDB::kCodeOk)
                     continue;
@@ -545,8 +528,7 @@ void CPhonebook::DeleteSelected()
         ::SendMessageW(window, WM_SETREDRAW, FALSE, 0);
     WaitCursor wait;
     // From the bottom up, so that the rows still to delete keep their numbers.
-    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair)
-    {
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
         if (pair->removed)
             ::SendMessageW(window, LVM_DELETEITEM, static_cast<WPARAM>(pair->row), 0);
     }
@@ -569,15 +551,13 @@ void CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString
         return;
     // The open book comes back as it was open: read-only only when it was.
     const bool openReadOnly = m_db.IsReadOnly();
-    for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1))
-    {
+    for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1)) {
         record->Clear();
         if (LookupRecord(*record, row) == PhonebookDB::kCodeOk)
             m_db.AppendEntry(m_results, *record);
     }
 
-    for (const SharedPtr<PhonebookEntry>& shared : m_results)
-    {
+    for (const SharedPtr<PhonebookEntry>& shared : m_results) {
         const SharedPtr<PhonebookEntry> held = shared;
         if (!held)
             continue;

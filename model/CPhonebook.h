@@ -173,15 +173,13 @@ public:
     // name 32, fax 47, organisation 60, phone 47, e-mail 60, mailbox 4; old format in bytes: 32, 47, 60,
     // 60, 60, 60, terminator included). An old-format mailbox is right-aligned in three characters.
     // Identifier and kind stay.
-    void FillRecord(PbeBuffer& record, const CPString& name, const CPString& faxNumber,
-                    const CPString& organization, const CPString& phoneNumber, const CPString& emailAddress,
-                    const CPString& mailbox);
+    void FillRecord(PbeBuffer& record, const CPString& name, const CPString& faxNumber, const CPString& organization,
+                    const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox);
     // Changes the record of the single selected row of the primary list to the texts and updates the
     // row's texts in place (no re-sort). False when not exactly one row is selected, the record is not
     // found or the store refuses (the binding shows a duplicate).
     bool ModifySelectedEntry(const CPString& name, const CPString& faxNumber, const CPString& organization,
-                             const CPString& phoneNumber, const CPString& emailAddress,
-                             const CPString& mailbox);
+                             const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox);
     // Whether the row's stored record equals the texts (letter case counts). False when not found.
     bool IsRowUnchanged(int row, const CPString& name, const CPString& faxNumber, const CPString& organization,
                         const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox);

@@ -11,8 +11,7 @@ bool CurrentBookFile::IsOpen() const
 
 void CurrentBookFile::Close(PbCloseBookFn release)
 {
-    if (IsOpen())
-    {
+    if (IsOpen()) {
         std::int32_t code = 0;
         if (release)
             release(&m_record, &code);
@@ -36,8 +35,7 @@ void CurrentBookFile::PrepareCreate(PbCloseBookFn release)
 
 void OldBookFile::Close(PbCloseBookFn release)
 {
-    if (IsOpen())
-    {
+    if (IsOpen()) {
         std::int32_t code = 0;
         if (release)
             release(&m_record, &code);

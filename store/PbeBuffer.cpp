@@ -69,13 +69,11 @@ PbeBuffer::PbeBuffer(bool currentFormat, int fieldCount)
     void** pointers = new (std::nothrow) void*[m_fieldCount]();
     WORD* members = new (std::nothrow) WORD[PB_MAX_MEMBERS]();
     bool ok = record && pointers && members;
-    for (int i = 0; ok && i < m_fieldCount; ++i)
-    {
+    for (int i = 0; ok && i < m_fieldCount; ++i) {
         pointers[i] = new (std::nothrow) char[fieldBytes]();
         ok = pointers[i] != nullptr;
     }
-    if (!ok)
-    {
+    if (!ok) {
         if (pointers)
             for (int i = 0; i < m_fieldCount; ++i)
                 delete[] static_cast<char*>(pointers[i]);
@@ -90,14 +88,11 @@ PbeBuffer::PbeBuffer(bool currentFormat, int fieldCount)
     m_record = record;
     m_extraPointers = pointers;
     m_members = members;
-    if (currentFormat)
-    {
+    if (currentFormat) {
         auto* pbe = static_cast<PbeCurrent*>(record);
         pbe->extra = reinterpret_cast<wchar_t**>(pointers);
         pbe->members = members;
-    }
-    else
-    {
+    } else {
         auto* pbe = static_cast<PbeOld*>(record);
         pbe->extra = reinterpret_cast<char**>(pointers);
         pbe->members = members;
@@ -123,17 +118,14 @@ void PbeBuffer::Clear()
     if (!m_record)
         return;
     const size_t fieldBytes = m_current ? sizeof(wchar_t) * PB_EXTRA_CHARS : size_t{PB_EXTRA_CHARS};
-    if (m_current)
-    {
+    if (m_current) {
         auto* pbe = static_cast<PbeCurrent*>(m_record);
         pbe->id = 0;
         pbe->memberCount = 0;
         pbe->kind = PB_KIND_ENTRY;
         std::memset(pbe->name, 0, sizeof(pbe->name));
         std::memset(pbe->fax, 0, sizeof(pbe->fax));
-    }
-    else
-    {
+    } else {
         auto* pbe = static_cast<PbeOld*>(m_record);
         pbe->id = 0;
         pbe->memberCount = 0;
@@ -183,8 +175,8 @@ WORD PbeBuffer::GetMemberCount() const
 {
     if (!m_record)
         return 0;
-    const WORD count = m_current ? static_cast<PbeCurrent*>(m_record)->memberCount
-                                 : static_cast<PbeOld*>(m_record)->memberCount;
+    const WORD count =
+        m_current ? static_cast<PbeCurrent*>(m_record)->memberCount : static_cast<PbeOld*>(m_record)->memberCount;
     return count > PB_MAX_MEMBERS ? static_cast<WORD>(PB_MAX_MEMBERS) : count;
 }
 

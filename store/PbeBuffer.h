@@ -15,7 +15,7 @@ public:
     static constexpr int kFaxSize = 47;
     static constexpr int kExtraSize = 60;
     static constexpr int kMaxMembers = 1000;
-    static constexpr int kMinFieldCount = 5;      // fields the program itself writes (0 to 4)
+    static constexpr int kMinFieldCount = 5;  // fields the program itself writes (0 to 4)
 
     static constexpr BYTE kKindEntry = 1;
     static constexpr BYTE kKindGroup = 2;
@@ -51,13 +51,13 @@ public:
     BYTE GetKind() const;
     void SetKind(BYTE kind);
     bool IsGroup() const { return GetKind() == kKindGroup; }
-    WORD GetMemberCount() const;                  // at most 1000
-    WORD GetMember(int index) const;              // 0xFFFF outside the count
+    WORD GetMemberCount() const;      // at most 1000
+    WORD GetMember(int index) const;  // 0xFFFF outside the count
 
     // Texts read up to the terminator or the field's end; old-format texts from the ANSI code page.
     CPString GetName() const;
     CPString GetFaxNumber() const;
-    CPString GetExtra(int field) const;           // empty for a field the record does not have
+    CPString GetExtra(int field) const;  // empty for a field the record does not have
 
     // Texts written cut to limit - 1 characters (old format: bytes in the ANSI code page) and terminated;
     // limit is capped at the field's size. The rest of the field is zero-filled.
@@ -76,7 +76,7 @@ public:
 
 private:
     void* m_record;
-    void** m_extraPointers;                       // the record's array of N pointers
+    void** m_extraPointers;  // the record's array of N pointers
     WORD* m_members;
     bool m_current;
     int m_fieldCount;

@@ -14,8 +14,7 @@ namespace {
 int FileNameStart(const CPString& path)
 {
     int start = 0;
-    for (int i = 0; i < path.GetLength(); ++i)
-    {
+    for (int i = 0; i < path.GetLength(); ++i) {
         const wchar_t c = path.GetAt(i);
         if (c == L'\\' || c == L'/' || c == L':')
             start = i + 1;
@@ -30,8 +29,7 @@ CPString SystemText(DWORD error)
     wchar_t* buffer = nullptr;
     if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                          nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr) &&
-        buffer)
-    {
+        buffer) {
         text = buffer;
         ::LocalFree(buffer);
     }
@@ -78,12 +76,10 @@ bool PhonebookDB::ConvertToCurrentFormat()
     if (target.CompareNoCase(sourcePath) == 0)
         return false;
 
-    if (OperatingSystem::FileExists(target))
-    {
+    if (OperatingSystem::FileExists(target)) {
         const CPString title = LoadText(TextId::ConvertTitle);
         const DWORD attributes = GetFileAttributesW(target);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        {
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
             m_notifier->ShowMessageBox(nullptr, title, LoadText(TextId::TargetReadOnly), MB_OK);
             return false;
         }
@@ -109,8 +105,7 @@ bool PhonebookDB::ConvertToCurrentFormat()
         if (!m_library.GivenPath().IsEmpty())
             source.SetStoreLibraryPath(m_library.GivenPath());
         source.FindStoreLibrary();
-        if (source.Reopen(sourcePath, true))
-        {
+        if (source.Reopen(sourcePath, true)) {
             RecordList records;
             source.SetSearchText(CPString());
             source.Enumerate(records, true);
@@ -125,8 +120,7 @@ bool PhonebookDB::ConvertToCurrentFormat()
             // Identifiers of the entries in the old book and in the new one: memberships travel by
             // identifier, so that a member without a fax number (which the store accepts) is carried too.
             std::map<WORD, WORD> newIds;
-            for (size_t i = 0; result && i < records.size(); ++i)
-            {
+            for (size_t i = 0; result && i < records.size(); ++i) {
                 const PhonebookEntry* record = records[i].Get();
                 if (!record)
                     continue;
@@ -137,8 +131,7 @@ bool PhonebookDB::ConvertToCurrentFormat()
                 result = source.GetEntry(*full, CPString(), CPString(), oldId) == kCodeOk;
                 if (!result)
                     break;
-                if (full->GetKind() == PB_KIND_ENTRY)
-                {
+                if (full->GetKind() == PB_KIND_ENTRY) {
                     SetLastError(ERROR_SUCCESS);
                     full->SetId(0);
                     failedCode = AddEntry(*full, false);
@@ -158,11 +151,10 @@ bool PhonebookDB::ConvertToCurrentFormat()
                 result = AddGroup(groupName, &groupId, false);
                 if (!result)
                     failure = GetLastError();
-                for (int m = 0; result && m < full->GetMemberCount(); ++m)
-                {
+                for (int m = 0; result && m < full->GetMemberCount(); ++m) {
                     const auto member = newIds.find(full->GetMember(m));
                     if (member == newIds.end())
-                        continue;   // not an entry of the old book: nothing to carry
+                        continue;  // not an entry of the old book: nothing to carry
                     SetLastError(ERROR_SUCCESS);
                     failedCode = CallAddToGroup(groupId, member->second);
                     result = failedCode == kCodeOk;
@@ -171,9 +163,7 @@ bool PhonebookDB::ConvertToCurrentFormat()
                 }
             }
             source.Close();
-        }
-        else
-        {
+        } else {
             // The open's own message has been shown; nothing was written.
             return false;
         }
@@ -181,8 +171,7 @@ bool PhonebookDB::ConvertToCurrentFormat()
     Close();
     m_path = target;
 
-    if (result)
-    {
+    if (result) {
         SetLastError(ERROR_SUCCESS);
         result = MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
         if (!result)

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kNameLimitCurrent = PB_NAME_CHARS;   // 31 characters and the terminator
-constexpr int kNameLimitOld = PB_NAME_CHARS;       // 32 bytes with the terminator
-constexpr int kMailboxLimit = 4;                   // 3 digits and the terminator
+constexpr int kNameLimitCurrent = PB_NAME_CHARS;  // 31 characters and the terminator
+constexpr int kNameLimitOld = PB_NAME_CHARS;      // 32 bytes with the terminator
+constexpr int kMailboxLimit = 4;                  // 3 digits and the terminator
 
 using storetext::FieldText;
 using storetext::FormatText;
@@ -56,8 +56,7 @@ void PhonebookDB::SetDefaultNotifier(StoreNotifier* notifier)
 PhonebookDB::PhonebookDB()
     : m_readOnly(true), m_ownerWindow(nullptr),
       m_notifier(g_defaultNotifier ? g_defaultNotifier : &SystemStoreNotifier::Instance()), m_currentFormat(true)
-{
-}
+{}
 
 // The files close before the library that served them is unloaded (members go in reverse order).
 PhonebookDB::~PhonebookDB()
@@ -67,8 +66,7 @@ PhonebookDB::~PhonebookDB()
 
 void PhonebookDB::SetNotifier(StoreNotifier* notifier)
 {
-    m_notifier = notifier ? notifier
-                          : (g_defaultNotifier ? g_defaultNotifier : &SystemStoreNotifier::Instance());
+    m_notifier = notifier ? notifier : (g_defaultNotifier ? g_defaultNotifier : &SystemStoreNotifier::Instance());
 }
 
 // ---- The store library ---------------------------------------------------------------------------------
@@ -108,15 +106,13 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
     m_readOnly = readOnly;
     int32_t code = 0;
 
-    if (m_currentFormat && CurrentTable())
-    {
+    if (m_currentFormat && CurrentTable()) {
         auto open = CurrentTable()->As<WPbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
         open(CurrentRecord(), path, readOnly ? 1 : 0, &code);
         // A book another program keeps locked is in use: it is never opened read-only instead.
         if (code == PB_E_LOCK)
             return FailOpen(path, code);
-        if (code != 0)
-        {
+        if (code != 0) {
             code = 0;
             open(CurrentRecord(), path, 1, &code);
             if (code != 0)
@@ -135,15 +131,13 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
         return Open(path, attempt + 1, readOnly);
     }
 
-    if (OldTable())
-    {
+    if (OldTable()) {
         auto open = OldTable()->As<PbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
         const std::vector<char> ansiPath = ToAnsi(path);
         open(OldRecord(), ansiPath.data(), readOnly ? 1 : 0, &code);
         if (code == PB_E_LOCK)
             return FailOpen(path, code);
-        if (code != 0)
-        {
+        if (code != 0) {
             code = 0;
             open(OldRecord(), ansiPath.data(), 1, &code);
             if (code != 0)
@@ -151,8 +145,7 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
             m_readOnly = true;
         }
         const bool good = m_oldFile.Record().signature == PB_SIGNATURE_OLD;
-        if (m_oldFile.Record().formatFlag == 0)
-        {
+        if (m_oldFile.Record().formatFlag == 0) {
             m_currentFormat = false;
             return good ? true : FailOpen(path);
         }
@@ -262,11 +255,10 @@ int PhonebookDB::CallRemoveFromGroup(WORD groupId, WORD entryId)
         return kCodeNotBound;
     int32_t code = 0;
     if (m_currentFormat)
-        CurrentTable()->As<WPbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(CurrentRecord(), groupId,
-                                                                                     entryId, &code);
+        CurrentTable()->As<WPbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(CurrentRecord(), groupId, entryId,
+                                                                                      &code);
     else
-        OldTable()->As<PbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(OldRecord(), groupId, entryId,
-                                                                                &code);
+        OldTable()->As<PbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(OldRecord(), groupId, entryId, &code);
     return code;
 }
 
@@ -307,8 +299,7 @@ void PhonebookDB::AppendEntry(RecordList& list, const PbeBuffer& pbe) const
     if (!record)
         return;
     record->id = static_cast<int16_t>(pbe.GetId());
-    if (pbe.GetKind() == PB_KIND_ENTRY)
-    {
+    if (pbe.GetKind() == PB_KIND_ENTRY) {
         record->SetName(pbe.GetName());
         record->SetFaxNumber(pbe.GetFaxNumber());
         record->SetOrganization(pbe.GetExtra(PB_EXTRA_ORGANISATION));
@@ -317,9 +308,7 @@ void PhonebookDB::AppendEntry(RecordList& list, const PbeBuffer& pbe) const
         record->mailbox = ParseMailbox(pbe.GetExtra(PB_EXTRA_MAILBOX));
         PhonebookEntry::CopyText(record->mailboxText, PhonebookEntry::kMailboxTextSize, pbe.GetExtra(PB_EXTRA_MAILBOX));
         record->typeCode = PhonebookEntry::kEntryType;
-    }
-    else
-    {
+    } else {
         CPString name;
         name.Format(L"[%s]", pbe.GetName().GetString());
         record->SetName(name);
@@ -340,12 +329,10 @@ void PhonebookDB::EntryToPbe(PbeBuffer& pbe, const PhonebookEntry& record) const
     pbe.SetExtra(PB_EXTRA_EMAIL, FieldText(record.emailAddress, PhonebookEntry::kEmailSize), PB_EXTRA_CHARS);
 
     CPString mailbox;
-    if (record.mailbox != 0)
-    {
+    if (record.mailbox != 0) {
         mailbox.Format(L"%03d", record.mailbox);
         mailbox = mailbox.Left(3);
-        if (!pbe.IsCurrentFormat())
-        {
+        if (!pbe.IsCurrentFormat()) {
             CPString padded;
             padded.Format(L"%3s", mailbox.GetString());
             mailbox = padded;
@@ -368,8 +355,7 @@ void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
     uint16_t cursor = PB_CURSOR_FIRST;
     int32_t done = 0;
     bool more = true;
-    do
-    {
+    do {
         pbe->Clear();
         int32_t filled;
         if (m_currentFormat)
@@ -378,8 +364,7 @@ void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
         else
             filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
                 OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
-        if (filled != 0 && (pbe->GetKind() == PB_KIND_ENTRY || includeGroups))
-        {
+        if (filled != 0 && (pbe->GetKind() == PB_KIND_ENTRY || includeGroups)) {
             AppendEntry(list, *pbe);
             more = list.size() <= static_cast<size_t>(kMaxRecords);
         }
@@ -391,17 +376,14 @@ int PhonebookDB::GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& 
     if (!BindStoreLibrary() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat)
         return kCodeNotBound;
     int32_t code = 0;
-    if (m_currentFormat)
-    {
+    if (m_currentFormat) {
         CurrentTable()->As<WPbGetEntryFn>(StoreFunctionTable::GetEntry)(
             CurrentRecord(), static_cast<PbeCurrent*>(pbe.Get()), name, faxNumber, id, &code);
-    }
-    else
-    {
+    } else {
         const std::vector<char> ansiName = ToAnsi(name);
         const std::vector<char> ansiFax = ToAnsi(faxNumber);
-        OldTable()->As<PbGetEntryFn>(StoreFunctionTable::GetEntry)(
-            OldRecord(), static_cast<PbeOld*>(pbe.Get()), ansiName.data(), ansiFax.data(), id, &code);
+        OldTable()->As<PbGetEntryFn>(StoreFunctionTable::GetEntry)(OldRecord(), static_cast<PbeOld*>(pbe.Get()),
+                                                                   ansiName.data(), ansiFax.data(), id, &code);
     }
     return code;
 }
@@ -425,8 +407,7 @@ void PhonebookDB::GetGroupMembers(RecordList& list)
     if (!pbe)
         return;
     const int count = work->GetMemberCount();
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         pbe->Clear();
         if (GetEntry(*pbe, CPString(), CPString(), work->GetMember(i)) == kCodeOk && pbe->GetKind() == PB_KIND_ENTRY)
             AppendEntry(list, *pbe);
@@ -439,8 +420,7 @@ void PhonebookDB::SetSearchText(const CPString& text)
 {
     SearchKeyList& keys = m_currentFormat ? m_currentKeys : m_oldKeys;
     keys.clear();
-    for (const CPString& key : SearchKey::SplitSearchText(text))
-    {
+    for (const CPString& key : SearchKey::SplitSearchText(text)) {
         SearchKey* block = m_currentFormat ? SearchKey::NewWide(key) : SearchKey::NewNarrow(key);
         if (block)
             keys.emplace_back(block);
@@ -459,11 +439,10 @@ void PhonebookDB::ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool 
 {
     const CPString title = LoadText(titleId);
     const CPString name = pbe.GetName();
-    const CPString text = pbe.GetKind() == PB_KIND_GROUP
-                              ? FormatText(TextId::DuplicateGroupMessage, name.GetString())
-                              : FormatText(TextId::DuplicateEntryMessage, name.GetString(), pbe.GetFaxNumber().GetString());
-    if (messageDialog)
-    {
+    const CPString text = pbe.GetKind() == PB_KIND_GROUP ? FormatText(TextId::DuplicateGroupMessage, name.GetString())
+                                                         : FormatText(TextId::DuplicateEntryMessage, name.GetString(),
+                                                                      pbe.GetFaxNumber().GetString());
+    if (messageDialog) {
         if (ShowStoreMessage(title, text) < 0)
             MessageBoxWarning(m_ownerWindow, title, text, MB_OK);
         return;
@@ -489,10 +468,9 @@ std::unique_ptr<PbeBuffer> PhonebookDB::ToFormatInUse(const PbeBuffer& pbe) cons
     EntryToPbe(*converted, record);
     converted->SetKind(pbe.GetKind());
     // The fields the program does not show (extra field 1 and any beyond the fifth) travel as they stand.
-    const int fields = pbe.GetFieldCount() < converted->GetFieldCount() ? pbe.GetFieldCount()
-                                                                         : converted->GetFieldCount();
-    for (int field = 0; field < fields; ++field)
-    {
+    const int fields =
+        pbe.GetFieldCount() < converted->GetFieldCount() ? pbe.GetFieldCount() : converted->GetFieldCount();
+    for (int field = 0; field < fields; ++field) {
         if (field != PB_EXTRA_ORGANISATION && field != PB_EXTRA_MAILBOX && field != PB_EXTRA_PHONE &&
             field != PB_EXTRA_EMAIL)
             converted->SetExtra(field, pbe.GetExtra(field));
@@ -504,8 +482,7 @@ int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
 {
     if (!BindStoreLibrary() || !GetFunctionTable())
         return kCodeNotBound;
-    if (pbe.IsCurrentFormat() != m_currentFormat)
-    {
+    if (pbe.IsCurrentFormat() != m_currentFormat) {
         std::unique_ptr<PbeBuffer> converted = ToFormatInUse(pbe);
         if (!converted)
             return kCodeNotBound;
@@ -516,22 +493,17 @@ int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
     }
     int32_t code = 0;
     if (m_currentFormat)
-        CurrentTable()->As<WPbAddEntryFn>(StoreFunctionTable::AddEntry)(
-            CurrentRecord(), static_cast<PbeCurrent*>(pbe.Get()), &code);
+        CurrentTable()->As<WPbAddEntryFn>(StoreFunctionTable::AddEntry)(CurrentRecord(),
+                                                                        static_cast<PbeCurrent*>(pbe.Get()), &code);
     else
-        OldTable()->As<PbAddEntryFn>(StoreFunctionTable::AddEntry)(OldRecord(), static_cast<PbeOld*>(pbe.Get()),
-                                                                   &code);
-    if (showMessages)
-    {
-        if (code == kCodeDuplicate)
-        {
+        OldTable()->As<PbAddEntryFn>(StoreFunctionTable::AddEntry)(OldRecord(), static_cast<PbeOld*>(pbe.Get()), &code);
+    if (showMessages) {
+        if (code == kCodeDuplicate) {
             const UINT title = pbe.GetKind() == PB_KIND_GROUP ? TextId::DuplicateGroupTitle
                                : m_currentFormat              ? TextId::DuplicateEntryTitle
                                                               : TextId::DuplicateEntryOldFormatTitle;
             ShowDuplicateMessage(pbe, title, true);
-        }
-        else if (code == kCodeFull)
-        {
+        } else if (code == kCodeFull) {
             ShowStoreMessage(LoadText(TextId::BookFullTitle), FormatText(TextId::BookFullMessage, kMaxRecords));
         }
     }
@@ -540,8 +512,7 @@ int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
 
 void PhonebookDB::ModifyEntry(WORD id, PbeBuffer& pbe, int& code)
 {
-    if (!BindStoreLibrary() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat)
-    {
+    if (!BindStoreLibrary() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat) {
         code = kCodeNotBound;
         return;
     }
@@ -554,9 +525,8 @@ void PhonebookDB::ModifyEntry(WORD id, PbeBuffer& pbe, int& code)
                                                                          static_cast<PbeOld*>(pbe.Get()), &storeCode);
     code = storeCode;
     if (code == kCodeDuplicate)
-        ShowDuplicateMessage(pbe, pbe.GetKind() == PB_KIND_GROUP ? TextId::DuplicateGroupTitle
-                                                                 : TextId::DuplicateEntryTitle,
-                             false);
+        ShowDuplicateMessage(
+            pbe, pbe.GetKind() == PB_KIND_GROUP ? TextId::DuplicateGroupTitle : TextId::DuplicateEntryTitle, false);
 }
 
 int PhonebookDB::RemoveEntry(WORD id)
@@ -573,25 +543,21 @@ int PhonebookDB::RemoveEntry(WORD id)
 
 void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
 {
-    if (!records.empty() && BindStoreLibrary() && GetFunctionTable())
-    {
+    if (!records.empty() && BindStoreLibrary() && GetFunctionTable()) {
         const UINT confirmStyle = MB_OKCANCEL | MB_DEFBUTTON2;
         bool stopped = false;
         const bool several = records.size() > 1;
-        if (several)
-        {
+        if (several) {
             CPString text = FormatText(TextId::RemoveSeveralConfirm, static_cast<int>(records.size()));
             MessageBeep(MB_ICONWARNING);
-            if (MessageBoxWarning(m_currentFormat ? m_ownerWindow : nullptr, LoadText(TextId::RemoveSeveralTitle),
-                                  text, confirmStyle) != IDOK)
+            if (MessageBoxWarning(m_currentFormat ? m_ownerWindow : nullptr, LoadText(TextId::RemoveSeveralTitle), text,
+                                  confirmStyle) != IDOK)
                 stopped = true;
         }
         std::unique_ptr<PbeBuffer> pbe = stopped ? nullptr : CreatePbe();
-        if (pbe)
-        {
+        if (pbe) {
             WaitCursor wait;
-            for (size_t i = 0; i < records.size() && !stopped; ++i)
-            {
+            for (size_t i = 0; i < records.size() && !stopped; ++i) {
                 const PhonebookEntry* record = records[i].Get();
                 if (!record)
                     continue;
@@ -600,11 +566,9 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
                 const CPString faxNumber = FieldText(record->faxNumber, PhonebookEntry::kFaxSize);
                 if (GetEntry(*pbe, name, faxNumber, static_cast<WORD>(record->id & 0xFFFF)) != kCodeOk)
                     continue;
-                if (!several)
-                {
+                if (!several) {
                     CPString text;
-                    if (pbe->GetKind() == PB_KIND_GROUP)
-                    {
+                    if (pbe->GetKind() == PB_KIND_GROUP) {
                         CPString groupName = name;
                         const int open = groupName.Find(L'[');
                         if (open >= 0)
@@ -613,14 +577,12 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
                         if (close >= 0)
                             groupName = groupName.Left(close);
                         text = FormatText(TextId::RemoveGroupConfirm, groupName.GetString());
-                    }
-                    else
-                    {
+                    } else {
                         text = FormatText(TextId::RemoveEntryConfirm, name.GetString(), faxNumber.GetString());
                     }
                     MessageBeep(MB_ICONWARNING);
-                    if (MessageBoxWarning(m_ownerWindow, LoadText(TextId::RemoveOneTitle), text, confirmStyle) != IDOK)
-                    {
+                    if (MessageBoxWarning(m_ownerWindow, LoadText(TextId::RemoveOneTitle), text, confirmStyle) !=
+                        IDOK) {
                         stopped = true;
                         break;
                     }
@@ -642,8 +604,7 @@ bool PhonebookDB::AddGroup(const CPString& name, WORD* id, bool showMessages)
         return false;
     const int nameLimit = m_currentFormat ? kNameLimitCurrent : kNameLimitOld;
 
-    if (!name.IsEmpty())
-    {
+    if (!name.IsEmpty()) {
         work->SetKind(PB_KIND_GROUP);
         work->SetName(WithoutBrackets(name), nameLimit);
         if (AddEntry(*work, showMessages) != kCodeOk)
@@ -658,8 +619,7 @@ bool PhonebookDB::AddGroup(const CPString& name, WORD* id, bool showMessages)
     const CPString base = LoadText(TextId::NewGroup);
     srand(GetTickCount());
     int code = kCodeDuplicate;
-    for (int attempt = 0; attempt < kMaxGeneratedGroupAttempts && code == kCodeDuplicate; ++attempt)
-    {
+    for (int attempt = 0; attempt < kMaxGeneratedGroupAttempts && code == kCodeDuplicate; ++attempt) {
         CPString generated;
         generated.Format(L"%s%u", base.GetString(), static_cast<unsigned>(rand()));
         work->Clear();
@@ -667,8 +627,7 @@ bool PhonebookDB::AddGroup(const CPString& name, WORD* id, bool showMessages)
         work->SetName(generated, nameLimit);
         code = AddEntry(*work, false);
     }
-    if (code == kCodeOk)
-    {
+    if (code == kCodeOk) {
         if (id)
             *id = work->GetId();
         return true;
@@ -696,15 +655,13 @@ bool PhonebookDB::RenameGroup(const CPString& name)
     else
         OldTable()->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(OldRecord(), work->GetId(),
                                                                          static_cast<PbeOld*>(work->Get()), &code);
-    if (code == kCodeDuplicate)
-    {
+    if (code == kCodeDuplicate) {
         MessageBeep(MB_ICONWARNING);
         MessageBoxWarning(m_ownerWindow, LoadText(TextId::DuplicateGroupTitle),
                           FormatText(TextId::DuplicateGroupMessage, bare.GetString()), MB_OK);
         return false;
     }
-    if (code != kCodeOk)
-    {
+    if (code != kCodeOk) {
         ShowChangeFailed(code);
         return false;
     }
@@ -723,8 +680,7 @@ bool PhonebookDB::AddMemberByName(WORD groupId, const CPString& name, const CPSt
     if (name.IsEmpty() || faxNumber.IsEmpty())
         return false;
     bool added = false;
-    if (std::unique_ptr<PbeBuffer> pbe = CreatePbe())
-    {
+    if (std::unique_ptr<PbeBuffer> pbe = CreatePbe()) {
         if (GetEntry(*pbe, name, faxNumber, PB_ID_NONE) == kCodeOk && pbe->GetKind() == PB_KIND_ENTRY)
             added = CallAddToGroup(groupId, pbe->GetId()) == kCodeOk;
     }
@@ -741,8 +697,7 @@ bool PhonebookDB::AddGroupMembers(WORD groupId, const RecordList& list)
     if (!pbe)
         return false;
     bool result = false;
-    for (const SharedPtr<PhonebookEntry>& record : list)
-    {
+    for (const SharedPtr<PhonebookEntry>& record : list) {
         if (!record)
             return false;
         pbe->Clear();

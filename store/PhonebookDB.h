@@ -141,10 +141,7 @@ public:
     // ---- Search ---------------------------------------------------------------------------------------
     // Rebuilds the key list of the format in use from a typed search text; the other list is kept.
     void SetSearchText(const CPString& text);
-    const SearchKeyList& GetSearchKeys(bool currentFormat) const
-    {
-        return currentFormat ? m_currentKeys : m_oldKeys;
-    }
+    const SearchKeyList& GetSearchKeys(bool currentFormat) const { return currentFormat ? m_currentKeys : m_oldKeys; }
 
     // ---- Editing --------------------------------------------------------------------------------------
     // Adds pbe (its identifier is the new record's on 0). With showMessages, a duplicate (18) or a full

@@ -12,13 +12,13 @@ public:
     static constexpr int32_t kEntryType = 10444;
     static constexpr int32_t kGroupType = 10443;
 
-    static constexpr int kNameSize = 32;          // field sizes in characters, terminator included
+    static constexpr int kNameSize = 32;  // field sizes in characters, terminator included
     static constexpr int kFaxSize = 47;
     static constexpr int kOrganizationSize = 60;
     static constexpr int kPhoneSize = 47;
     static constexpr int kEmailSize = 60;
 
-    int32_t id;                                   // the PBE's 16-bit identifier, sign-extended
+    int32_t id;  // the PBE's 16-bit identifier, sign-extended
     wchar_t name[kNameSize];
     wchar_t faxNumber[kFaxSize];
     wchar_t organization[kOrganizationSize];
@@ -26,8 +26,8 @@ public:
     wchar_t emailAddress[kEmailSize];
     int32_t mailbox;
     static constexpr int kMailboxTextSize = 8;
-    wchar_t mailboxText[kMailboxTextSize];        // the mailbox as the store holds it (an export writes it as it is)
-    int32_t typeCode;                             // kEntryType or kGroupType
+    wchar_t mailboxText[kMailboxTextSize];  // the mailbox as the store holds it (an export writes it as it is)
+    int32_t typeCode;                       // kEntryType or kGroupType
 
     bool IsGroup() const { return typeCode == kGroupType; }
 

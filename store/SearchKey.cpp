@@ -29,11 +29,9 @@ SearchKey* SearchKey::NewNarrow(const CPString& text)
 std::vector<CPString> SearchKey::SplitSearchText(const CPString& searchText)
 {
     CPString text(searchText);
-    if (!text.IsEmpty())
-    {
+    if (!text.IsEmpty()) {
         text.Trim();
-        while (text.Replace(L"  ", L" ") > 0)
-        {
+        while (text.Replace(L"  ", L" ") > 0) {
         }
         text.Replace(L' ', L'*');
     }
@@ -43,8 +41,7 @@ std::vector<CPString> SearchKey::SplitSearchText(const CPString& searchText)
 
     std::vector<CPString> keys;
     int start = 0;
-    for (int star = text.Find(L'*'); star >= 0; star = text.Find(L'*', start))
-    {
+    for (int star = text.Find(L'*'); star >= 0; star = text.Find(L'*', start)) {
         if (star - start + 1 > 1)
             keys.push_back(text.Mid(start, star - start + 1));
         start = star + 1;

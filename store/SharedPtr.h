@@ -35,8 +35,7 @@ public:
     explicit SharedPtr(T* object) : m_block(nullptr)
     {
         void* memory = GetSharedPtrPool() ? GetSharedPtrPool()->AllocateFromPool(kBlockSize) : nullptr;
-        if (!memory)
-        {
+        if (!memory) {
             delete object;
             return;
         }
@@ -65,8 +64,7 @@ public:
 
     SharedPtr& operator=(const SharedPtr& other) noexcept
     {
-        if (m_block != other.m_block)
-        {
+        if (m_block != other.m_block) {
             ControlBlock* previous = m_block;
             m_block = other.m_block;
             if (m_block)
@@ -77,8 +75,7 @@ public:
     }
     SharedPtr& operator=(SharedPtr&& other) noexcept
     {
-        if (this != &other)
-        {
+        if (this != &other) {
             ControlBlock* previous = m_block;
             m_block = other.m_block;
             other.m_block = nullptr;

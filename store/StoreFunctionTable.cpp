@@ -7,8 +7,7 @@ bool StoreFunctionTable::Resolve(HMODULE module, bool currentFormat)
 {
     const char* const* names = currentFormat ? kPbCurrentEntryNames : kPbOldEntryNames;
     bool complete = module != nullptr;
-    for (int i = 0; i < SlotCount; ++i)
-    {
+    for (int i = 0; i < SlotCount; ++i) {
         slots[i] = module ? GetProcAddress(module, names[i]) : nullptr;
         if (!slots[i])
             complete = false;

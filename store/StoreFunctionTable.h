@@ -29,7 +29,10 @@ public:
 
     // The entry point of a slot, as the caller's function type.
     template <typename F>
-    F As(Slot slot) const { return reinterpret_cast<F>(reinterpret_cast<void*>(slots[slot])); }
+    F As(Slot slot) const
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(slots[slot]));
+    }
 
     FARPROC slots[SlotCount];
 };

@@ -46,13 +46,12 @@ bool StoreLibrary::Bind()
         m_oldTable = std::move(old);
     m_bound = m_currentTable || m_oldTable;
     // Optional: a library without them leaves the closing of the file to the binding.
-    m_closeCurrent = reinterpret_cast<PbCloseBookFn>(
-        reinterpret_cast<void*>(::GetProcAddress(module, "WPbClosePhonebook")));
+    m_closeCurrent =
+        reinterpret_cast<PbCloseBookFn>(reinterpret_cast<void*>(::GetProcAddress(module, "WPbClosePhonebook")));
     m_closeOld = reinterpret_cast<PbCloseBookFn>(reinterpret_cast<void*>(::GetProcAddress(module, "PbClosePhonebook")));
 
     // A library with no complete table is of no use; keep nothing of it, so that the next call tries again.
-    if (!m_bound)
-    {
+    if (!m_bound) {
         m_closeCurrent = m_closeOld = nullptr;
         m_system.UnloadModule();
     }

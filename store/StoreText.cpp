@@ -29,8 +29,7 @@ int32_t ParseMailbox(const CPString& text)
     while (text.GetAt(i) == L' ' || text.GetAt(i) == L'\t')
         ++i;
     int32_t value = 0;
-    for (; text.GetAt(i) >= L'0' && text.GetAt(i) <= L'9'; ++i)
-    {
+    for (; text.GetAt(i) >= L'0' && text.GetAt(i) <= L'9'; ++i) {
         if (value > 99999999)
             break;
         value = value * 10 + (text.GetAt(i) - L'0');
@@ -40,8 +39,7 @@ int32_t ParseMailbox(const CPString& text)
 
 CPString StoreReason(int code)
 {
-    switch (code)
-    {
+    switch (code) {
     case PB_E_READ_ONLY:
         return LoadText(TextId::StoreReasonReadOnly);
     case PB_E_LOCK:

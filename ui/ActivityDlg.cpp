@@ -5,13 +5,13 @@
 #include "resource.h"
 
 namespace {
-constexpr UINT kTimerPeriod = 100;      // milliseconds
+constexpr UINT kTimerPeriod = 100;  // milliseconds
 constexpr int kRangeMaximum = 200;
-constexpr DWORD kReadyWait = 500;       // milliseconds before the first close request
-constexpr DWORD kCloseRetry = 250;      // milliseconds between close requests while the dialog lives
-constexpr DWORD kWrapPause = 100;       // milliseconds the full bar stays before it starts over
+constexpr DWORD kReadyWait = 500;   // milliseconds before the first close request
+constexpr DWORD kCloseRetry = 250;  // milliseconds between close requests while the dialog lives
+constexpr DWORD kWrapPause = 100;   // milliseconds the full bar stays before it starts over
 std::atomic<DWORD> g_creationDelay{0};
-} // namespace
+}  // namespace
 
 void CActivityDlg::SetCreationDelayForTesting(DWORD milliseconds)
 {
@@ -19,12 +19,9 @@ void CActivityDlg::SetCreationDelayForTesting(DWORD milliseconds)
 }
 
 CActivityDlg::CActivityDlg(HWND owner)
-    : CDialogBase(IDD_BUSY, IDD_BUSY_RTL),
-      m_cursor(::LoadCursorW(nullptr, IDC_WAIT)),
-      m_readyEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      m_owner(owner)
-{
-}
+    : CDialogBase(IDD_BUSY, IDD_BUSY_RTL), m_cursor(::LoadCursorW(nullptr, IDC_WAIT)),
+      m_readyEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_owner(owner)
+{}
 
 CActivityDlg::~CActivityDlg()
 {
@@ -59,10 +56,8 @@ void CActivityDlg::Stop()
     // Wait for the dialog to come up, or for its thread to end without one. The first 500 ms are the
     // usual case; a dialog that is later still gets closed, since the thread is not joined before.
     HANDLE waits[2] = {m_readyEvent.Get(), m_thread.Get()};
-    if (::WaitForMultipleObjects(2, waits, FALSE, kReadyWait) == WAIT_TIMEOUT)
-    {
-        while (::MsgWaitForMultipleObjects(2, waits, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 2)
-        {
+    if (::WaitForMultipleObjects(2, waits, FALSE, kReadyWait) == WAIT_TIMEOUT) {
+        while (::MsgWaitForMultipleObjects(2, waits, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 2) {
             MSG msg;
             ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
@@ -76,14 +71,12 @@ void CActivityDlg::Stop()
         ::SetForegroundWindow(m_owner);
 
     // The dialog ends on the close request; should it still be there, ask again until its thread ends.
-    for (;;)
-    {
+    for (;;) {
         HANDLE thread = m_thread.Get();
         const DWORD result = ::MsgWaitForMultipleObjects(1, &thread, FALSE, kCloseRetry, QS_SENDMESSAGE);
         if (result == WAIT_OBJECT_0)
             break;
-        if (result == WAIT_OBJECT_0 + 1)
-        {
+        if (result == WAIT_OBJECT_0 + 1) {
             MSG msg;
             ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             continue;
@@ -114,8 +107,7 @@ unsigned __stdcall CActivityDlg::ThreadMain(void* context)
 INT_PTR CActivityDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND dialog = m_window;
-    switch (message)
-    {
+    switch (message) {
     case WM_INITDIALOG:
         OnInitDialog();
         return TRUE;
@@ -176,8 +168,7 @@ void CActivityDlg::OnTimer()
     HWND bar = ::GetDlgItem(dialog, IDC_BUSY_PROGRESS);
     ++m_step;
     m_lastPosition = static_cast<UINT>(::SendMessageW(bar, PBM_DELTAPOS, static_cast<WPARAM>(m_step), 0));
-    if (m_lastPosition >= static_cast<UINT>(m_rangeMaximum))
-    {
+    if (m_lastPosition >= static_cast<UINT>(m_rangeMaximum)) {
         ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(m_rangeMaximum - 1), 0);
         ::Sleep(kWrapPause);
         ::SendMessageW(bar, PBM_SETPOS, 0, 0);

@@ -9,16 +9,15 @@ HWND AddButtonTip(HWND button, UINT toolId, const wchar_t* text)
     if (!button)
         return nullptr;
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    HWND tip = ActivationContext::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr,
-                                 instance, nullptr);
+    HWND tip = ActivationContext::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                                  WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                  CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr, instance, nullptr);
     if (!tip)
         return nullptr;
     ::SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     wchar_t buffer[260] = {};
-    if (text)
-    {
+    if (text) {
         std::wcsncpy(buffer, text, 259);
         buffer[259] = L'\0';
     }

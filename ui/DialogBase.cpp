@@ -5,8 +5,7 @@
 
 CDialogBase::CDialogBase(UINT templateId, UINT rightToLeftTemplateId)
     : m_templateId(templateId), m_rightToLeftTemplateId(rightToLeftTemplateId)
-{
-}
+{}
 
 // A dialog still showing when its object goes (a modeless one whose owner forgot to destroy it) must not
 // reach the object again.
@@ -37,8 +36,7 @@ void CDialogBase::SetControlTexts(HWND dialog, std::initializer_list<ControlText
 INT_PTR CDialogBase::RunModal(HWND owner, bool rightToLeft)
 {
     const INT_PTR result = ActivationContext::DialogBoxParamW(::GetModuleHandleW(nullptr), TemplateName(rightToLeft),
-                                                              owner, Procedure(),
-                                                              reinterpret_cast<LPARAM>(this));
+                                                              owner, Procedure(), reinterpret_cast<LPARAM>(this));
     return result;
 }
 
@@ -65,7 +63,7 @@ INT_PTR CALLBACK CDialogBase::DialogProc(HWND dialog, UINT message, WPARAM wPara
     }
     auto* self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
     if (!self)
-        return BeforeInit;    // before WM_INITDIALOG, or after the object has gone
+        return BeforeInit;  // before WM_INITDIALOG, or after the object has gone
     INT_PTR result = FALSE;
     try {
         result = self->OnMessage(message, wParam, lParam);

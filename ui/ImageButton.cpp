@@ -9,17 +9,24 @@ using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HANDLE, HDC, int, int, const RECT
 using CloseThemeDataFn = HRESULT(WINAPI*)(HANDLE);
 
 constexpr int kPushButtonPart = 1;
-enum ThemeState { kNormal = 1, kHot = 2, kPressed = 3, kDisabled = 4, kDefaulted = 5 };
+enum ThemeState
+{
+    kNormal = 1,
+    kHot = 2,
+    kPressed = 3,
+    kDisabled = 4,
+    kDefaulted = 5
+};
 
 void Line(HDC dc, int x1, int y1, int x2, int y2)
 {
     ::MoveToEx(dc, x1, y1, nullptr);
     ::LineTo(dc, x2, y2);
 }
-} // namespace
+}  // namespace
 
-void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height,
-                     COLORREF background, COLORREF transparent)
+void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height, COLORREF background,
+                     COLORREF transparent)
 {
     if (!dc || !image || width <= 0 || height <= 0)
         return;
@@ -56,8 +63,7 @@ void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int he
 
 CImageButton::CImageButton()
 {
-    if (OperatingSystem::IsUiThemeEnabled())
-    {
+    if (OperatingSystem::IsUiThemeEnabled()) {
         m_themed = true;
         m_themeModule = m_os.LoadModule(L"UxTheme.dll", false);
     }
@@ -151,8 +157,7 @@ void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) co
     ui::ScopedPen shadow(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
     RECT r = itemRect;
 
-    if (state & ODS_SELECTED)
-    {
+    if (state & ODS_SELECTED) {
         ui::ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
         {
             ui::ScopedSelect brush(dc, face.Get());
@@ -164,8 +169,7 @@ void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) co
         Line(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1);
         return;
     }
-    if (state & ODS_DISABLED)
-    {
+    if (state & ODS_DISABLED) {
         ::DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
         return;
     }
@@ -173,8 +177,7 @@ void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) co
     {
         ui::ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
         ::RoundRect(dc, r.left, r.top, r.right, r.bottom, 2, 2);
-        if (state & ODS_FOCUS)
-        {
+        if (state & ODS_FOCUS) {
             ::InflateRect(&r, -1, -1);
             ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
         }
@@ -220,8 +223,7 @@ void CImageButton::DrawItem(const DRAWITEMSTRUCT& item)
         DrawMaskedImage(dc, m_normal.GetHandle(), m_offsetX, m_offsetY, width, height, RGB(255, 255, 255),
                         TransparentBitmap::kTransparentColor);
 
-    if (state & ODS_FOCUS)
-    {
+    if (state & ODS_FOCUS) {
         RECT inner{rect.left + m_offsetX, rect.top + m_offsetY, rect.right - m_offsetX, rect.bottom - m_offsetY};
         ::DrawFocusRect(dc, &inner);
     }
@@ -242,10 +244,8 @@ LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wPar
         return WindowProcedureSwap::PassOn(window, &CImageButton::ButtonProc, message, wParam, lParam);
     const WNDPROC previous = self->m_swap.GetPrevious();
 
-    try
-    {
-        switch (message)
-        {
+    try {
+        switch (message) {
         case WM_KILLFOCUS:
         case WM_MOUSELEAVE:
             self->m_hot = false;
@@ -257,8 +257,7 @@ LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wPar
         case WM_MOUSEMOVE:
             if (!self->m_themed)
                 break;
-            if (::GetActiveWindow())
-            {
+            if (::GetActiveWindow()) {
                 if ((wParam & MK_LBUTTON) || self->m_hot)
                     break;
                 self->m_hot = true;
@@ -270,8 +269,7 @@ LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wPar
                 ::_TrackMouseEvent(&track);
                 return 0;
             }
-            if (self->m_hot)
-            {
+            if (self->m_hot) {
                 self->m_hot = false;
                 self->InvalidateFrame();
                 return 0;
@@ -280,9 +278,7 @@ LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wPar
         default:
             break;
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No exception crosses into the window manager; the message goes on as usual.
     }
     return ::CallWindowProcW(previous, window, message, wParam, lParam);

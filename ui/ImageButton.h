@@ -36,10 +36,10 @@ public:
     SIZE GetImageSize() const { return SIZE{m_imageWidthPx, m_imageHeightPx}; }
 
     // Set after SetBitmaps and before Attach.
-    int buttonWidth = 21;       // pixels
-    int buttonHeight = 22;      // pixels
-    int imageWidthDlu = 14;     // image width in dialog units, plus 4
-    int imageHeightDlu = 13;    // image height in dialog units, plus 4
+    int buttonWidth = 21;     // pixels
+    int buttonHeight = 22;    // pixels
+    int imageWidthDlu = 14;   // image width in dialog units, plus 4
+    int imageHeightDlu = 13;  // image height in dialog units, plus 4
 
 private:
     static LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -65,5 +65,5 @@ private:
 // Draws image into the target rectangle (left, top, width x height) of dc, leaving the pixels where image
 // has the colour transparent as they are (given a white background colour). Nothing is drawn when the
 // mask or a memory context cannot be made.
-void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height,
-                     COLORREF background, COLORREF transparent);
+void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height, COLORREF background,
+                     COLORREF transparent);

@@ -6,7 +6,7 @@
 namespace {
 constexpr int kCopyTextLength = 260;
 constexpr int kCopiedColumns = 6;
-constexpr int kSortTextMaximum = 50; // at most 49 characters take part
+constexpr int kSortTextMaximum = 50;  // at most 49 characters take part
 constexpr int kColumnProbeLength = 256;
 
 struct SortContext
@@ -33,7 +33,7 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM contextParam)
     const int order = ::CompareStringEx(LOCALE_NAME_USER_DEFAULT, LINGUISTIC_IGNORECASE, left.GetString(),
                                         left.GetLength(), right.GetString(), right.GetLength(), nullptr, nullptr, 0);
     if (order == 0)
-        return left.CompareNoCase(right.GetString());   // the locale cannot compare: ordinal, case ignored
+        return left.CompareNoCase(right.GetString());  // the locale cannot compare: ordinal, case ignored
     return order - CSTR_EQUAL;
 }
 
@@ -55,7 +55,7 @@ void ShowSortArrow(HWND list, int column, bool descending)
         ::SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
 }
-} // namespace
+}  // namespace
 
 ListViewUIControl::ListViewUIControl(WORD controlId) : m_controlId(controlId) {}
 
@@ -83,27 +83,20 @@ bool ListViewUIControl::OnNotify(UINT message, UINT controlId, const NMHDR* head
     m_columnClicked = false;
     bool result = false;
 
-    if (header->code == LVN_ITEMCHANGED)
-    {
+    if (header->code == LVN_ITEMCHANGED) {
         const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
-        if (change->uChanged == LVIF_STATE && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
-        {
+        if (change->uChanged == LVIF_STATE && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)) {
             m_selectionChanged = true;
             NotifyObservers();
             result = true;
         }
-    }
-    else if (header->code == NM_DBLCLK)
-    {
+    } else if (header->code == NM_DBLCLK) {
         m_activated = true;
         NotifyObservers();
         result = true;
-    }
-    else if (header->code == LVN_COLUMNCLICK)
-    {
+    } else if (header->code == LVN_COLUMNCLICK) {
         const auto* click = reinterpret_cast<const NMLISTVIEW*>(header);
-        if (click->iItem == -1)
-        {
+        if (click->iItem == -1) {
             m_columnClicked = true;
             m_clickedColumn = click->iSubItem;
             NotifyObservers();
@@ -129,14 +122,13 @@ bool ListViewUIControl::InsertColumn(int index, const wchar_t* text, UINT widthP
     ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
     if (m_widthBase == 0)
         m_widthBase = static_cast<UINT>(::SendMessageW(m_list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(inserted), 0));
-    if (widthPercent != 0)
-    {
+    if (widthPercent != 0) {
         const UINT width = widthPercent * m_widthBase / 100u;
-        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted), MAKELPARAM(static_cast<WORD>(width), 0));
-    }
-    else
-    {
-        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted),
+                       MAKELPARAM(static_cast<WORD>(width), 0));
+    } else {
+        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted),
+                       MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
     }
     return true;
 }
@@ -147,8 +139,7 @@ int ListViewUIControl::GetColumnCount() const
         return 0;
     wchar_t buffer[kColumnProbeLength];
     int count = 0;
-    for (;; ++count)
-    {
+    for (;; ++count) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT;
         column.pszText = buffer;
@@ -185,7 +176,8 @@ bool ListViewUIControl::SetItemText(int row, int column, const wchar_t* text, bo
     LVITEMW item{};
     item.iSubItem = column;
     item.pszText = const_cast<wchar_t*>(text ? text : L"");
-    const bool ok = ::SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
+    const bool ok =
+        ::SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
     if (redraw)
         ::SendMessageW(m_list, LVM_UPDATE, static_cast<WPARAM>(row), 0);
     return ok;
@@ -233,7 +225,8 @@ int ListViewUIControl::FindItemByParam(LPARAM param) const
     LVFINDINFOW find{};
     find.flags = LVFI_PARAM;
     find.lParam = param;
-    return static_cast<int>(::SendMessageW(m_list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return static_cast<int>(
+        ::SendMessageW(m_list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
 int ListViewUIControl::GetNextSelectedItem(int start) const
@@ -245,7 +238,8 @@ int ListViewUIControl::GetNextSelectedItem(int start) const
     if (start >= GetItemCount())
         return -1;
     // LVM_GETNEXTITEM searches after the given index; -1 searches from the first row.
-    return static_cast<int>(::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(start - 1), MAKELPARAM(LVNI_SELECTED, 0)));
+    return static_cast<int>(
+        ::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(start - 1), MAKELPARAM(LVNI_SELECTED, 0)));
 }
 
 void ListViewUIControl::ClearSelection()
@@ -263,8 +257,7 @@ void ListViewUIControl::DeleteSelectedItems()
 {
     if (!m_list)
         return;
-    for (int row = GetItemCount() - 1; row >= 0; --row)
-    {
+    for (int row = GetItemCount() - 1; row >= 0; --row) {
         if (::SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
             ::SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
     }
@@ -302,12 +295,12 @@ int ListViewUIControl::CopyItemTo(int row, ListViewUIControl& target) const
     copy.iItem = 0;
     copy.pszText = source.pszText ? source.pszText : buffer;
     copy.lParam = source.lParam;
-    const int newRow = static_cast<int>(::SendMessageW(target.m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&copy)));
+    const int newRow =
+        static_cast<int>(::SendMessageW(target.m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&copy)));
     if (newRow < 0)
         return -1;
 
-    for (int column = 1; column < kCopiedColumns; ++column)
-    {
+    for (int column = 1; column < kCopiedColumns; ++column) {
         CPString text;
         GetItemText(row, column, text, kCopyTextLength);
         target.SetItemText(newRow, column, text.GetString(), false);
@@ -324,8 +317,7 @@ void ListViewUIControl::SortByColumn(int column, bool descending)
     std::unordered_map<LPARAM, CPString> keys;
     const int count = GetItemCount();
     keys.reserve(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row)
-    {
+    for (int row = 0; row < count; ++row) {
         const LPARAM param = GetItemParam(row);
         if (keys.count(param))
             continue;

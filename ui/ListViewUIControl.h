@@ -45,12 +45,12 @@ public:
     bool SetItemText(int row, int column, const wchar_t* text, bool redraw);
     // Reads at most maximum characters of a cell; false (and an empty text) when it cannot be read.
     bool GetItemText(int row, int column, CPString& text, int maximum) const;
-    LPARAM GetItemParam(int row) const;             // kNoParam when the row cannot be read
-    int FindItemByParam(LPARAM param) const;        // -1 when none
-    int GetNextSelectedItem(int start) const;       // first selected row at or after start, or -1
+    LPARAM GetItemParam(int row) const;        // kNoParam when the row cannot be read
+    int FindItemByParam(LPARAM param) const;   // -1 when none
+    int GetNextSelectedItem(int start) const;  // first selected row at or after start, or -1
     void ClearSelection();
     void DeleteSelectedItems();
-    void RemoveAllItems();                          // leaves the list enabled
+    void RemoveAllItems();  // leaves the list enabled
     // Copies the row (param and cells 0 to 5) to the top of target's list; the new row, or -1.
     int CopyItemTo(int row, ListViewUIControl& target) const;
     // Sorts the rows by the first 49 characters of a column's text, square brackets removed, in the order

@@ -11,8 +11,7 @@ INT_PTR ShowMessageDialog(HWND owner, const CPString& title, const CPString& tex
 
 MessageDialog::MessageDialog(const CPString& title, const CPString& text, const CPString& buttonText)
     : CDialogBase(IDD_MESSAGE, IDD_MESSAGE_RTL), m_title(title), m_text(text), m_buttonText(buttonText)
-{
-}
+{}
 
 INT_PTR MessageDialog::Run(HWND owner, bool rightToLeft)
 {
@@ -33,7 +32,7 @@ INT_PTR MessageDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog();
-        return TRUE;   // the focus goes to the button, the default
+        return TRUE;  // the focus goes to the button, the default
     case WM_CLOSE:
         End(IDOK);
         return TRUE;
@@ -54,7 +53,7 @@ bool MessageDialog::OnCommand(WORD id)
 BOOL MessageDialog::OnInitDialog()
 {
     HWND dialog = m_window;
-    HICON warning = LoadIconW(nullptr, IDI_WARNING);   // shared system icon: not destroyed
+    HICON warning = LoadIconW(nullptr, IDI_WARNING);  // shared system icon: not destroyed
     SendDlgItemMessageW(dialog, IDC_MSG_ICON, STM_SETICON, reinterpret_cast<WPARAM>(warning), 0);
     m_title.SetWindowTextW(dialog);
     m_text.SetWindowTextW(GetDlgItem(dialog, IDC_MSG_TEXT));

@@ -6,10 +6,7 @@ namespace {
 std::atomic<std::uint32_t> g_lastSubjectId{0};
 }
 
-ObserverSubject::ObserverSubject()
-    : m_subjectId(g_lastSubjectId.fetch_add(1, std::memory_order_relaxed) + 1)
-{
-}
+ObserverSubject::ObserverSubject() : m_subjectId(g_lastSubjectId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 ObserverSubject::~ObserverSubject() = default;
 

@@ -15,7 +15,7 @@ public:
     ObserverSubject(const ObserverSubject&) = delete;
     ObserverSubject& operator=(const ObserverSubject&) = delete;
 
-    void AddObserver(Observer* observer);     // null is ignored
+    void AddObserver(Observer* observer);  // null is ignored
     void NotifyObservers();
     std::uint32_t GetSubjectId() const { return m_subjectId; }
 

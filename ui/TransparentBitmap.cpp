@@ -10,8 +10,7 @@ TransparentBitmap::~TransparentBitmap()
 
 TransparentBitmap::TransparentBitmap(TransparentBitmap&& other) noexcept
     : m_bitmap(std::exchange(other.m_bitmap, nullptr))
-{
-}
+{}
 
 TransparentBitmap& TransparentBitmap::operator=(TransparentBitmap&& other) noexcept
 {
@@ -57,9 +56,8 @@ void TransparentBitmap::DrawAt(HWND dialog, UINT placeholderId) const
     // The client area's top in screen coordinates, taken as the window's bottom minus the client height.
     const LONG clientTop = dialogRect.bottom - client.bottom;
     const int y = placeholderRect.top - clientTop;
-    const int x = TextResourceLoader::IsRightToLeftLanguage()
-        ? placeholderRect.right - dialogRect.right + 20
-        : placeholderRect.left - dialogRect.left;
+    const int x = TextResourceLoader::IsRightToLeftLanguage() ? placeholderRect.right - dialogRect.right + 20
+                                                              : placeholderRect.left - dialogRect.left;
 
     const SIZE size = GetSize();
     ui::ScopedWindowDC windowDc(dialog);

@@ -22,7 +22,7 @@ public:
 
     HBITMAP GetHandle() const { return m_bitmap; }
     COLORREF GetTransparentColor() const { return kTransparentColor; }
-    SIZE GetSize() const;                        // 0 x 0 when empty
+    SIZE GetSize() const;  // 0 x 0 when empty
 
     // Paints the bitmap at its natural size into the dialog where the placeholder control lies (mirrored
     // placement for a right-to-left interface). Nothing is drawn when the placeholder is missing. Meant

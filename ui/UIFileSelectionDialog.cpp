@@ -41,7 +41,7 @@ const wchar_t* OrNull(const CPString& text)
 {
     return text.IsEmpty() ? nullptr : text.GetString();
 }
-} // namespace
+}  // namespace
 
 static_assert(sizeof(OPENFILENAMEW) == kRecordSize, "the full file-dialog record");
 
@@ -87,13 +87,11 @@ bool UIFileSelectionDialog::Show(DWORD& extendedError)
     m_ofn.lpstrInitialDir = OrNull(initialDirectory);
     m_ofn.lpstrTitle = OrNull(title);
     m_ofn.lpstrDefExt = OrNull(defaultExtension);
-    if (!(m_ofn.Flags & OFN_ENABLETEMPLATE))
-    {
+    if (!(m_ofn.Flags & OFN_ENABLETEMPLATE)) {
         m_ofn.hInstance = nullptr;
         m_ofn.lpTemplateName = nullptr;
     }
-    if (!(m_ofn.Flags & OFN_ENABLEHOOK))
-    {
+    if (!(m_ofn.Flags & OFN_ENABLEHOOK)) {
         m_ofn.lpfnHook = nullptr;
         m_ofn.lCustData = 0;
     }
@@ -105,8 +103,7 @@ bool UIFileSelectionDialog::Show(DWORD& extendedError)
     {
         // The system dialog uses the same common controls as the rest of the program.
         ActivationContext::Scope manifest;
-        if (run)
-        {
+        if (run) {
             chosen = run(&m_ofn);
             if (!chosen && dialogs.extendedError)
                 error = dialogs.extendedError();
@@ -124,8 +121,7 @@ bool UIFileSelectionDialog::Show(DWORD& extendedError)
     m_ofn.lpstrTitle = nullptr;
     m_ofn.lpstrDefExt = nullptr;
 
-    if (!chosen)
-    {
+    if (!chosen) {
         extendedError = error;
         ::SetLastError(lastError);
         return false;
@@ -134,12 +130,12 @@ bool UIFileSelectionDialog::Show(DWORD& extendedError)
     return AcceptSelection(extendedError);
 }
 
-ByteBuffer UIFileSelectionDialog::BuildFilterList(std::span<const UINT> labelIds, std::span<const wchar_t* const> patterns)
+ByteBuffer UIFileSelectionDialog::BuildFilterList(std::span<const UINT> labelIds,
+                                                  std::span<const wchar_t* const> patterns)
 {
     ByteBuffer buffer;
     const size_t count = labelIds.size() < patterns.size() ? labelIds.size() : patterns.size();
-    for (size_t i = 0; i < count; ++i)
-    {
+    for (size_t i = 0; i < count; ++i) {
         const CPString label = TextResourceLoader::LoadStringW(labelIds[i]);
         buffer.append(label.GetString());
         buffer.appendNullChar();

@@ -14,8 +14,8 @@ class UIFileSelectionDialog
 public:
     // filter: label, zero, pattern, zero, ..., one more zero (BuildFilterList / BuildFilter); an empty
     // buffer gives the dialog no filter. OFN_EXPLORER is always added to flags.
-    UIFileSelectionDialog(bool saveStyle, const wchar_t* defaultExtension, const wchar_t* initialFileName,
-                          DWORD flags, const ByteBuffer& filter, HWND owner);
+    UIFileSelectionDialog(bool saveStyle, const wchar_t* defaultExtension, const wchar_t* initialFileName, DWORD flags,
+                          const ByteBuffer& filter, HWND owner);
     UIFileSelectionDialog(const UIFileSelectionDialog& other);
     UIFileSelectionDialog& operator=(const UIFileSelectionDialog& other);
     virtual ~UIFileSelectionDialog();
@@ -35,9 +35,9 @@ public:
     // One entry labelled with the phone-book filter text (1585).
     static ByteBuffer BuildFilter(const wchar_t* pattern);
 
-    CPString title;              // caption; empty: the system's default
-    CPString defaultExtension;   // empty: none
-    CPString initialDirectory;   // empty: the system's choice
+    CPString title;             // caption; empty: the system's default
+    CPString defaultExtension;  // empty: none
+    CPString initialDirectory;  // empty: the system's choice
 
 protected:
     // Called by Show after the user has chosen a file; its result is Show's result.

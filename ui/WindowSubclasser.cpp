@@ -3,7 +3,7 @@
 namespace {
 constexpr wchar_t kProcProperty[] = L"PelWndSubclassProp";
 constexpr wchar_t kObjectProperty[] = L"PelWndSubclassPropCallerData";
-} // namespace
+}  // namespace
 
 WindowSubclasser::~WindowSubclasser()
 {
@@ -19,8 +19,7 @@ bool WindowSubclasser::Subclass(HWND window)
     // The object must be findable before the first message reaches the dispatcher.
     ::SetPropW(window, kObjectProperty, static_cast<HANDLE>(this));
     ::SetPropW(window, kProcProperty, reinterpret_cast<HANDLE>(::GetWindowLongPtrW(window, GWLP_WNDPROC)));
-    if (!m_swap.Install(window, &WindowSubclasser::Dispatch))
-    {
+    if (!m_swap.Install(window, &WindowSubclasser::Dispatch)) {
         ::RemovePropW(window, kObjectProperty);
         ::RemovePropW(window, kProcProperty);
         m_window = nullptr;
@@ -31,8 +30,7 @@ bool WindowSubclasser::Subclass(HWND window)
 
 void WindowSubclasser::Detach()
 {
-    if (m_window && ::IsWindow(m_window) && m_swap.IsInstalled())
-    {
+    if (m_window && ::IsWindow(m_window) && m_swap.IsInstalled()) {
         const bool onTop = WindowProcedureSwap::IsOnTop(m_window, &WindowSubclasser::Dispatch);
         m_swap.Remove();
         ::RemovePropW(m_window, kObjectProperty);
@@ -52,20 +50,16 @@ LRESULT WindowSubclasser::HandleMessage(HWND, UINT, WPARAM, LPARAM)
 LRESULT CALLBACK WindowSubclasser::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = static_cast<WindowSubclasser*>(::GetPropW(window, kObjectProperty));
-    if (!self)
-    {
+    if (!self) {
         auto previous = reinterpret_cast<WNDPROC>(::GetPropW(window, kProcProperty));
         return previous ? ::CallWindowProcW(previous, window, message, wParam, lParam)
                         : ::DefWindowProcW(window, message, wParam, lParam);
     }
 
     LRESULT result = 0;
-    try
-    {
+    try {
         result = self->HandleMessage(window, message, wParam, lParam);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No exception crosses into the window manager; the previous procedure still runs.
         self->m_consumed = false;
         self->m_skipDefault = false;
@@ -73,8 +67,7 @@ LRESULT CALLBACK WindowSubclasser::Dispatch(HWND window, UINT message, WPARAM wP
     const WNDPROC previous = self->m_swap.GetPrevious();
     if (message == WM_DESTROY)
         self->Detach();
-    if (!self->m_skipDefault && previous)
-    {
+    if (!self->m_skipDefault && previous) {
         const LRESULT defaultResult = ::CallWindowProcW(previous, window, message, wParam, lParam);
         if (!self->m_consumed)
             result = defaultResult;

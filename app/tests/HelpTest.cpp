@@ -29,10 +29,10 @@ TEST(FormatHelpTarget, PutsTheTopicInPlaceOfTheFirstPercentSAndKeepsEverythingEl
         {LR"(C:\Help\%s.htm)", LR"(C:\Help\db_book_entry.htm)"},
         {L"http://help.example/?topic=%s", L"http://help.example/?topic=db_book_entry"},
         {L"https://help.example/%s?a=%s", L"https://help.example/db_book_entry?a=%s"},
-        {L"%n%s%d%x%%", L"%ndb_book_entry%d%x%%"},   // as a printf format this would crash
+        {L"%n%s%d%x%%", L"%ndb_book_entry%d%x%%"},  // as a printf format this would crash
         {L"%S %ls %s", L"%S %ls db_book_entry"},
         {L"%%s", L"%db_book_entry"},
-        {L"C:\\Help\\index.htm", L"C:\\Help\\index.htm"},   // no place for the topic
+        {L"C:\\Help\\index.htm", L"C:\\Help\\index.htm"},  // no place for the topic
         {L"100%", L"100%"},
         {L"%20%s", L"%20db_book_entry"},
         {L"", L""},
@@ -55,8 +55,8 @@ std::vector<ShellCall> g_shellCalls;
 HINSTANCE WINAPI RecordShellExecute(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                                     INT show)
 {
-    g_shellCalls.push_back({window, verb ? verb : L"(null)", file ? file : L"(null)", parameters != nullptr,
-                            directory != nullptr, show});
+    g_shellCalls.push_back(
+        {window, verb ? verb : L"(null)", file ? file : L"(null)", parameters != nullptr, directory != nullptr, show});
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
 }
 
@@ -222,17 +222,17 @@ TEST(HelpTargetFitsShell, PathsToMaxPathAddressesToRoomForTheirHandler)
     const std::wstring web = L"http://help.example/";
     const std::wstring file = L"file:///C:/";
     const Case cases[] = {
-        {drive + std::wstring(MAX_PATH - 1 - drive.size(), L'x'), true},    // 259 characters
-        {drive + std::wstring(MAX_PATH - drive.size(), L'x'), false},       // 260: no room for the terminator
+        {drive + std::wstring(MAX_PATH - 1 - drive.size(), L'x'), true},  // 259 characters
+        {drive + std::wstring(MAX_PATH - drive.size(), L'x'), false},     // 260: no room for the terminator
         {L"\\\\server\\share\\" + std::wstring(1100, L'x'), false},
         {L"relative\\" + std::wstring(1100, L'x'), false},
-        {web + std::wstring(1787 - web.size(), L'x'), true},                // room for the handler's path
+        {web + std::wstring(1787 - web.size(), L'x'), true},  // room for the handler's path
         {web + std::wstring(1788 - web.size(), L'x'), false},
-        {web + std::wstring(2000 - web.size(), L'x'), false},               // crashed the shell under Wine
+        {web + std::wstring(2000 - web.size(), L'x'), false},  // crashed the shell under Wine
         {L"mailto:" + std::wstring(3000, L'x'), false},
         // A file: address is judged by its path: escapes count as the one character they stand for.
-        {file + Repeat(L"%20", 80) + L".htm", true},                      // 251 characters, a path of 87
-        {file + Repeat(L"%C3%BC", 60) + L".htm", true},                    // 375 characters, a path of 67
+        {file + Repeat(L"%20", 80) + L".htm", true},     // 251 characters, a path of 87
+        {file + Repeat(L"%C3%BC", 60) + L".htm", true},  // 375 characters, a path of 67
         {file + L"Program%20Files/" + std::wstring(230, L'x') + L".htm", true},
         {file + std::wstring(300, L'x') + L".htm", false},
         {L"FILE:///C:/" + std::wstring(300, L'x'), false},
@@ -253,7 +253,7 @@ TEST(FileAddressOfFolder, EscapesWhatWouldEndOrChangeTheAddress)
     const Case cases[] = {
         {LR"(C:\Program Files\Pellam\Fax Phone Book\)", L"file:///C:/Program%20Files/Pellam/Fax%20Phone%20Book/"},
         {LR"(\\server\share\Fax\)", L"file://server/share/Fax/"},
-        {LR"(D:\%s #1?\)", L"file:///D:/%25s%20%231%3F/"},      // no %s of its own for the topic
+        {LR"(D:\%s #1?\)", L"file:///D:/%25s%20%231%3F/"},  // no %s of its own for the topic
         {LR"(C:\Bücher)", L"file:///C:/Bücher/"},
     };
     for (const Case& c : cases)

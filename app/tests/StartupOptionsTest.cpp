@@ -57,7 +57,7 @@ TEST(GetOptionValue, HandlesAHugeCommandLine)
 {
     std::string line(2'000'000, 'x');
     line += " -f \"C:\\end.xpb\"";
-    line.insert(0, "-p ");   // -p followed by two million characters before its first quote
+    line.insert(0, "-p ");  // -p followed by two million characters before its first quote
     CPString commandLine(line.c_str());
 
     EXPECT_EQ(std::wstring(GetOptionValue(commandLine, L"-f").GetString()), L"C:\\end.xpb");
@@ -155,7 +155,7 @@ TEST_F(ReadStartupOptionsTest, AMissingOrUnusableRegistryValueLeavesTheHelpPathE
     SetRegistryValue(REG_DWORD, &number, sizeof(number));
     EXPECT_TRUE(ReadStartupOptions(R"(-f "C:\a.xpb")").helpPath.IsEmpty()) << "a number";
 
-    const BYTE bytes[] = {0x41, 0x00, 0x42};   // odd length, no terminator
+    const BYTE bytes[] = {0x41, 0x00, 0x42};  // odd length, no terminator
     SetRegistryValue(REG_BINARY, bytes, sizeof(bytes));
     EXPECT_TRUE(ReadStartupOptions(R"(-f "C:\a.xpb")").helpPath.IsEmpty()) << "binary";
 
@@ -226,8 +226,9 @@ TEST_F(LoadTextLibraryTest, LoadsTheUsersLanguageFromTheProgramsLanguageData)
     ASSERT_TRUE(TextResourceLoader::GetModule());
     ASSERT_TRUE(ProcessState::GetTextResourceLoader().GetModule());
     ResourceLoader english;
-    ASSERT_TRUE(english.LoadDll((std::wstring(GetModuleFolder(nullptr).GetString()) +
-                                 L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll").c_str()));
+    ASSERT_TRUE(english.LoadDll(
+        (std::wstring(GetModuleFolder(nullptr).GetString()) + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll")
+            .c_str()));
     for (UINT id : {TextId::MainWindowClassName, TextId::NoInternetForHelp}) {
         CPString expected = english.LoadStringW(id);
         ASSERT_FALSE(expected.IsEmpty());
@@ -317,7 +318,8 @@ TEST_F(ReadStartupOptionsTest, PathsOutsideTheAnsiCodePageArriveWhole)
     EXPECT_EQ(std::wstring(ArgumentsOf(L"x.exe")), L"");
     EXPECT_EQ(std::wstring(ArgumentsOf(nullptr)), L"");
     // The same option rules as the narrow line: without -f, only -p is read.
-    const CommandLineOptions o = ReadWideStartupOptions(ArgumentsOf((L"x.exe -p \"" + personal + L"\" -t \"1\"").c_str()));
+    const CommandLineOptions o =
+        ReadWideStartupOptions(ArgumentsOf((L"x.exe -p \"" + personal + L"\" -t \"1\"").c_str()));
     EXPECT_TRUE(o.bookPath.IsEmpty());
     EXPECT_EQ(std::wstring(o.personalBookPath), personal);
     EXPECT_FALSE(o.locked);

@@ -25,11 +25,9 @@ bool MakeBook(const std::wstring& path, bool old)
     for (int i = 0; i < 950; ++i)
         text += "entry: Name " + std::to_string(i) + "\n  fax: +49 30 " + std::to_string(100000 + i) +
                 "\n  organisation: Company " + std::to_string(i % 37) + "\n";
-    for (int g = 0; g < 50; ++g)
-    {
+    for (int g = 0; g < 50; ++g) {
         text += "group: Group " + std::to_string(g) + "\n";
-        for (int m = 0; m < 20; ++m)
-        {
+        for (int m = 0; m < 20; ++m) {
             const int i = (g * 19 + m) % 950;
             text += "  member: Name " + std::to_string(i) + " | +49 30 " + std::to_string(100000 + i) + "\n";
         }
@@ -43,8 +41,8 @@ bool MakeBook(const std::wstring& path, bool old)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
         return false;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
@@ -66,8 +64,7 @@ int main(int argc, char** argv)
     const std::wstring current = std::wstring(temp) + L"binding_bench.xpb";
     const std::wstring old = std::wstring(temp) + L"binding_bench_old.pb";
     const std::wstring converted = std::wstring(temp) + L"binding_bench_old.xpb";
-    if (!MakeBook(current, false) || !MakeBook(old, true))
-    {
+    if (!MakeBook(current, false) || !MakeBook(old, true)) {
         std::printf("could not make the books with pbtool\n");
         return 1;
     }
@@ -79,8 +76,7 @@ int main(int argc, char** argv)
     std::vector<double> enumerate, search, members, convert;
     RecordList list;
     size_t all = 0, found = 0, memberCount = 0;
-    for (int run = 0; run < runs; ++run)
-    {
+    for (int run = 0; run < runs; ++run) {
         double start = bench::NowMs();
         db.SetSearchText(L"");
         db.Enumerate(list, true);
@@ -96,8 +92,7 @@ int main(int argc, char** argv)
     db.SetSearchText(L"Group 7");
     db.Enumerate(list, true);
     const WORD group = list.empty() ? 0 : static_cast<WORD>(list[0]->id);
-    for (int run = 0; run < runs; ++run)
-    {
+    for (int run = 0; run < runs; ++run) {
         const double start = bench::NowMs();
         db.LoadGroup(group);
         db.GetGroupMembers(list);
@@ -108,8 +103,7 @@ int main(int argc, char** argv)
 
     const int convertRuns = std::min(runs, 3);
     bool converted_ok = true;
-    for (int run = 0; run < convertRuns; ++run)
-    {
+    for (int run = 0; run < convertRuns; ++run) {
         DeleteFileW(converted.c_str());
         PhonebookDB converter;
         converter.FindStoreLibrary();

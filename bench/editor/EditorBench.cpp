@@ -55,8 +55,8 @@ constexpr UINT kDeleteMessage = WM_APP + 2;  // wParam rows: every second row de
 
 std::wstring EntryName(int i)
 {
-    static const wchar_t* surnames[] = {L"Miller", L"Smith", L"Baker", L"Zimmer", L"Adams", L"Young", L"Carter",
-                                        L"Evans", L"Nolan", L"Hughes", L"Parker", L"Quinn", L"Olsen"};
+    static const wchar_t* surnames[] = {L"Miller", L"Smith", L"Baker",  L"Zimmer", L"Adams", L"Young", L"Carter",
+                                        L"Evans",  L"Nolan", L"Hughes", L"Parker", L"Quinn", L"Olsen"};
     static const wchar_t* given[] = {L"Anna", L"Ben", L"Clara", L"David", L"Eva", L"Felix", L"Greta"};
     wchar_t text[64];
     swprintf(text, 64, L"%ls %ls %d", surnames[(i * 7) % 13], given[(i * 3) % 7], i);
@@ -100,8 +100,8 @@ bool MakeBook(const std::wstring& path, bool old)
     std::string text = old ? "format: old\n" : "format: current\n";
     const int entries = old ? kOldEntries : kEntries;
     for (int i = 0; i < entries; ++i)
-        text += "entry: " + Utf8(EntryName(i)) + "\n  fax: " + Utf8(EntryFax(i)) + "\n  organisation: " +
-                Utf8(Organisation(i)) + "\n";
+        text += "entry: " + Utf8(EntryName(i)) + "\n  fax: " + Utf8(EntryFax(i)) +
+                "\n  organisation: " + Utf8(Organisation(i)) + "\n";
     for (int g = 0; old && g < kOldGroups; ++g) {
         text += "group: " + Utf8(GroupName(g)) + "\n";
         for (int m = 0; m < kMembers; ++m)
@@ -116,8 +116,8 @@ bool MakeBook(const std::wstring& path, bool old)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
         return false;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
@@ -338,8 +338,8 @@ int RunMinimalProgram(const std::wstring& path)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = L"EditorBenchMinimal";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Minimal list", WS_OVERLAPPEDWINDOW, 100, 100,
-                                  546, 402, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Minimal list", WS_OVERLAPPEDWINDOW, 100, 100, 546,
+                                  402, nullptr, nullptr, windowClass.hInstance, nullptr);
     HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 8, 40, 500, 300, window,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), windowClass.hInstance, nullptr);
@@ -634,7 +634,8 @@ int main(int argc, char** argv)
             break;
         }
         t0 = bench::NowMs();
-        PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, IDOK)));
+        PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(question, IDOK)));
         if (!WaitSettled(main, list, kEntries - kDeleted))
             fail("the rows after deletion");
         if (!warmUp)
@@ -665,7 +666,8 @@ int main(int argc, char** argv)
         HWND nameField = GetDlgItem(dialog, 0x47C) ? GetDlgItem(dialog, 0x47C) : GetDlgItem(dialog, 0x480);
         SendMessageW(nameField, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(book.c_str()));
         t0 = bench::NowMs();
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
         if (!WaitSettled(main, list, kEntries))
             fail("the rows of the opened book");
         if (!warmUp)
@@ -691,7 +693,8 @@ int main(int argc, char** argv)
             break;
         }
         t0 = bench::NowMs();
-        PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(prompt, IDYES)));
+        PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(prompt, IDYES)));
         main = WaitForWindow(editorProcess.info.dwProcessId, HasList);
         list = main ? GetDlgItem(main, kListId) : nullptr;
         if (!list || !WaitSettled(main, list, kOldEntries + kOldGroups))

@@ -284,7 +284,8 @@ int main(int argc, char** argv)
             Settle(group, GetDlgItem(group, IDC_GROUP_MEMBERS));
             open.push_back(bench::NowMs() - t0);
             if (run + 1 < runs) {
-                PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(group, IDCANCEL)));
+                PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(group, IDCANCEL)));
                 WaitGone(pid, kGroupTitle);
                 // The main window reads the book again after the editor: that is not part of the next open.
                 Settle(main, GetDlgItem(main, IDC_MAIN_LIST));
@@ -295,7 +296,8 @@ int main(int argc, char** argv)
             break;
         }
 
-        PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDC_GROUP_ADD, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(group, IDC_GROUP_ADD)));
+        PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDC_GROUP_ADD, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(group, IDC_GROUP_ADD)));
         HWND add = WaitFor(pid, kAddMembersTitle, 0, 0, 30000);
         if (!add) {
             std::printf("the add-members dialog did not open\n");
@@ -337,9 +339,11 @@ int main(int argc, char** argv)
                     bench::Median(handledKey));
         if (typedRows != static_cast<int>(startingWithA.size()))
             std::printf("note: the floor for \"a\" filled %zu rows\n", startingWithA.size());
-        PostMessageW(add, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(add, IDCANCEL)));
+        PostMessageW(add, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(add, IDCANCEL)));
         WaitGone(pid, kAddMembersTitle);
-        PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(group, IDCANCEL)));
+        PostMessageW(group, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(group, IDCANCEL)));
         WaitGone(pid, kGroupTitle);
         PostMessageW(main, WM_CLOSE, 0, 0);
         status = 0;

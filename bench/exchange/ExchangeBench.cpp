@@ -29,7 +29,8 @@ std::wstring Fax(int i)
 
 std::string Utf8(const std::wstring& text)
 {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
     return bytes;
@@ -52,7 +53,8 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes)
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return ok;
 }
@@ -254,8 +256,9 @@ int main(int argc, char** argv)
         }
         const std::string written = ReadWhole(output);
         if (imports.back() < 0 || exports.back() < 0 || written.empty()) {
-            std::printf("run %d failed: import %.0f, export %.0f (negative: no dialog, or it stayed open), %zu bytes written\n",
-                        run, imports.back(), exports.back(), written.size());
+            std::printf(
+                "run %d failed: import %.0f, export %.0f (negative: no dialog, or it stayed open), %zu bytes written\n",
+                run, imports.back(), exports.back(), written.size());
             return 1;
         }
         exportFloors.push_back(WriteRecordByRecord(folder + L"floor.csv", written));
@@ -263,7 +266,8 @@ int main(int argc, char** argv)
     const auto report = [](const char* what, const std::vector<double>& measured, const std::vector<double>& floor) {
         const double m = bench::Median(measured);
         const double f = bench::Median(floor);
-        std::printf("%-44s median %8.1f ms   floor %8.1f ms   ratio %.2f (target <= 1.20)\n", what, m, f, f > 0 ? m / f : 0.0);
+        std::printf("%-44s median %8.1f ms   floor %8.1f ms   ratio %.2f (target <= 1.20)\n", what, m, f,
+                    f > 0 ? m / f : 0.0);
     };
     std::printf("%d runs, %d records\n", runs, kRecords);
     report("import of 1000 records (editor, OK -> closed)", imports, importFloors);

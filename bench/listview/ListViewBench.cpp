@@ -67,24 +67,23 @@ void Fill(ListViewUIControl& list, const std::vector<std::wstring>& names)
 {
     list.SetRedraw(false);
     list.RemoveAllItems();
-    for (size_t i = 0; i < names.size(); ++i)
-    {
+    for (size_t i = 0; i < names.size(); ++i) {
         const int row = list.InsertItem(static_cast<LPARAM>(i + 1), false);
         list.SetItemText(row, 0, names[i].c_str(), false);
         list.SetItemText(row, 1, L"+49 30 1234567", false);
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&init);
-    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN_WINDOW), nullptr, &PlainProc, 0);
-    if (!dialog)
-    {
+    HWND dialog =
+        CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN_WINDOW), nullptr, &PlainProc, 0);
+    if (!dialog) {
         std::printf("cannot create the main window's template\n");
         return 1;
     }
@@ -95,8 +94,7 @@ int main(int argc, char** argv)
 
     std::mt19937 random(7);
     std::vector<std::wstring> names;
-    for (int i = 0; i < kRows; ++i)
-    {
+    for (int i = 0; i < kRows; ++i) {
         std::wstring name = (i % 10 == 0) ? L"[Group " : L"Entry ";
         for (int k = 0; k < 8; ++k)
             name.push_back(static_cast<wchar_t>((random() % 2 ? L'a' : L'A') + random() % 26));
@@ -106,8 +104,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> once, perCompare;
-    for (int r = 0; r < runs; ++r)
-    {
+    for (int r = 0; r < runs; ++r) {
         std::shuffle(names.begin(), names.end(), random);
         Fill(list, names);
         double start = Now();

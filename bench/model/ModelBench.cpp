@@ -28,8 +28,7 @@ constexpr int kDeleted = 500;
 void Pump()
 {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -44,8 +43,7 @@ INT_PTR CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM)
 HHOOK g_hook = nullptr;
 LRESULT CALLBACK AnswerOk(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE)
-    {
+    if (code == HCBT_ACTIVATE) {
         wchar_t className[16] = {};
         GetClassNameW(reinterpret_cast<HWND>(wParam), className, 16);
         if (std::wstring(className) == L"#32770")
@@ -57,8 +55,8 @@ LRESULT CALLBACK AnswerOk(int code, WPARAM wParam, LPARAM lParam)
 // A plausible name: surname and given name from two small lists, numbered so that all are distinct.
 std::wstring MakeName(int i)
 {
-    static const wchar_t* surnames[] = {L"Miller", L"smith", L"Baker", L"Zimmer", L"Adams", L"Young", L"Carter",
-                                        L"Evans", L"Nolan", L"Hughes", L"Parker", L"Quinn", L"Olsen"};
+    static const wchar_t* surnames[] = {L"Miller", L"smith", L"Baker",  L"Zimmer", L"Adams", L"Young", L"Carter",
+                                        L"Evans",  L"Nolan", L"Hughes", L"Parker", L"Quinn", L"Olsen"};
     static const wchar_t* given[] = {L"Anna", L"Ben", L"Clara", L"David", L"Eva", L"Felix", L"Greta"};
     wchar_t text[64];
     swprintf(text, 64, L"%ls %ls %d", surnames[(i * 7) % 13], given[(i * 3) % 7], (i * 7919) % 10007);
@@ -79,8 +77,7 @@ bool MakeBook(const std::wstring& path)
     if (!db.Create(path.c_str()))
         return false;
     std::unique_ptr<PbeBuffer> pbe = db.CreatePbe();
-    for (int i = 0; i < kEntries; ++i)
-    {
+    for (int i = 0; i < kEntries; ++i) {
         pbe->Clear();
         pbe->SetName(MakeName(i).c_str());
         pbe->SetFaxNumber(MakeFax(i).c_str());
@@ -107,8 +104,7 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context)
 void FillFromMemory(HWND list, const std::vector<Row>& rows)
 {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
+    for (size_t i = 0; i < rows.size(); ++i) {
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_PARAM;
         item.iItem = static_cast<int>(i);
@@ -143,8 +139,7 @@ int main(int argc, char** argv)
     const std::wstring work = folder + L"work.xpb";
     DeleteFileW(book.c_str());
     double started = bench::NowMs();
-    if (!MakeBook(book))
-    {
+    if (!MakeBook(book)) {
         std::printf("cannot make the book in %ls\n", folder.c_str());
         return 1;
     }
@@ -168,8 +163,7 @@ int main(int argc, char** argv)
     // The rows as the floor gets them: the texts the view model shows, already in memory.
     model.Refresh(true);
     std::vector<Row> rows;
-    for (const SharedPtr<PhonebookEntry>& record : model.GetResultList())
-    {
+    for (const SharedPtr<PhonebookEntry>& record : model.GetResultList()) {
         Row row{record->name, record->faxNumber, record->name, record->id};
         row.key = row.key.substr(0, 49);
         rows.push_back(row);
@@ -184,8 +178,7 @@ int main(int argc, char** argv)
     std::printf("list client area %ld x %ld pixels, %zu rows\n", size.right, size.bottom, rows.size());
 
     std::vector<double> keystroke, narrowing, floor;
-    for (int run = 0; run < runs; ++run)
-    {
+    for (int run = 0; run < runs; ++run) {
         SendMessageW(floorWindow, LVM_DELETEALLITEMS, 0, 0);
         Pump();
         double t0 = bench::NowMs();
@@ -211,8 +204,7 @@ int main(int argc, char** argv)
     const int shownAll = model.GetRowCount();
     // Where a keystroke's time goes: the store's enumeration alone.
     std::vector<double> enumeration;
-    for (int run = 0; run < runs; ++run)
-    {
+    for (int run = 0; run < runs; ++run) {
         RecordList records;
         const double t0 = bench::NowMs();
         model.m_db.SetSearchText(L"");
@@ -221,8 +213,7 @@ int main(int argc, char** argv)
     }
     // Where the list's share goes, on the full list.
     std::vector<double> removeAll, clearSelection, sort;
-    for (int run = 0; run < runs; ++run)
-    {
+    for (int run = 0; run < runs; ++run) {
         model.Refresh(true);
         double t0 = bench::NowMs();
         list.ClearSelection();
@@ -238,22 +229,22 @@ int main(int argc, char** argv)
     model.Refresh(true);
     const int shownNarrow = model.GetRowCount();
     const double k = bench::Median(keystroke), f = bench::Median(floor);
-    std::printf("keystroke (all %d rows): median %.1f ms (least %.1f) over %d runs\n", shownAll, k, bench::Least(keystroke),
-                runs);
+    std::printf("keystroke (all %d rows): median %.1f ms (least %.1f) over %d runs\n", shownAll, k,
+                bench::Least(keystroke), runs);
     std::printf("floor     (same rows from memory): median %.1f ms (least %.1f)\n", f, bench::Least(floor));
     std::printf("ratio keystroke / floor: %.2f (of the least times %.2f)\n", f > 0 ? k / f : 0.0,
                 bench::Least(floor) > 0 ? bench::Least(keystroke) / bench::Least(floor) : 0.0);
     std::printf("narrowing keystroke (\"mi\", %d rows): median %.1f ms\n", shownNarrow, bench::Median(narrowing));
     std::printf("  parts: the store's enumeration of all rows %.1f ms; on 1000 rows: ClearSelection %.1f ms, "
                 "SortByColumn %.1f ms, RemoveAllItems %.1f ms\n",
-                bench::Median(enumeration), bench::Median(clearSelection), bench::Median(sort), bench::Median(removeAll));
+                bench::Median(enumeration), bench::Median(clearSelection), bench::Median(sort),
+                bench::Median(removeAll));
 
     // Deletion of 500 rows from a fresh copy of the book each time.
     g_hook = SetWindowsHookExW(WH_CBT, AnswerOk, nullptr, GetCurrentThreadId());
     std::vector<double> deletion;
     const int deleteRuns = std::min(runs, 5);
-    for (int run = 0; run < deleteRuns; ++run)
-    {
+    for (int run = 0; run < deleteRuns; ++run) {
         model.CloseBook();
         CopyFileW(book.c_str(), work.c_str(), FALSE);
         model.SetSearchText(L"");
@@ -265,27 +256,23 @@ int main(int argc, char** argv)
         LVITEMW none{};
         none.stateMask = LVIS_SELECTED;
         SendMessageW(window, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-        for (int row = 0; row < kEntries; row += kEntries / kDeleted)
-        {
+        for (int row = 0; row < kEntries; row += kEntries / kDeleted) {
             LVITEMW item{};
             item.stateMask = LVIS_SELECTED;
             item.state = LVIS_SELECTED;
             SendMessageW(window, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
         }
         Pump();
-        if (run == 0)
-        {
+        if (run == 0) {
             // Where the time goes: the look-ups of the selected rows, then the store's removals (through the
             // binding, confirmation answered), measured on this copy before the real run on a fresh one.
             double t0 = bench::NowMs();
             RecordList records;
             RemovalResultList results;
             std::unique_ptr<PbeBuffer> record = model.m_db.CreatePbe();
-            for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1))
-            {
+            for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1)) {
                 record->Clear();
-                if (model.LookupRecord(*record, row) == 0)
-                {
+                if (model.LookupRecord(*record, row) == 0) {
                     model.m_db.AppendEntry(records, *record);
                     results.push_back(RemovalResult{row, false});
                 }
@@ -302,8 +289,7 @@ int main(int argc, char** argv)
             model.m_db.Open(work.c_str(), 0, false);
             model.Refresh(true);
             SendMessageW(window, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-            for (int row = 0; row < kEntries; row += kEntries / kDeleted)
-            {
+            for (int row = 0; row < kEntries; row += kEntries / kDeleted) {
                 LVITEMW item{};
                 item.stateMask = LVIS_SELECTED;
                 item.state = LVIS_SELECTED;
@@ -319,7 +305,8 @@ int main(int argc, char** argv)
             std::printf("deletion left %d rows instead of %d\n", model.GetRowCount(), kEntries - kDeleted);
     }
     UnhookWindowsHookEx(g_hook);
-    std::printf("DeleteSelected of %d rows: median %.0f ms over %d runs\n", kDeleted, bench::Median(deletion), deleteRuns);
+    std::printf("DeleteSelected of %d rows: median %.0f ms over %d runs\n", kDeleted, bench::Median(deletion),
+                deleteRuns);
 
     model.CloseBook();
     DestroyWindow(mainDialog);

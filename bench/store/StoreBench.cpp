@@ -34,7 +34,7 @@ void Report(const char* what, double value, const char* unit, double target)
     std::printf("%-58s %10.3f %-3s  target %8.3f %-3s  ratio %.2f\n", what, value, unit, target, unit, value / target);
 }
 
-} // namespace
+}  // namespace
 
 int wmain()
 {
@@ -63,8 +63,9 @@ int wmain()
         if (i % 20 == 19)
             pbe.SetGroup(L"Group " + std::to_wstring(i / 20));
         else
-            pbe.Set(L"Person " + std::to_wstring(i), L"+49 30 " + std::to_wstring(100000 + i), L"Company " + std::to_wstring(i % 37),
-                    L"0171 " + std::to_wstring(i), L"person" + std::to_wstring(i) + L"@example.com");
+            pbe.Set(L"Person " + std::to_wstring(i), L"+49 30 " + std::to_wstring(100000 + i),
+                    L"Company " + std::to_wstring(i % 37), L"0171 " + std::to_wstring(i),
+                    L"person" + std::to_wstring(i) + L"@example.com");
         const double t0 = Now();
         lib.WAdd(&h, &pbe.pbe, &code);
         addTimes.push_back(Now() - t0);

@@ -21,8 +21,8 @@ bool operator==(const Entry& a, const Entry& b)
 
 void PrintTo(const Entry& e, std::ostream* out)
 {
-    const std::wstring all = e.name + L"|" + e.fax + L"|" + e.organization + L"|" + e.phone + L"|" + e.email +
-                             L"|" + e.mailbox;
+    const std::wstring all =
+        e.name + L"|" + e.fax + L"|" + e.organization + L"|" + e.phone + L"|" + e.email + L"|" + e.mailbox;
     *out << std::string(all.begin(), all.end());
 }
 }  // namespace modeltest
@@ -38,7 +38,7 @@ const std::vector<Entry> kPeople = {
     {L"miller", L"030 111", L"Acme", L"030 9", L"m@acme.example", L"7"},
 };
 
-const int kEntryEdits[] = {IDC_ENTRY_NAME, IDC_ENTRY_FAX, IDC_ENTRY_ORGANIZATION,
+const int kEntryEdits[] = {IDC_ENTRY_NAME,  IDC_ENTRY_FAX,   IDC_ENTRY_ORGANIZATION,
                            IDC_ENTRY_PHONE, IDC_ENTRY_EMAIL, IDC_ENTRY_MAILBOX};
 
 std::wstring ItemText(HWND dialog, int id)
@@ -60,9 +60,9 @@ void Fill(HWND dialog, const Entry& e)
 
 Entry Shown(HWND dialog)
 {
-    return {ItemText(dialog, IDC_ENTRY_NAME),  ItemText(dialog, IDC_ENTRY_FAX),
+    return {ItemText(dialog, IDC_ENTRY_NAME),         ItemText(dialog, IDC_ENTRY_FAX),
             ItemText(dialog, IDC_ENTRY_ORGANIZATION), ItemText(dialog, IDC_ENTRY_PHONE),
-            ItemText(dialog, IDC_ENTRY_EMAIL), ItemText(dialog, IDC_ENTRY_MAILBOX)};
+            ItemText(dialog, IDC_ENTRY_EMAIL),        ItemText(dialog, IDC_ENTRY_MAILBOX)};
 }
 
 // Types ch into the focused edit control of dialog as the keyboard does (WM_CHAR through its procedure).
@@ -97,9 +97,12 @@ protected:
         std::unique_ptr<PbeBuffer> pbe = model->m_db.CreatePbe();
         if (model->m_db.GetEntry(*pbe, name.c_str(), fax.c_str(), 0xFFFF) != 0)
             return {};
-        return {pbe->GetName().GetString(), pbe->GetFaxNumber().GetString(),
-                pbe->GetExtra(PbeBuffer::Organization).GetString(), pbe->GetExtra(PbeBuffer::PhoneNumber).GetString(),
-                pbe->GetExtra(PbeBuffer::EmailAddress).GetString(), pbe->GetExtra(PbeBuffer::Mailbox).GetString()};
+        return {pbe->GetName().GetString(),
+                pbe->GetFaxNumber().GetString(),
+                pbe->GetExtra(PbeBuffer::Organization).GetString(),
+                pbe->GetExtra(PbeBuffer::PhoneNumber).GetString(),
+                pbe->GetExtra(PbeBuffer::EmailAddress).GetString(),
+                pbe->GetExtra(PbeBuffer::Mailbox).GetString()};
     }
 
     // The names of the members the store holds for the group (sorted); empty when there is no such group.
@@ -278,9 +281,9 @@ TEST_F(EditorTest, NextAndPreviousWrapSkipGroupRowsAndSaveAChangeOnTheWay)
     Select({L"miller"});
     modal.Expect([&](const pbtest::ModalWindow& w) {
         SetItemText(w.window, IDC_ENTRY_PHONE, L"030 99");
-        pbtest::ClickButton(w.window, IDC_ENTRY_NEXT);      // saves, wraps to the first row
+        pbtest::ClickButton(w.window, IDC_ENTRY_NEXT);  // saves, wraps to the first row
         EXPECT_EQ(Shown(w.window), kPeople[0]);
-        pbtest::ClickButton(w.window, IDC_ENTRY_NEXT);      // skips the group
+        pbtest::ClickButton(w.window, IDC_ENTRY_NEXT);  // skips the group
         EXPECT_EQ(Shown(w.window), kPeople[1]);
         pbtest::ClickButton(w.window, IDC_ENTRY_PREVIOUS);  // skips the group backwards
         pbtest::ClickButton(w.window, IDC_ENTRY_PREVIOUS);  // wraps to the last row
@@ -301,7 +304,7 @@ TEST_F(EditorTest, NextAfterAChangeThatTheStoreRefusesStaysOnTheRow)
         SetItemText(w.window, IDC_ENTRY_FAX, L"050 333");
         pbtest::ClickButton(w.window, IDC_ENTRY_NEXT);
     });
-    modal.Expect(IDOK);   // the duplicate message
+    modal.Expect(IDOK);  // the duplicate message
     modal.Expect([&](const pbtest::ModalWindow& w) {
         EXPECT_EQ(SelectedRows(PrimaryWindow()), (std::vector<int>{1}));
         EXPECT_EQ(ItemText(w.window, IDC_ENTRY_NAME), L"Adams");
@@ -334,7 +337,7 @@ TEST_F(EditorTest, ReadOnlyShowsTheEntryInReadOnlyFieldsAndOkWritesNothing)
         for (int id : kEntryEdits)
             EXPECT_TRUE(GetWindowLongW(GetDlgItem(w.window, id), GWL_STYLE) & ES_READONLY) << id;
         EXPECT_EQ(Shown(w.window), kPeople[0]);
-        SetItemText(w.window, IDC_ENTRY_NAME, L"Changed");   // as a program could; the user cannot
+        SetItemText(w.window, IDC_ENTRY_NAME, L"Changed");  // as a program could; the user cannot
         pbtest::ClickButton(w.window, IDOK);
     });
     EXPECT_EQ(RunEntryEditor(false, true), IDOK);
@@ -354,9 +357,9 @@ TEST_F(EditorTest, TheFieldsRefuseWhatTheyMayNotHoldAndKeepTheirLimits)
             int limit;
         };
         const Case cases[] = {
-            {IDC_ENTRY_NAME, L"A[b]|c", L"Abc", 31},        {IDC_ENTRY_FAX, L"0a1+(2)x", L"01+(2)", 46},
+            {IDC_ENTRY_NAME, L"A[b]|c", L"Abc", 31},         {IDC_ENTRY_FAX, L"0a1+(2)x", L"01+(2)", 46},
             {IDC_ENTRY_ORGANIZATION, L"[x]|y", L"[x]y", 59}, {IDC_ENTRY_PHONE, L"1|2b", L"12", 46},
-            {IDC_ENTRY_EMAIL, L"a|b@c", L"ab@c", 59},       {IDC_ENTRY_MAILBOX, L"1a2", L"12", 3},
+            {IDC_ENTRY_EMAIL, L"a|b@c", L"ab@c", 59},        {IDC_ENTRY_MAILBOX, L"1a2", L"12", 3},
         };
         for (const Case& c : cases) {
             HWND edit = GetDlgItem(w.window, c.id);
@@ -377,7 +380,8 @@ TEST_F(EditorTest, ThePersonalBookBoxShowsOnlyForTheMainWindowsSharedBook)
     const std::wstring tail = L"\\My Documents\\default.pb";
     ASSERT_GT(path.size(), tail.size());
     EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
-    for (const auto& [fromMain, shared] : std::initializer_list<std::pair<bool, bool>>{{true, true}, {true, false}, {false, true}}) {
+    for (const auto& [fromMain, shared] :
+         std::initializer_list<std::pair<bool, bool>>{{true, true}, {true, false}, {false, true}}) {
         modal.Expect([&, fromMain = fromMain, shared = shared](const pbtest::ModalWindow& w) {
             HWND box = GetDlgItem(w.window, IDC_ENTRY_COPY_TO_PERSONAL);
             EXPECT_EQ(IsWindowVisible(box) != FALSE, fromMain && shared);
@@ -428,10 +432,7 @@ protected:
         model->UsePrimaryList(primary.get());
         return begun;
     }
-    static Strings MemberRows(HWND dialog)
-    {
-        return ColumnTexts(GetDlgItem(dialog, IDC_GROUP_MEMBERS), 0);
-    }
+    static Strings MemberRows(HWND dialog) { return ColumnTexts(GetDlgItem(dialog, IDC_GROUP_MEMBERS), 0); }
 };
 
 TEST_F(GroupTest, ANewGroupStartsWithTheSelectedEntriesAndIsStoredWithThemOnOk)
@@ -460,7 +461,7 @@ TEST_F(GroupTest, ANewGroupStartsWithTheSelectedEntriesAndIsStoredWithThemOnOk)
 TEST_F(GroupTest, AnEmptyNameIsRefusedWithAMessageAndTheEditorStaysOpen)
 {
     MakeBook(Path(L"book.xpb"), kPeople);
-    modal.Expect(IDOK);   // OK with no name
+    modal.Expect(IDOK);  // OK with no name
     modal.Expect([](const pbtest::ModalWindow& w) {
         EXPECT_TRUE(w.messageBox);
         EXPECT_EQ(w.title, Text(TextId::RequiredFieldTitle));
@@ -515,8 +516,8 @@ TEST_F(GroupTest, AMembershipTheStoreRefusesIsShownAndTheEditorStaysOpen)
     Select({L"[Buyers]"});
     modal.Expect([&](const pbtest::ModalWindow& w) {
         // A group row among the members: the store refuses to make a group a member.
-        auto* members = reinterpret_cast<CPhonebookGroupDlg*>(GetWindowLongPtrW(w.window, GWLP_USERDATA))
-                            ->GetMemberList();
+        auto* members =
+            reinterpret_cast<CPhonebookGroupDlg*>(GetWindowLongPtrW(w.window, GWLP_USERDATA))->GetMemberList();
         ASSERT_NE(members, nullptr);
         primary->CopyItemTo(RowOf(L"[Other]"), *members);
         pbtest::ClickButton(w.window, IDOK);

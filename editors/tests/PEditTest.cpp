@@ -15,8 +15,7 @@ struct SetCase
 };
 
 class SetDefinition : public ::testing::TestWithParam<SetCase>
-{
-};
+{};
 
 TEST_P(SetDefinition, NamesExactlyItsCharacters)
 {
@@ -31,16 +30,11 @@ TEST_P(SetDefinition, NamesExactlyItsCharacters)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetDefinition,
-    ::testing::Values(SetCase{L"0-9", L"0123456789", L"/:a-"},
-                      SetCase{L"a-c", L"abc", L"d`-"},
-                      SetCase{L"-a", L"-a", L"b"},
-                      SetCase{L"a-", L"a-", L"b"},
-                      SetCase{L"\\-", L"-", L"\\"},
-                      SetCase{L"\\\\", L"\\", L"a"},
-                      SetCase{L"ab\\", L"ab", L"\\"},
-                      SetCase{L"z-a", L"az", L"by"},          // a range that runs backwards adds only its end
-                      SetCase{L"a-c-e", L"abcde", L"f-"},
-                      SetCase{L"0-9 ()+\\-", L"0189 ()+-", L"ap"},
+    ::testing::Values(SetCase{L"0-9", L"0123456789", L"/:a-"}, SetCase{L"a-c", L"abc", L"d`-"},
+                      SetCase{L"-a", L"-a", L"b"}, SetCase{L"a-", L"a-", L"b"}, SetCase{L"\\-", L"-", L"\\"},
+                      SetCase{L"\\\\", L"\\", L"a"}, SetCase{L"ab\\", L"ab", L"\\"},
+                      SetCase{L"z-a", L"az", L"by"},  // a range that runs backwards adds only its end
+                      SetCase{L"a-c-e", L"abcde", L"f-"}, SetCase{L"0-9 ()+\\-", L"0189 ()+-", L"ap"},
                       // Characters above 255 are themselves: Arabic-Indic digits as a range.
                       SetCase{L"0-9\u0660-\u0669", L"1\u0660\u0665\u0669", L"\u0131\u0161\u0670"},
                       // U+0131 shares its low eight bits with "1": it must not get in with it.
@@ -141,7 +135,8 @@ TEST_F(FieldDialog, TypedCharactersAreFilteredPerField)
 
 TEST_F(FieldDialog, NamesInAnyScriptCanBeTypedButNumbersStayNumbers)
 {
-    const std::wstring names = L"\u0391\u03B8\u03AE\u03BD\u03B1 \u05D3\u05D5\u05D3 \u0645\u062D\u0645\u062F \u738B\u5C0F\u660E";
+    const std::wstring names =
+        L"\u0391\u03B8\u03AE\u03BD\u03B1 \u05D3\u05D5\u05D3 \u0645\u062D\u0645\u062F \u738B\u5C0F\u660E";
     Type(kName, names);
     EXPECT_EQ(Text(kName), names);
     // U+015B and U+015D share their low bytes with "[" and "]": they are letters, not brackets.
@@ -160,14 +155,14 @@ TEST_F(FieldDialog, CtrlVPastesNothingButCopyCutUndoAndBackspaceWork)
     EXPECT_EQ(Text(kFax), L"123");
 
     ::SendMessageW(Edit(kFax), EM_SETSEL, 0, -1);
-    ::SendMessageW(Edit(kFax), WM_CHAR, 3, 1); // Ctrl+C
+    ::SendMessageW(Edit(kFax), WM_CHAR, 3, 1);  // Ctrl+C
     ::SendMessageW(Edit(kFax), EM_SETSEL, 3, 3);
-    ::SendMessageW(Edit(kFax), WM_CHAR, 8, 1); // backspace
+    ::SendMessageW(Edit(kFax), WM_CHAR, 8, 1);  // backspace
     EXPECT_EQ(Text(kFax), L"12");
-    ::SendMessageW(Edit(kFax), WM_CHAR, 26, 1); // Ctrl+Z
+    ::SendMessageW(Edit(kFax), WM_CHAR, 26, 1);  // Ctrl+Z
     EXPECT_EQ(Text(kFax), L"123");
     ::SendMessageW(Edit(kFax), EM_SETSEL, 0, 1);
-    ::SendMessageW(Edit(kFax), WM_CHAR, 24, 1); // Ctrl+X
+    ::SendMessageW(Edit(kFax), WM_CHAR, 24, 1);  // Ctrl+X
     EXPECT_EQ(Text(kFax), L"23");
 
     // What Ctrl+C copied is what the context menu's paste now inserts.
@@ -179,7 +174,7 @@ TEST_F(FieldDialog, PastedTextIsCleanedWhenTheFieldLosesTheFocus)
 {
     PutOnClipboard(L"+1 (555) call me");
     ::SetFocus(Edit(kFax));
-    ::SendMessageW(Edit(kFax), WM_PASTE, 0, 0); // the context menu's paste is not filtered
+    ::SendMessageW(Edit(kFax), WM_PASTE, 0, 0);  // the context menu's paste is not filtered
     EXPECT_EQ(Text(kFax), L"+1 (555) call me");
     ::SetFocus(Edit(kOther));
     EXPECT_EQ(Text(kFax), L"+1 (555)  ") << "the letters are gone, the spaces stay";
@@ -198,11 +193,11 @@ TEST_F(FieldDialog, CleaningOnRequestDropsWhatPastingBroughtWhileTheFieldKeepsTh
     ::SetFocus(Edit(kName));
     ::SendMessageW(Edit(kName), WM_PASTE, 0, 0);
     ASSERT_EQ(Text(kName), L"[Smith | Co]");
-    name.Clean(); // what the OK handler does before it reads the field
+    name.Clean();  // what the OK handler does before it reads the field
     EXPECT_EQ(Text(kName), L"Smith  Co");
     EXPECT_EQ(::GetFocus(), Edit(kName));
 
-    PEdit never; // not attached: nothing to clean
+    PEdit never;  // not attached: nothing to clean
     never.Clean();
 }
 
@@ -245,4 +240,4 @@ TEST_F(FieldDialog, AttachingAgainRedefinesTheSetWithoutSubclassingTwice)
     EXPECT_EQ(Text(kOther), L"abcz");
 }
 
-} // namespace
+}  // namespace

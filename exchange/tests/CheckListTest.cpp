@@ -30,8 +30,7 @@ protected:
         list = ::GetDlgItem(dialog, kListId);
         checks.Attach(list);
         const wchar_t* fields[] = {L"Name", L"Fax number", L"Organisation", L"Phone number"};
-        for (int i = 0; i < 4; ++i)
-        {
+        for (int i = 0; i < 4; ++i) {
             ::SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(fields[i]));
             checks.SetItemCheck(i, i % 2 ? 0 : 1);
         }
@@ -93,28 +92,24 @@ protected:
 private:
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG)
-        {
+        if (message == WM_INITDIALOG) {
             ::SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
             return TRUE;
         }
         auto* self = reinterpret_cast<ListDialog*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         if (!self)
             return FALSE;
-        switch (message)
-        {
+        switch (message) {
         case WM_DRAWITEM:
         case WM_DELETEITEM:
-            if (wParam == kListId)
-            {
+            if (wParam == kListId) {
                 ::SendMessageW(::GetDlgItem(window, kListId), message, wParam, lParam);
                 ::SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
                 return TRUE;
             }
             return FALSE;
         case WM_COMMAND:
-            if (LOWORD(wParam) == kListId && HIWORD(wParam) == CheckListUIControl::kCheckChanged)
-            {
+            if (LOWORD(wParam) == kListId && HIWORD(wParam) == CheckListUIControl::kCheckChanged) {
                 EXPECT_EQ(reinterpret_cast<HWND>(lParam), self->list);
                 self->commands.push_back(wParam);
             }
@@ -131,7 +126,7 @@ TEST_F(ListDialog, StatesPerRowAndMissingRowsAreUnchecked)
     EXPECT_EQ(checks.GetItemCheck(1), 0);
     EXPECT_EQ(checks.GetItemCheck(2), 1);
     EXPECT_EQ(checks.GetItemCheck(9), 0);
-    checks.SetItemCheck(9, 1); // nothing happens
+    checks.SetItemCheck(9, 1);  // nothing happens
     EXPECT_EQ(checks.GetItemCheck(9), 0);
     ::SendMessageW(list, LB_INSERTSTRING, 4, reinterpret_cast<LPARAM>(L"Mailbox"));
     EXPECT_EQ(checks.GetItemCheck(4), 0) << "a row never given a state";
@@ -195,7 +190,7 @@ TEST_F(ListDialog, AMovedRowKeepsItsStateWhenTheOwnerSetsItAgain)
     wchar_t text[64] = {};
     ::SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
     const int state = checks.GetItemCheck(0);
-    ::SendMessageW(list, LB_DELETESTRING, 0, 0); // frees the row's record through WM_DELETEITEM
+    ::SendMessageW(list, LB_DELETESTRING, 0, 0);  // frees the row's record through WM_DELETEITEM
     ::SendMessageW(list, LB_INSERTSTRING, 2, reinterpret_cast<LPARAM>(text));
     checks.SetItemCheck(2, state);
     EXPECT_EQ(checks.GetItemCheck(2), 1);
@@ -217,8 +212,7 @@ TEST_F(ListDialog, EachChangeRaisesTheStateChangeEventForItsRow)
     ASSERT_NE(hook, nullptr);
     g_events.clear();
     Click(2, 5);
-    for (int i = 0; i < 20 && g_events.empty(); ++i)
-    {
+    for (int i = 0; i < 20 && g_events.empty(); ++i) {
         uitest::Pump();
         ::Sleep(10);
     }
@@ -252,8 +246,7 @@ void ExpectCell(const uitest::Canvas& row, int state, int itemHeight, bool mirro
                     return false;
         return true;
     };
-    if (!mirrored)
-    {
+    if (!mirrored) {
         EXPECT_TRUE(matchesAt(1, false));
         return;
     }
@@ -283,8 +276,7 @@ TEST_F(ListDialog, ClassicBoxIsTheBitmapCellNotMirroredInRightToLeft)
 // first): nothing of the highlight may stay, around the box either.
 TEST_F(ListDialog, DeselectedRowKeepsNoHighlightWithEitherBox)
 {
-    for (const bool bitmapBoxes : {false, true})
-    {
+    for (const bool bitmapBoxes : {false, true}) {
         if (bitmapBoxes)
             checks.UseBitmapBoxes();
         RECT rect{};
@@ -325,12 +317,10 @@ TEST_F(ListDialog, RowsOfADisabledListAreGreyOnTheWindowColourEvenWhenSelected)
 // Drawing a row selects every object it uses out of the list's context again and puts the colours back.
 TEST_F(ListDialog, DrawingARowLeavesTheContextAsItFoundIt)
 {
-    for (const bool bitmapBoxes : {false, true})
-    {
+    for (const bool bitmapBoxes : {false, true}) {
         if (bitmapBoxes)
             checks.UseBitmapBoxes();
-        for (const UINT state : {0u, unsigned(ODS_SELECTED)})
-        {
+        for (const UINT state : {0u, unsigned(ODS_SELECTED)}) {
             uitest::Canvas canvas(200, 20, RGB(1, 2, 3));
             const HGDIOBJ pen = ::GetCurrentObject(canvas.dc, OBJ_PEN);
             const HGDIOBJ brush = ::GetCurrentObject(canvas.dc, OBJ_BRUSH);
@@ -367,4 +357,4 @@ TEST_F(ListDialog, ThemedBoxIsDrawnWhenVisualStylesAreOn)
     EXPECT_EQ(checked->At(checked->width - 1, 0), ::GetSysColor(COLOR_WINDOW));
 }
 
-} // namespace
+}  // namespace

@@ -20,8 +20,8 @@ using F = ExchangeField;
 
 std::ostream& operator<<(std::ostream& out, const ImportCounters& c)
 {
-    return out << "processed " << c.processed << ", added " << c.added << ", rejected " << c.rejected
-               << ", duplicates " << c.duplicates << ", full " << c.full << ", not read " << c.notRead;
+    return out << "processed " << c.processed << ", added " << c.added << ", rejected " << c.rejected << ", duplicates "
+               << c.duplicates << ", full " << c.full << ", not read " << c.notRead;
 }
 
 namespace {
@@ -70,57 +70,118 @@ std::vector<ImportCase> ImportCases()
         {"empty file", "", Options(kAllSix), {0, 0, 0, 0, 0}, {}},
         {"all six fields, CR LF",
          "Anna,030 1234,Acme,030 999,anna@example.com,007\r\nBob,040 55,,,,\r\n",
-         Options(kAllSix), {2, 2, 0, 0, 0},
+         Options(kAllSix),
+         {2, 2, 0, 0, 0},
          {L"Anna|030 1234|Acme|030 999|anna@example.com|007", L"Bob|040 55||||"}},
-        {"last record without its delimiter", "Anna,1\r\nBob,2", Options(kNameFax), {2, 2, 0, 0, 0},
+        {"last record without its delimiter",
+         "Anna,1\r\nBob,2",
+         Options(kNameFax),
+         {2, 2, 0, 0, 0},
          {L"Anna|1||||", L"Bob|2||||"}},
-        {"a header line is a rejected record", "Name,Fax number\r\nAnna,1\r\n", Options(kNameFax), {2, 1, 1, 0, 0},
+        {"a header line is a rejected record",
+         "Name,Fax number\r\nAnna,1\r\n",
+         Options(kNameFax),
+         {2, 1, 1, 0, 0},
          {L"Anna|1||||"}},
-        {"a blank line in the middle is rejected and the import goes on", "Anna,1\r\n\r\nBob,2\r\n",
-         Options(kNameFax), {3, 2, 1, 0, 0}, {L"Anna|1||||", L"Bob|2||||"}},
-        {"a blank line at the end is rejected", "Anna,1\r\n\r\n", Options(kNameFax), {2, 1, 1, 0, 0},
-         {L"Anna|1||||"}},
-        {"equal record and field delimiters", "Anna,1,Bob,2,", Options(kNameFax, L",", L","), {2, 2, 0, 0, 0},
+        {"a blank line in the middle is rejected and the import goes on",
+         "Anna,1\r\n\r\nBob,2\r\n",
+         Options(kNameFax),
+         {3, 2, 1, 0, 0},
+         {L"Anna|1||||", L"Bob|2||||"}},
+        {"a blank line at the end is rejected", "Anna,1\r\n\r\n", Options(kNameFax), {2, 1, 1, 0, 0}, {L"Anna|1||||"}},
+        {"equal record and field delimiters",
+         "Anna,1,Bob,2,",
+         Options(kNameFax, L",", L","),
+         {2, 2, 0, 0, 0},
          {L"Anna|1||||", L"Bob|2||||"}},
         {"CR alone", "Anna,1\rBob,2\r", Options(kNameFax, L"\r"), {2, 2, 0, 0, 0}, {L"Anna|1||||", L"Bob|2||||"}},
         {"form feed", "Anna,1\fBob,2\f", Options(kNameFax, L"\f"), {2, 2, 0, 0, 0}, {L"Anna|1||||", L"Bob|2||||"}},
-        {"custom delimiters of several characters", "Anna||1;;Bob||2;;", Options(kNameFax, L";;", L"||"),
-         {2, 2, 0, 0, 0}, {L"Anna|1||||", L"Bob|2||||"}},
-        {"tab between fields", "Anna\t1\tAcme\r\n", Options({F::Name, F::FaxNumber, F::Organization}, L"\r\n", L"\t"),
-         {1, 1, 0, 0, 0}, {L"Anna|1|Acme|||"}},
+        {"custom delimiters of several characters",
+         "Anna||1;;Bob||2;;",
+         Options(kNameFax, L";;", L"||"),
+         {2, 2, 0, 0, 0},
+         {L"Anna|1||||", L"Bob|2||||"}},
+        {"tab between fields",
+         "Anna\t1\tAcme\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}, L"\r\n", L"\t"),
+         {1, 1, 0, 0, 0},
+         {L"Anna|1|Acme|||"}},
         {"quoted values keep their delimiters and lose their quotes",
-         "\"Smith, Anna\",1,\"Acme, Inc.\"\r\n", Options({F::Name, F::FaxNumber, F::Organization}), {1, 1, 0, 0, 0},
+         "\"Smith, Anna\",1,\"Acme, Inc.\"\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}),
+         {1, 1, 0, 0, 0},
          {L"Smith, Anna|1|Acme, Inc.|||"}},
-        {"doubled quotation marks inside a quoted value", "\"Say \"\"Hi\"\"\",1\r\n", Options(kNameFax),
-         {1, 1, 0, 0, 0}, {L"Say \"Hi\"|1||||"}},
-        {"quotation marks inside an unquoted value stay", "Bob \"B\" Jones,1\r\n", Options(kNameFax),
-         {1, 1, 0, 0, 0}, {L"Bob \"B\" Jones|1||||"}},
+        {"doubled quotation marks inside a quoted value",
+         "\"Say \"\"Hi\"\"\",1\r\n",
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
+         {L"Say \"Hi\"|1||||"}},
+        {"quotation marks inside an unquoted value stay",
+         "Bob \"B\" Jones,1\r\n",
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
+         {L"Bob \"B\" Jones|1||||"}},
         {"a quotation mark that never closes", "\"Anna,1\r\n", Options(kNameFax), {1, 0, 1, 0, 0}, {}},
-        {"values are trimmed, hyphens leave the fax number", "  Anna  , 030-12-34 \r\n", Options(kNameFax),
-         {1, 1, 0, 0, 0}, {L"Anna|0301234||||"}},
-        {"first and last name make the name", "Anna,Berg,1\r\n", Options({F::FirstName, F::LastName, F::FaxNumber}),
-         {1, 1, 0, 0, 0}, {L"Anna Berg|1||||"}},
-        {"a name wins over first and last name", "Boss,Anna,Berg,1\r\n",
-         Options({F::Name, F::FirstName, F::LastName, F::FaxNumber}), {1, 1, 0, 0, 0}, {L"Boss|1||||"}},
-        {"no name at all is not added", ",,1,\r\n",
-         Options({F::FirstName, F::LastName, F::FaxNumber, F::Organization}), {1, 0, 0, 0, 0}, {}},
-        {"an empty fax number or one with letters is rejected", "Anna,\r\nBob,12ab\r\nCarl,3\r\n",
-         Options({F::Name, F::FaxNumber, F::Organization}), {3, 1, 2, 0, 0}, {L"Carl|3||||"}},
-        {"a mailbox with letters is rejected", "Anna,1,x1\r\nBob,2,12\r\n",
-         Options({F::Name, F::FaxNumber, F::Mailbox}), {2, 1, 1, 0, 0}, {L"Bob|2||||12"}},
-        {"names that read as groups are rejected", "[Team],1\r\nA]b,2\r\nA|b,3\r\nPlain,4\r\n", Options(kNameFax),
-         {4, 1, 3, 0, 0}, {L"Plain|4||||"}},
-        {"the same entry twice is a duplicate", "Anna,1\r\nanna,1\r\n", Options(kNameFax), {2, 1, 0, 1, 0},
+        {"values are trimmed, hyphens leave the fax number",
+         "  Anna  , 030-12-34 \r\n",
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
+         {L"Anna|0301234||||"}},
+        {"first and last name make the name",
+         "Anna,Berg,1\r\n",
+         Options({F::FirstName, F::LastName, F::FaxNumber}),
+         {1, 1, 0, 0, 0},
+         {L"Anna Berg|1||||"}},
+        {"a name wins over first and last name",
+         "Boss,Anna,Berg,1\r\n",
+         Options({F::Name, F::FirstName, F::LastName, F::FaxNumber}),
+         {1, 1, 0, 0, 0},
+         {L"Boss|1||||"}},
+        {"no name at all is not added",
+         ",,1,\r\n",
+         Options({F::FirstName, F::LastName, F::FaxNumber, F::Organization}),
+         {1, 0, 0, 0, 0},
+         {}},
+        {"an empty fax number or one with letters is rejected",
+         "Anna,\r\nBob,12ab\r\nCarl,3\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}),
+         {3, 1, 2, 0, 0},
+         {L"Carl|3||||"}},
+        {"a mailbox with letters is rejected",
+         "Anna,1,x1\r\nBob,2,12\r\n",
+         Options({F::Name, F::FaxNumber, F::Mailbox}),
+         {2, 1, 1, 0, 0},
+         {L"Bob|2||||12"}},
+        {"names that read as groups are rejected",
+         "[Team],1\r\nA]b,2\r\nA|b,3\r\nPlain,4\r\n",
+         Options(kNameFax),
+         {4, 1, 3, 0, 0},
+         {L"Plain|4||||"}},
+        {"the same entry twice is a duplicate",
+         "Anna,1\r\nanna,1\r\n",
+         Options(kNameFax),
+         {2, 1, 0, 1, 0},
          {L"Anna|1||||"}},
-        {"a byte order mark is skipped", "\xEF\xBB\xBF\"Berg, Anna\",1\r\n", Options(kNameFax), {1, 1, 0, 0, 0},
+        {"a byte order mark is skipped",
+         "\xEF\xBB\xBF\"Berg, Anna\",1\r\n",
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
          {L"Berg, Anna|1||||"}},
         {"a long record is read to its end and cut to what the book holds",
-         "Anna,1," + longOrganisation + "\r\nBob,2,Small\r\n", Options({F::Name, F::FaxNumber, F::Organization}),
-         {2, 2, 0, 0, 0}, {L"Anna|1|" + std::wstring(59, L'o') + L"|||", L"Bob|2|Small|||"}},
-        {"a record longer than any book's is rejected, the next one read", "Anna,1," + tooLong + "\r\nBob,2\r\n",
-         Options({F::Name, F::FaxNumber, F::Organization}), {2, 1, 1, 0, 0}, {L"Bob|2||||"}},
-        {"UTF-16 text is recognised", std::string("A\0n\0n\0a\0,\0001\0\r\0\n\0", 16), Options(kNameFax),
-         {1, 1, 0, 0, 0}, {L"Anna|1||||"}},
+         "Anna,1," + longOrganisation + "\r\nBob,2,Small\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}),
+         {2, 2, 0, 0, 0},
+         {L"Anna|1|" + std::wstring(59, L'o') + L"|||", L"Bob|2|Small|||"}},
+        {"a record longer than any book's is rejected, the next one read",
+         "Anna,1," + tooLong + "\r\nBob,2\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}),
+         {2, 1, 1, 0, 0},
+         {L"Bob|2||||"}},
+        {"UTF-16 text is recognised",
+         std::string("A\0n\0n\0a\0,\0001\0\r\0\n\0", 16),
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
+         {L"Anna|1||||"}},
     };
 }
 
@@ -132,8 +193,8 @@ protected:
     {
         DelimitedTextImport import(options, model->GetFaxCharacters(), model->GetMailboxCharacters());
         const bool ok = import.Run(path.c_str(), [this](const ImportedEntry& e) {
-            return model->AddNewEntry(e.name, e.faxNumber, e.organization, e.phoneNumber, e.emailAddress,
-                                      e.mailbox, false, false);
+            return model->AddNewEntry(e.name, e.faxNumber, e.organization, e.phoneNumber, e.emailAddress, e.mailbox,
+                                      false, false);
         });
         if (opened)
             *opened = ok;
@@ -183,7 +244,8 @@ TEST_F(ImportTest, CharacterCutByTheReadBlockDecodesWhole)
         bytes += std::string(names[i]) + "," + std::to_string(i + 1) + "," + std::string(record - 6, 'o') + "\r\n";
     }
     ASSERT_EQ(bytes.size(), boundary - 1);
-    bytes += "\xE2\x82\xAC" "uro,4,\r\n";    // "€uro": the euro sign's bytes straddle the boundary
+    bytes += "\xE2\x82\xAC"
+             "uro,4,\r\n";  // "€uro": the euro sign's bytes straddle the boundary
     WriteBytes(Path(L"cut.csv"), bytes);
     const ImportCounters counters = Import(Path(L"cut.csv"), Options({F::Name, F::FaxNumber, F::Organization}));
     EXPECT_EQ(counters.added, 4u) << counters;
@@ -263,8 +325,8 @@ TEST_F(ImportTest, AnsiFileIntoOldFormatBook)
     WriteBytes(Path(L"ansi.csv"), "M\xFCller,030 1,Caf\xE9,,,12\r\nSt\xE5hl,040 2,,,,\r\n");
     const ImportCounters counters = Import(Path(L"ansi.csv"), Options(kAllSix, L"\r\n", L",", false));
     EXPECT_EQ(counters.added, 2u) << counters;
-    EXPECT_EQ(BookEntries(*model),
-              (std::vector<std::wstring>{L"M\u00FCller|030 1|Caf\u00E9|||" + std::wstring(L" 12"), L"St\u00E5hl|040 2||||"}));
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"M\u00FCller|030 1|Caf\u00E9|||" + std::wstring(L" 12"),
+                                                              L"St\u00E5hl|040 2||||"}));
 }
 
 // ---- Writing -----------------------------------------------------------------------------------------------
@@ -272,8 +334,8 @@ TEST_F(ImportTest, AnsiFileIntoOldFormatBook)
 TEST(DelimitedTextWriterTest, ExtensionRule)
 {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"C:\\a\\list", L"C:\\a\\list.csv"},     {L"C:\\a\\list.", L"C:\\a\\list.csv"},
-        {L"C:\\a\\list.CSV", L"C:\\a\\list.CSV"}, {L"C:\\a\\list.TxT", L"C:\\a\\list.TxT"},
+        {L"C:\\a\\list", L"C:\\a\\list.csv"},         {L"C:\\a\\list.", L"C:\\a\\list.csv"},
+        {L"C:\\a\\list.CSV", L"C:\\a\\list.CSV"},     {L"C:\\a\\list.TxT", L"C:\\a\\list.TxT"},
         {L"C:\\a\\list.xls", L"C:\\a\\list.xls.csv"}, {L"C:\\a.b\\list", L"C:\\a.b\\list.csv"},
     };
     for (const auto& [given, expected] : cases)
@@ -291,14 +353,14 @@ TEST(DelimitedTextWriterTest, RecordsAreQuotedWhereNeeded)
 }
 
 class ExportTest : public ImportTest
-{
-};
+{};
 
 // Export of a book, import of that file into an empty book: the same entries, in every script.
 TEST_F(ExportTest, RoundTripKeepsNamesInEveryScript)
 {
     const std::vector<Entry> people = {
-        {L"\u05D3\u05E0\u05D4 \u05DC\u05D5\u05D9", L"+972 3 555", L"\u05D7\u05D1\u05E8\u05D4, \u05D1\u05E2\"\u05DE", L"", L"", L"1"},
+        {L"\u05D3\u05E0\u05D4 \u05DC\u05D5\u05D9", L"+972 3 555", L"\u05D7\u05D1\u05E8\u05D4, \u05D1\u05E2\"\u05DE",
+         L"", L"", L"1"},
         {L"\u0395\u03BB\u03AD\u03BD\u03B7", L"+30 21 0000", L"", L"210 1", L"eleni@example.gr", L""},
         {L"\u738B\u5C0F\u660E", L"+86 10 8888", L"\u5317\u4EAC", L"", L"", L"22"},
         {L"Ren\u00E9e \u00C5str\u00F6m-\u0141\u0119ska", L"+46 8 123", L"\"Caf\u00E9\" AB", L"", L"r@example.se", L""},
@@ -349,8 +411,8 @@ TEST_F(ExportTest, FilesExchangeWithPythonsCsvModule)
     MakeBook(Path(L"to.xpb"), {});
     const ImportCounters counters = Import(Path(L"python.csv"), Options(kAllSix));
     EXPECT_EQ(counters.added, 2u) << counters;
-    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Carl, \"Charly\" Dunn|0503|Firm|||",
-                                                              L"D\u00F6rte|060 4|||d@example.de|9"}));
+    EXPECT_EQ(BookEntries(*model),
+              (std::vector<std::wstring>{L"Carl, \"Charly\" Dunn|0503|Firm|||", L"D\u00F6rte|060 4|||d@example.de|9"}));
 }
 
 }  // namespace

@@ -106,10 +106,7 @@ protected:
             pbtest::ClickButton(w.window, button);
         });
     }
-    void SetPath(HWND dialog, const std::wstring& path)
-    {
-        SetDlgItemTextW(dialog, IDC_IMPEXP_FILE, path.c_str());
-    }
+    void SetPath(HWND dialog, const std::wstring& path) { SetDlgItemTextW(dialog, IDC_IMPEXP_FILE, path.c_str()); }
 };
 
 const std::vector<Entry> kTwo = {
@@ -124,10 +121,11 @@ TEST_F(ImportExportDlgTest, ImportModeShowsItsControls)
         EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT);
         EXPECT_EQ(w.title, Text(TextId::ImportTitle));
         HWND list = GetDlgItem(w.window, IDC_IMPEXP_FIELDS);
-        EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{Text(TextId::FieldName), Text(TextId::FieldFirstName),
-                                                             Text(TextId::FieldLastName), Text(TextId::FieldFaxNumber),
-                                                             Text(TextId::FieldOrganisation), Text(TextId::FieldPhoneNumber),
-                                                             Text(TextId::FieldEmailAddress), Text(TextId::FieldMailbox)}));
+        EXPECT_EQ(ListRows(list),
+                  (std::vector<std::wstring>{Text(TextId::FieldName), Text(TextId::FieldFirstName),
+                                             Text(TextId::FieldLastName), Text(TextId::FieldFaxNumber),
+                                             Text(TextId::FieldOrganisation), Text(TextId::FieldPhoneNumber),
+                                             Text(TextId::FieldEmailAddress), Text(TextId::FieldMailbox)}));
         EXPECT_EQ(CheckStates(list), (std::vector<int>{1, 0, 0, 1, 1, 1, 1, 1}));
         EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_RECORD_DELIM, CB_GETCURSEL, 0, 0), 1);
         EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCURSEL, 0, 0), 0);
@@ -237,7 +235,7 @@ TEST_F(ImportExportDlgTest, OkChecksPathAndFields)
         EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_IMPEXP_FILE));
         SetPath(dialog, Path(L"in.csv"));
         SelectField(dialog, 0);
-        ToggleSelectedField(dialog);    // the name off: no name field left
+        ToggleSelectedField(dialog);  // the name off: no name field left
         pbtest::ClickButton(dialog, IDOK);
     });
     ExpectMessage(Text(TextId::ImportTitle), Text(TextId::NoNameFieldChosen));
@@ -246,9 +244,9 @@ TEST_F(ImportExportDlgTest, OkChecksPathAndFields)
         HWND list = GetDlgItem(dialog, IDC_IMPEXP_FIELDS);
         EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1) << "the first-name row is selected";
         EXPECT_EQ(GetFocus(), list);
-        ToggleSelectedField(dialog);    // first name on
+        ToggleSelectedField(dialog);  // first name on
         SelectField(dialog, 3);
-        ToggleSelectedField(dialog);    // fax number off
+        ToggleSelectedField(dialog);  // fax number off
         SelectField(dialog, 0);
         pbtest::ClickButton(dialog, IDOK);
     });
@@ -301,8 +299,7 @@ TEST_F(ImportExportDlgTest, ExportAsksBeforeReplacingAndRefusesReadOnlyFiles)
     MakeBook(Path(L"book.xpb"), kTwo);
     const std::wstring file = Path(L"old.csv");
     WriteBytes(file, "keep me");
-    const std::wstring question =
-        Text(TextId::LabelFileName) + L" " + file + L"\n" + Text(TextId::OverwriteConfirm);
+    const std::wstring question = Text(TextId::LabelFileName) + L" " + file + L"\n" + Text(TextId::OverwriteConfirm);
     const auto exportTo = [&](const std::wstring& path) {
         modal.Expect([path](const ModalWindow& w) {
             SetDlgItemTextW(w.window, IDC_IMPEXP_FILE, path.c_str());

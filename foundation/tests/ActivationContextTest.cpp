@@ -82,8 +82,8 @@ TEST_F(ActivationContextTest, WindowClassAndWindowAreMadeUnderTheProgramsContext
 TEST_F(ActivationContextTest, ModelessAndModalDialogsAreMadeUnderTheProgramsContext)
 {
     HINSTANCE self = GetModuleHandleW(nullptr);
-    HWND modeless = ActivationContext::CreateDialogParamW(self, MAKEINTRESOURCEW(IDD_MESSAGE), nullptr,
-                                                          RecordingDialogProc, 0);
+    HWND modeless =
+        ActivationContext::CreateDialogParamW(self, MAKEINTRESOURCEW(IDD_MESSAGE), nullptr, RecordingDialogProc, 0);
     ASSERT_TRUE(modeless);
     EXPECT_EQ(g_contextSeen, Program());
     DestroyWindow(modeless);
@@ -111,7 +111,8 @@ TEST_F(ActivationContextTest, TheCallsOwnLastErrorSurvivesTheDeactivation)
 {
     HINSTANCE self = GetModuleHandleW(nullptr);
     SetLastError(0);
-    EXPECT_EQ(::CreateWindowExW(0, L"PbNoSuchWindowClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, self, nullptr), nullptr);
+    EXPECT_EQ(::CreateWindowExW(0, L"PbNoSuchWindowClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, self, nullptr),
+              nullptr);
     DWORD plainError = GetLastError();
     ASSERT_NE(plainError, 0u);
     SetLastError(0);

@@ -10,14 +10,15 @@ namespace fixture {
 namespace {
 
 const wchar_t* const kFirstNames[] = {L"Alice", L"Bruno", L"Clara", L"Dmitri", L"Emma", L"Farid", L"Greta",
-                                      L"Hiro", L"Ines", L"Jonas", L"Kemal", L"Lena", L"Marco", L"Nora"};
-const wchar_t* const kLastNames[] = {L"Adams", L"Berger", L"Costa", L"Dubois", L"Eriksen", L"Fischer",
-                                     L"Garcia", L"Hansen", L"Ivanova", L"Jensen", L"Keller", L"Larsen"};
+                                      L"Hiro",  L"Ines",  L"Jonas", L"Kemal",  L"Lena", L"Marco", L"Nora"};
+const wchar_t* const kLastNames[] = {L"Adams",  L"Berger", L"Costa",   L"Dubois", L"Eriksen", L"Fischer",
+                                     L"Garcia", L"Hansen", L"Ivanova", L"Jensen", L"Keller",  L"Larsen"};
 const wchar_t* const kOrganisations[] = {L"Northwind Traders", L"Blue Harbour Shipping", L"City Hospital",
                                          L"Greenfield School", L"Atlas Engineering"};
 const wchar_t* const kGroupNames[] = {L"Customers", L"Suppliers", L"Family", L"Sales team", L"Board"};
 
-template <class Lib> bool Loaded(Lib& lib, std::wstring& error)
+template <class Lib>
+bool Loaded(Lib& lib, std::wstring& error)
 {
     if (lib.Load())
         return true;

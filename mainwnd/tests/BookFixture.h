@@ -17,8 +17,8 @@ struct Entry
 
 struct Group
 {
-    std::wstring name;                 // without brackets
-    std::vector<int> members;          // indexes into the book's entries
+    std::wstring name;         // without brackets
+    std::vector<int> members;  // indexes into the book's entries
 };
 
 struct Book

@@ -222,6 +222,7 @@ int wmain(int argc, wchar_t** argv)
         CloseHandle(process.hProcess);
         return static_cast<int>(code);
     }
-    std::fwprintf(stderr, L"usage: mainwnd_fixture make BOOK ENTRIES GROUPS [old] | dump BOOK [old] | run EXE [ARG ...]\n");
+    std::fwprintf(stderr,
+                  L"usage: mainwnd_fixture make BOOK ENTRIES GROUPS [old] | dump BOOK [old] | run EXE [ARG ...]\n");
     return 1;
 }

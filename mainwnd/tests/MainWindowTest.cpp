@@ -648,10 +648,13 @@ TEST(MainWindow, LocationIsJudgedByThePath)
         int location;
     };
     const Case cases[] = {
-        {L"C:\\books\\a.xpb", CPhoneBookDlg::LocationLocal}, {L"f:\\a.xpb", CPhoneBookDlg::LocationLocal},
-        {L"G:\\a.xpb", CPhoneBookDlg::LocationShared},       {L"z:\\a.xpb", CPhoneBookDlg::LocationShared},
+        {L"C:\\books\\a.xpb", CPhoneBookDlg::LocationLocal},
+        {L"f:\\a.xpb", CPhoneBookDlg::LocationLocal},
+        {L"G:\\a.xpb", CPhoneBookDlg::LocationShared},
+        {L"z:\\a.xpb", CPhoneBookDlg::LocationShared},
         {L"\\\\server\\share\\a.xpb", CPhoneBookDlg::LocationShared},
-        {L"a.xpb", CPhoneBookDlg::LocationLocal},            {L"\\a.xpb", CPhoneBookDlg::LocationLocal},
+        {L"a.xpb", CPhoneBookDlg::LocationLocal},
+        {L"\\a.xpb", CPhoneBookDlg::LocationLocal},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CPhoneBookDlg::JudgeLocation(c.path), c.location) << c.path;
@@ -869,8 +872,9 @@ TEST(MainWindow, SaveACopyWorksOnTheCopyFromThenOn)
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
         // The copy is shown as the original was: read-only when that was asked for at start.
         EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
-        EXPECT_EQ(main.Title(), BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly
-                                                          : TextId::MainWindowTitleWithBook, copy));
+        EXPECT_EQ(main.Title(),
+                  BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
+                            copy));
         std::wstring error;
         EXPECT_EQ(fixture::ReadBook(copy, true, &error), fixture::ReadBook(original, true, &error));
         EXPECT_EQ(error, L"");
@@ -1025,9 +1029,9 @@ TEST(MainWindow, WithoutAPersonalBookTheCopyButtonIsHiddenAndDoesNothing)
         // leaves the book as it was open.
         SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
         EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
-        EXPECT_EQ(main.Title(), BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly
-                                                          : TextId::MainWindowTitleWithBook,
-                                          path));
+        EXPECT_EQ(main.Title(),
+                  BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
+                            path));
         EXPECT_EQ(main.Enabled(IDC_MAIN_NEW_ENTRY), !readOnlyRequest);
     }
 }
@@ -1038,7 +1042,8 @@ TEST(MainWindow, AfterACopyTheTitleAndButtonsFollowTheOpenBook)
     const std::wstring path = MakeBook(dir + L"book.xpb", true, 3, 0);
     for (bool readOnlyRequest : {false, true}) {
         SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
-        const std::wstring personal = MakeBook(dir + (readOnlyRequest ? L"personal-ro.xpb" : L"personal.xpb"), true, 0, 0);
+        const std::wstring personal =
+            MakeBook(dir + (readOnlyRequest ? L"personal-ro.xpb" : L"personal.xpb"), true, 0, 0);
         MainWindow main;
         main.personalBook = personal;
         ASSERT_TRUE(main.Open(path, readOnlyRequest));
@@ -1050,9 +1055,9 @@ TEST(MainWindow, AfterACopyTheTitleAndButtonsFollowTheOpenBook)
         // The open book is open as before: writable stays writable, and the window says so.
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
         EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
-        EXPECT_EQ(main.Title(), BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly
-                                                          : TextId::MainWindowTitleWithBook,
-                                          path));
+        EXPECT_EQ(main.Title(),
+                  BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
+                            path));
         EXPECT_EQ(main.Enabled(IDC_MAIN_NEW_ENTRY), !readOnlyRequest);
         EXPECT_EQ(main.dialog.IsEditable(), !readOnlyRequest);
     }
@@ -1069,7 +1074,7 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
         UINT command;
         UINT text;
         bool enabled;
-        const wchar_t* shortcut;    // shown after a tab
+        const wchar_t* shortcut;  // shown after a tab
     };
     // Locked to its book: no new book, no other book, no copy; import and export stay (writable, rows).
     const Item expected[] = {{ID_BOOK_NEW, TextId::MenuNewBook, false, L"\tCtrl+N"},
@@ -1256,10 +1261,14 @@ TEST(MainWindow, ScreenReadersFindANameForTheButtonsAndTheList)
     {
         int id;
         UINT text;
-    } named[] = {{IDC_MAIN_HELP, TextId::Help},         {IDC_MAIN_NEW_ENTRY, TextId::NewEntry},
-                 {IDC_MAIN_NEW_GROUP, TextId::NewGroup}, {IDC_MAIN_EDIT, TextId::EditEntry},
-                 {IDC_MAIN_DELETE, TextId::Delete},      {IDC_MAIN_BOOK_MENU, TextId::BookMenu},
-                 {IDC_MAIN_COPY_TO_PERSONAL, TextId::CopyToPersonalBook}, {IDC_MAIN_LIST, TextId::MainListAccessibleName}};
+    } named[] = {{IDC_MAIN_HELP, TextId::Help},
+                 {IDC_MAIN_NEW_ENTRY, TextId::NewEntry},
+                 {IDC_MAIN_NEW_GROUP, TextId::NewGroup},
+                 {IDC_MAIN_EDIT, TextId::EditEntry},
+                 {IDC_MAIN_DELETE, TextId::Delete},
+                 {IDC_MAIN_BOOK_MENU, TextId::BookMenu},
+                 {IDC_MAIN_COPY_TO_PERSONAL, TextId::CopyToPersonalBook},
+                 {IDC_MAIN_LIST, TextId::MainListAccessibleName}};
     for (const auto& n : named)
         EXPECT_EQ(AccessibleName(main.Item(n.id)), Text(n.text)) << "control " << n.id;
 
@@ -1288,20 +1297,24 @@ TEST(MainWindow, RightToLeftReadingInTheTitleTipsMenusAndMessages)
             title = main.Title();
             // The file name keeps its left-to-right order inside the right-to-left title.
             CPString expected;
-            expected.Format(TextResourceLoader::LoadStringW(TextId::MainWindowTitleWithBook).GetString(),
-                            L"\x202A" L"book.xpb" L"\x202C");
+            expected.Format(TextResourceLoader::LoadStringW(TextId::MainWindowTitleWithBook).GetString(), L"\x202A"
+                                                                                                          L"book.xpb"
+                                                                                                          L"\x202C");
             expectedTitle = expected.GetString();
             // Every button's tip reads right to left.
-            EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM context) -> BOOL {
-                wchar_t name[32] = {};
-                GetClassNameW(w, name, 32);
-                if (std::wstring(name) == TOOLTIPS_CLASSW) {
-                    TTTOOLINFOW tool{sizeof(TTTOOLINFOW)};
-                    if (SendMessageW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)))
-                        reinterpret_cast<std::vector<UINT>*>(context)->push_back(tool.uFlags);
-                }
-                return TRUE;
-            }, reinterpret_cast<LPARAM>(&tipFlags));
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND w, LPARAM context) -> BOOL {
+                    wchar_t name[32] = {};
+                    GetClassNameW(w, name, 32);
+                    if (std::wstring(name) == TOOLTIPS_CLASSW) {
+                        TTTOOLINFOW tool{sizeof(TTTOOLINFOW)};
+                        if (SendMessageW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)))
+                            reinterpret_cast<std::vector<UINT>*>(context)->push_back(tool.uFlags);
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&tipFlags));
             // The book menu is laid out right to left.
             pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
                 menuMirrored = (GetWindowLongPtrW(w.window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;

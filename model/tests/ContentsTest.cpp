@@ -19,8 +19,7 @@ const std::vector<Entry> kPeople = {
 };
 
 class ContentsTest : public ModelTest
-{
-};
+{};
 
 TEST_F(ContentsTest, AttachingAListGivesItExactlyTheTwoColumnsHalfEach)
 {
@@ -58,8 +57,7 @@ TEST_F(ContentsTest, RefreshShowsEntriesAndGroupsSortedByNameWithTheFirstRowSele
 
     // Each row's param is its record's identifier.
     const std::vector<LPARAM> params = Params(PrimaryWindow());
-    for (size_t row = 0; row < params.size(); ++row)
-    {
+    for (size_t row = 0; row < params.size(); ++row) {
         std::unique_ptr<PbeBuffer> record = model->m_db.CreatePbe();
         ASSERT_EQ(model->LookupRecord(*record, static_cast<int>(row)), 0) << row;
         EXPECT_EQ(params[row], static_cast<LPARAM>(static_cast<int16_t>(record->GetId()))) << row;
@@ -150,8 +148,7 @@ TEST_F(ContentsTest, GroupRowsAndBracketedEntryNames)
         {1, true, L"Smith", L"222"},
         {2, false, L"Team", L""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         EXPECT_EQ(model->IsEntryRow(c.row), c.entry) << c.row;
         EXPECT_EQ(std::wstring(model->GetName(c.row)), c.name) << c.row;
         EXPECT_EQ(std::wstring(model->GetFaxNumber(c.row)), c.fax) << c.row;
@@ -164,15 +161,11 @@ TEST_F(ContentsTest, GroupRowsAndBracketedEntryNames)
         const wchar_t* name;
         bool entry;
     } names[] = {
-        {L"[a]b]", L"a", false},        // only the part before the first "]"
-        {L"[x[y]", L"x[y", false},
-        {L"[]", L"", false},
-        {L"[open", L"[open", true},
-        {L"close]", L"close]", true},
-        {L"", L"", true},
+        {L"[a]b]", L"a", false},  // only the part before the first "]"
+        {L"[x[y]", L"x[y", false},    {L"[]", L"", false}, {L"[open", L"[open", true},
+        {L"close]", L"close]", true}, {L"", L"", true},
     };
-    for (const NameCase& n : names)
-    {
+    for (const NameCase& n : names) {
         primary->SetItemText(1, 0, n.shown, false);
         EXPECT_EQ(std::wstring(model->GetName(1)), n.name) << std::wstring(n.shown).size();
         EXPECT_EQ(model->IsEntryRow(1), n.entry);
@@ -192,8 +185,7 @@ TEST_F(ContentsTest, VisibleTextsAreReadBackCutToSixtyCharacters)
 
 TEST_F(ContentsTest, HiddenColumnsComeFromTheStoreInBothFormats)
 {
-    for (bool old : {false, true})
-    {
+    for (bool old : {false, true}) {
         SCOPED_TRACE(old ? "old format" : "current format");
         if (old)
             MakeOldBook(Path(L"book.pb"), kPeople);
@@ -318,7 +310,7 @@ TEST_F(ContentsTest, LoadGroupRecordReadsTheGroupOfAGroupRowOnly)
     EXPECT_FALSE(model->LoadGroupRecord(0));  // an entry row
     EXPECT_FALSE(model->LoadGroupRecord(5));  // beyond the rows
     EXPECT_FALSE(model->LoadGroupRecord(-1));
-    EXPECT_EQ(work->GetMemberCount(), 0);     // the work record was cleared
+    EXPECT_EQ(work->GetMemberCount(), 0);  // the work record was cleared
 }
 
 TEST_F(ContentsTest, CopyRowsKeepsTheSourceOrderAboveTheTargetRows)

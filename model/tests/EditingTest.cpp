@@ -203,8 +203,7 @@ TEST_F(EditingTest, ModifySelectedEntryRefusesWithoutASingleRowOrOnADuplicate)
 
 TEST_F(EditingTest, IsRowUnchangedComparesEveryFieldWithLetterCase)
 {
-    for (bool old : {false, true})
-    {
+    for (bool old : {false, true}) {
         SCOPED_TRACE(old ? "old format" : "current format");
         const Entry stored{L"Adams", L"050 333", L"Acme", L"030 9", L"a@example.org", L"7"};
         if (old)
@@ -247,16 +246,14 @@ TEST_F(EditingTest, EnterInADeletionQuestionCancels)
 {
     // Cancel is the default button of both questions: a user who presses Enter deletes nothing.
     MakeBook(Path(L"book.xpb"), kPeople);
-    for (const std::vector<int>& rows : {std::vector<int>{0, 2}, std::vector<int>{1}})
-    {
+    for (const std::vector<int>& rows : {std::vector<int>{0, 2}, std::vector<int>{1}}) {
         SelectRows(PrimaryWindow(), rows);
         // Enter activates the box's default button, the one drawn with the default frame. Acting on that
         // button directly keeps the test independent of where a posted key would land while the box appears.
         modal.Expect([](const pbtest::ModalWindow& w) {
             EXPECT_TRUE(w.messageBox) << w.Describe();
             int defaultButton = 0;
-            for (int id : {IDOK, IDCANCEL})
-            {
+            for (int id : {IDOK, IDCANCEL}) {
                 HWND button = GetDlgItem(w.window, id);
                 if (button && (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
                     defaultButton = id;

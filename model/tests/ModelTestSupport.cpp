@@ -39,8 +39,7 @@ std::vector<std::wstring> ColumnTexts(HWND list, int column)
 {
     std::vector<std::wstring> texts;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row)
-    {
+    for (int row = 0; row < count; ++row) {
         wchar_t buffer[300] = {};
         LVITEMW item{};
         item.iSubItem = column;
@@ -56,8 +55,7 @@ std::vector<int> SelectedRows(HWND list)
 {
     std::vector<int> rows;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row)
-    {
+    for (int row = 0; row < count; ++row) {
         if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
             rows.push_back(row);
     }
@@ -68,8 +66,7 @@ std::vector<LPARAM> Params(HWND list)
 {
     std::vector<LPARAM> params;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row)
-    {
+    for (int row = 0; row < count; ++row) {
         LVITEMW item{};
         item.mask = LVIF_PARAM;
         item.iItem = row;
@@ -101,8 +98,7 @@ void SelectRows(HWND list, const std::vector<int>& rows)
     LVITEMW none{};
     none.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-    for (int row : rows)
-    {
+    for (int row : rows) {
         LVITEMW item{};
         item.stateMask = LVIS_SELECTED;
         item.state = LVIS_SELECTED;
@@ -116,8 +112,7 @@ std::vector<std::wstring> BookNames(const std::wstring& path)
     db.FindStoreLibrary();
     db.SetCurrentFormat(true);
     std::vector<std::wstring> names;
-    if (!db.Open(path.c_str(), 0, true))
-    {
+    if (!db.Open(path.c_str(), 0, true)) {
         ADD_FAILURE() << "cannot open the book to read it back";
         return names;
     }
@@ -171,8 +166,8 @@ void ModelTest::TearDown()
 
 int ModelTest::Add(const Entry& e)
 {
-    return model->AddNewEntry(e.name.c_str(), e.fax.c_str(), e.organization.c_str(), e.phone.c_str(),
-                              e.email.c_str(), e.mailbox.c_str(), false, false);
+    return model->AddNewEntry(e.name.c_str(), e.fax.c_str(), e.organization.c_str(), e.phone.c_str(), e.email.c_str(),
+                              e.mailbox.c_str(), false, false);
 }
 
 void ModelTest::MakeBook(const std::wstring& path, const std::vector<Entry>& entries,
@@ -181,12 +176,10 @@ void ModelTest::MakeBook(const std::wstring& path, const std::vector<Entry>& ent
     ASSERT_TRUE(model->m_db.Create(path.c_str()));
     for (const Entry& e : entries)
         ASSERT_EQ(Add(e), 0) << std::string(e.name.begin(), e.name.end());
-    for (const auto& [group, members] : groups)
-    {
+    for (const auto& [group, members] : groups) {
         WORD id = 0;
         ASSERT_TRUE(model->m_db.AddGroup(group.c_str(), &id, false));
-        for (const std::wstring& member : members)
-        {
+        for (const std::wstring& member : members) {
             auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == member; });
             ASSERT_NE(it, entries.end());
             ASSERT_TRUE(model->m_db.AddMemberByName(id, member.c_str(), it->fax.c_str()));

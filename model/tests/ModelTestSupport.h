@@ -21,8 +21,8 @@ struct Entry
 };
 
 // The text of a text id, and a format text filled with arguments, as the program shows them.
-using pbtest::Text;
 using pbtest::Format;
+using pbtest::Text;
 
 // What a user sees of a list: the texts of one column, the selected rows, the params.
 std::vector<std::wstring> ColumnTexts(HWND list, int column);

@@ -31,8 +31,7 @@ struct Dialog
 {
     explicit Dialog(int templateId)
         : window(CreateDialogParamW(Module(), MAKEINTRESOURCEW(templateId), nullptr, NullDialogProc, 0))
-    {
-    }
+    {}
     ~Dialog()
     {
         if (window)
@@ -51,7 +50,11 @@ std::wstring ClassOf(HWND window)
 }
 
 // What the code of a dialog relies on for one control.
-enum : unsigned { Hidden = 1, Disabled = 2 };
+enum : unsigned
+{
+    Hidden = 1,
+    Disabled = 2
+};
 struct ControlNeed
 {
     int id;
@@ -70,7 +73,9 @@ struct TemplatePair
 const std::vector<TemplatePair>& Templates()
 {
     static const std::vector<TemplatePair> pairs = {
-        {"main window", IDD_MAIN_WINDOW, IDD_MAIN_WINDOW_RTL,
+        {"main window",
+         IDD_MAIN_WINDOW,
+         IDD_MAIN_WINDOW_RTL,
          {{IDC_MAIN_SEARCH_TEXT, L"Edit", 0},
           {IDC_MAIN_LIST, L"SysListView32", 0},
           {IDC_MAIN_HELP, L"Button", 0},
@@ -80,14 +85,18 @@ const std::vector<TemplatePair>& Templates()
           {IDC_MAIN_DELETE, L"Button", Disabled},
           {IDC_MAIN_COPY_TO_PERSONAL, L"Button", 0},
           {IDC_MAIN_BOOK_MENU, L"Button", 0}}},
-        {"About box", IDD_ABOUT, IDD_ABOUT_RTL,
+        {"About box",
+         IDD_ABOUT,
+         IDD_ABOUT_RTL,
          {{IDC_ABOUT_PICTURE, L"Static", 0},
           {IDC_ABOUT_NAME, L"Static", 0},
           {IDC_ABOUT_VERSION, L"Static", 0},
           {IDC_ABOUT_RIGHTS, L"Static", 0},
           {IDC_ABOUT_TRADEMARK, L"Static", 0},
           {IDOK, L"Button", 0}}},
-        {"import and export", IDD_IMPORT_EXPORT, IDD_IMPORT_EXPORT_RTL,
+        {"import and export",
+         IDD_IMPORT_EXPORT,
+         IDD_IMPORT_EXPORT_RTL,
          {{IDC_IMPEXP_FILE_LABEL, L"Static", 0},
           {IDC_IMPEXP_FILE, L"Edit", 0},
           {IDC_IMPEXP_BROWSE, L"Button", 0},
@@ -105,10 +114,14 @@ const std::vector<TemplatePair>& Templates()
           {IDOK, L"Button", 0},
           {IDCANCEL, L"Button", 0},
           {IDC_IMPEXP_HELP, L"Button", 0}}},
-        {"busy indicator with text", IDD_BUSY_WITH_TEXT, IDD_BUSY_WITH_TEXT_RTL,
+        {"busy indicator with text",
+         IDD_BUSY_WITH_TEXT,
+         IDD_BUSY_WITH_TEXT_RTL,
          {{IDC_BUSY_TEXT, L"Static", 0}, {IDC_BUSY_PROGRESS, L"msctls_progress32", 0}}},
         {"busy indicator", IDD_BUSY, IDD_BUSY_RTL, {{IDC_BUSY_PROGRESS, L"msctls_progress32", 0}}},
-        {"entry editor", IDD_ENTRY_EDITOR, IDD_ENTRY_EDITOR_RTL,
+        {"entry editor",
+         IDD_ENTRY_EDITOR,
+         IDD_ENTRY_EDITOR_RTL,
          {{IDC_ENTRY_NAME_LABEL, L"Static", 0},
           {IDC_ENTRY_NAME, L"Edit", 0},
           {IDC_ENTRY_FAX_LABEL, L"Static", 0},
@@ -127,9 +140,13 @@ const std::vector<TemplatePair>& Templates()
           {IDC_ENTRY_NEXT, L"Button", 0},
           {IDOK, L"Button", 0},
           {IDCANCEL, L"Button", 0}}},
-        {"message dialog", IDD_MESSAGE, IDD_MESSAGE_RTL,
+        {"message dialog",
+         IDD_MESSAGE,
+         IDD_MESSAGE_RTL,
          {{IDC_MSG_ICON, L"Static", 0}, {IDC_MSG_TEXT, L"Static", 0}, {IDC_MSG_BUTTON, L"Button", 0}}},
-        {"group editor", IDD_GROUP_EDITOR, IDD_GROUP_EDITOR_RTL,
+        {"group editor",
+         IDD_GROUP_EDITOR,
+         IDD_GROUP_EDITOR_RTL,
          {{IDC_GROUP_NAME_LABEL, L"Static", 0},
           {IDC_GROUP_NAME, L"Edit", 0},
           {IDC_GROUP_MEMBERS, L"SysListView32", 0},
@@ -138,7 +155,9 @@ const std::vector<TemplatePair>& Templates()
           {IDC_GROUP_HELP, L"Button", 0},
           {IDOK, L"Button", 0},
           {IDCANCEL, L"Button", 0}}},
-        {"add members", IDD_ADD_MEMBERS, IDD_ADD_MEMBERS_RTL,
+        {"add members",
+         IDD_ADD_MEMBERS,
+         IDD_ADD_MEMBERS_RTL,
          {{IDC_ADDMEMBERS_SEARCH_TEXT, L"Edit", 0},
           {IDC_ADDMEMBERS_ENTRIES, L"SysListView32", 0},
           {IDC_ADDMEMBERS_ADD, L"Button", 0},
@@ -147,9 +166,13 @@ const std::vector<TemplatePair>& Templates()
           {IDC_ADDMEMBERS_HELP, L"Button", 0},
           {IDOK, L"Button", 0},
           {IDCANCEL, L"Button", 0}}},
-        {"entry editor warning", IDD_ENTRY_WARNING, IDD_ENTRY_WARNING_RTL,
+        {"entry editor warning",
+         IDD_ENTRY_WARNING,
+         IDD_ENTRY_WARNING_RTL,
          {{IDC_WARN_ICON, L"Static", 0}, {IDC_WARN_TEXT, L"Edit", 0}, {IDCANCEL, L"Button", 0}}},
-        {"conversion prompt", IDD_CONVERT_PROMPT, IDD_CONVERT_PROMPT_RTL,
+        {"conversion prompt",
+         IDD_CONVERT_PROMPT,
+         IDD_CONVERT_PROMPT_RTL,
          {{IDYES, L"Button", 0},
           {IDNO, L"Button", 0},
           {IDC_CONVERT_HELP, L"Button", 0},
@@ -273,7 +296,8 @@ TEST_F(ResourcesTest, ListsAndFieldListHaveTheStylesTheirCodeNeeds)
     EXPECT_TRUE(GetWindowLongPtrW(main.window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
     // The main window can be resized, minimised and maximised.
     const LONG_PTR frame = GetWindowLongPtrW(main.window, GWL_STYLE);
-    EXPECT_EQ(frame & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    EXPECT_EQ(frame & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+              WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
 
     Dialog exchange(IDD_IMPORT_EXPORT);
     ASSERT_NE(exchange.window, nullptr);
@@ -287,8 +311,9 @@ TEST_F(ResourcesTest, ListsAndFieldListHaveTheStylesTheirCodeNeeds)
         RECT r = PlaceOf(exchange.window, id);
         EXPECT_LE(r.right, client.right) << id;
         EXPECT_GT(r.left, PlaceOf(exchange.window, id == IDC_IMPEXP_RECORD_DELIM_CUSTOM ? IDC_IMPEXP_RECORD_DELIM
-                                                                                          : IDC_IMPEXP_FIELD_DELIM)
-                              .right - 1)
+                                                                                        : IDC_IMPEXP_FIELD_DELIM)
+                                  .right -
+                              1)
             << id;
     }
 
@@ -359,8 +384,8 @@ struct Pixels
 Pixels ReadBitmap(int id)
 {
     Pixels out;
-    HBITMAP bitmap = static_cast<HBITMAP>(
-        LoadImageW(Module(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(LoadImageW(Module(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!bitmap)
         return out;
     BITMAP info{};
@@ -423,12 +448,18 @@ TEST_F(ResourcesTest, KeyedBitmapsShowAGlyphOnATransparentGround)
 TEST_F(ResourcesTest, DisabledImagesAreGreyVersionsOfTheirButtons)
 {
     const std::pair<int, int> pairs[] = {
-        {IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED},       {IDB_NEW_GROUP, IDB_NEW_GROUP_DISABLED},
-        {IDB_EDIT, IDB_EDIT_DISABLED},                 {IDB_DELETE, IDB_DELETE_DISABLED},
-        {IDB_BOOK_MENU, IDB_BOOK_MENU_DISABLED},       {IDB_COPY_TO_PERSONAL, IDB_COPY_TO_PERSONAL_DISABLED},
-        {IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED},       {IDB_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD_DISABLED},
-        {IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED}, {IDB_MOVE_UP, IDB_MOVE_UP_DISABLED},
-        {IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED},       {IDB_BROWSE, IDB_BROWSE_DISABLED},
+        {IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED},
+        {IDB_NEW_GROUP, IDB_NEW_GROUP_DISABLED},
+        {IDB_EDIT, IDB_EDIT_DISABLED},
+        {IDB_DELETE, IDB_DELETE_DISABLED},
+        {IDB_BOOK_MENU, IDB_BOOK_MENU_DISABLED},
+        {IDB_COPY_TO_PERSONAL, IDB_COPY_TO_PERSONAL_DISABLED},
+        {IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED},
+        {IDB_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD_DISABLED},
+        {IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED},
+        {IDB_MOVE_UP, IDB_MOVE_UP_DISABLED},
+        {IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED},
+        {IDB_BROWSE, IDB_BROWSE_DISABLED},
     };
     for (auto [normal, grey] : pairs) {
         Pixels n = ReadBitmap(normal);
@@ -441,7 +472,8 @@ TEST_F(ResourcesTest, DisabledImagesAreGreyVersionsOfTheirButtons)
             if (g.rgb[i] != kTransparentRgb) {
                 const int r = GetBValue(g.rgb[i]), gg = GetGValue(g.rgb[i]), b = GetRValue(g.rgb[i]);
                 EXPECT_TRUE(r == gg && gg == b) << grey << " pixel " << i << " is not grey";
-                colourful |= !(GetRValue(n.rgb[i]) == GetGValue(n.rgb[i]) && GetGValue(n.rgb[i]) == GetBValue(n.rgb[i]));
+                colourful |=
+                    !(GetRValue(n.rgb[i]) == GetGValue(n.rgb[i]) && GetGValue(n.rgb[i]) == GetBValue(n.rgb[i]));
             }
         }
         EXPECT_TRUE(colourful) << "normal image " << normal << " has no colour to tell it from the disabled one";
@@ -523,9 +555,10 @@ TEST_F(ResourcesTest, AcceleratorTableGivesTheMainWindowCommands)
         WORD command;
     };
     const Want wanted[] = {
-        {'N', FCONTROL, ID_BOOK_NEW},        {'O', FCONTROL, ID_BOOK_OPEN},  {'S', FCONTROL, ID_BOOK_SAVE_COPY},
-        {'E', FCONTROL, ID_EDIT_SELECTED},   {'D', FCONTROL, ID_DELETE_SELECTED},
-        {'R', FCONTROL, ID_NEW_ENTRY},       {'G', FCONTROL, ID_NEW_GROUP},  {VK_F1, 0, ID_SHOW_HELP},
+        {'N', FCONTROL, ID_BOOK_NEW},        {'O', FCONTROL, ID_BOOK_OPEN},
+        {'S', FCONTROL, ID_BOOK_SAVE_COPY},  {'E', FCONTROL, ID_EDIT_SELECTED},
+        {'D', FCONTROL, ID_DELETE_SELECTED}, {'R', FCONTROL, ID_NEW_ENTRY},
+        {'G', FCONTROL, ID_NEW_GROUP},       {VK_F1, 0, ID_SHOW_HELP},
         {'F', FCONTROL, ID_FOCUS_SEARCH},
     };
     ASSERT_EQ(count, static_cast<int>(std::size(wanted)));

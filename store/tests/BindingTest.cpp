@@ -42,7 +42,7 @@ TEST_F(BindingTest, FindsAndBindsTheStoreLibraryBesideTheProgram)
     EXPECT_TRUE(db.BindStoreLibrary());
     EXPECT_TRUE(db.IsCurrentTableComplete());
     EXPECT_TRUE(db.IsOldTableComplete());
-    EXPECT_TRUE(db.BindStoreLibrary());   // stays bound
+    EXPECT_TRUE(db.BindStoreLibrary());  // stays bound
     ASSERT_NE(db.GetFunctionTable(), nullptr);
     for (FARPROC slot : db.GetFunctionTable()->slots)
         EXPECT_NE(slot, nullptr);
@@ -114,15 +114,14 @@ TEST_F(BindingTest, OpenFailuresShowTheMessageAndLeaveNothingOpen)
     const std::wstring paths[] = {
         L"",
         Path(L"missing.xpb"),
-        Folder(),                                   // a folder
-        L"Q:\\no drive\\book.xpb",                 // a drive that does not exist
-        Path(std::wstring(300, L'x') + L".xpb"),   // too long
-        Path(L"text.xpb"),                          // another program's file
+        Folder(),                                 // a folder
+        L"Q:\\no drive\\book.xpb",                // a drive that does not exist
+        Path(std::wstring(300, L'x') + L".xpb"),  // too long
+        Path(L"text.xpb"),                        // another program's file
         Path(L"empty.xpb"),
         Path(L"damaged.xpb"),
     };
-    for (const std::wstring& path : paths)
-    {
+    for (const std::wstring& path : paths) {
         SCOPED_TRACE(testing::PrintToString(path));
         PhonebookDB db;
         Prepare(db);
@@ -304,8 +303,7 @@ TEST_F(BindingTest, AMissingOrUnusableLibraryFailsEveryOperation)
         garbage,
         ExeFolder() + L"fakestore-incomplete\\p2fpd02.dll",
     };
-    for (const std::wstring& library : libraries)
-    {
+    for (const std::wstring& library : libraries) {
         SCOPED_TRACE(testing::PrintToString(library));
         PhonebookDB db;
         db.SetStoreLibraryPath(library.c_str());

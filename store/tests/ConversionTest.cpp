@@ -41,12 +41,10 @@ protected:
         RecordList list;
         db.SetSearchText(L"");
         db.Enumerate(list, true);
-        for (const SharedPtr<PhonebookEntry>& r : list)
-        {
+        for (const SharedPtr<PhonebookEntry>& r : list) {
             lines.push_back(std::wstring(r->name) + L"|" + r->faxNumber + L"|" + r->organization + L"|" +
                             r->phoneNumber + L"|" + r->emailAddress + L"|" + std::to_wstring(r->mailbox));
-            if (r->IsGroup() && db.LoadGroup(static_cast<WORD>(r->id)))
-            {
+            if (r->IsGroup() && db.LoadGroup(static_cast<WORD>(r->id))) {
                 RecordList members;
                 db.GetGroupMembers(members);
                 for (const std::wstring& name : Names(members))
@@ -83,7 +81,7 @@ TEST_F(ConversionTest, AnOldBookBecomesACurrentBookBesideItWithEverything)
     EXPECT_FALSE(db.IsOpen());
     EXPECT_EQ(std::wstring(db.GetPath()), Path(L"contacts.xpb"));
     EXPECT_EQ(Describe(Path(L"contacts.xpb")), expected);
-    EXPECT_EQ(ReadFile(source), before);   // the old book is only read
+    EXPECT_EQ(ReadFile(source), before);  // the old book is only read
     EXPECT_TRUE(modal.Seen().empty());
 }
 
@@ -118,8 +116,7 @@ TEST_F(ConversionTest, GroupNamesOfTheFullThirtyOneCharactersKeepEveryCharacter)
     check.SetSearchText(L"");
     check.Enumerate(list, true);
     std::vector<std::wstring> groups;
-    for (const SharedPtr<PhonebookEntry>& r : list)
-    {
+    for (const SharedPtr<PhonebookEntry>& r : list) {
         if (!r->IsGroup() || !check.LoadGroup(static_cast<WORD>(r->id)))
             continue;
         RecordList members;
@@ -244,7 +241,7 @@ TEST_F(ConversionTest, OnlyAWritableOldBookIsConverted)
     db.SetPath(Path(L"itself.xpb").c_str());
     EXPECT_FALSE(db.ConvertToCurrentFormat());
     EXPECT_EQ(ReadFile(Path(L"itself.xpb")), before);
-    EXPECT_EQ(modal.Seen().size(), 1u);   // only the failed open above
+    EXPECT_EQ(modal.Seen().size(), 1u);  // only the failed open above
 }
 
 TEST_F(ConversionTest, ACopyThatFailsPartWayLeavesNoPartialBook)
@@ -263,7 +260,7 @@ TEST_F(ConversionTest, ACopyThatFailsPartWayLeavesNoPartialBook)
     });
     db.SetPath(Path(L"old.pb").c_str());
     EXPECT_FALSE(db.ConvertToCurrentFormat());
-    EXPECT_GE(FakeStoreAddCalls(), 1);   // the copy had begun: the target existed
+    EXPECT_GE(FakeStoreAddCalls(), 1);  // the copy had begun: the target existed
     EXPECT_FALSE(FileExists(Path(L"old.xpb")));
     EXPECT_TRUE(FileExists(Path(L"old.pb")));
     EXPECT_FALSE(db.IsOpen());
@@ -356,13 +353,13 @@ TEST_F(ConversionTest, AConversionKilledPartWayLeavesNoHalfBook)
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     const auto runChild = [&](DWORD killAfter) -> bool {
         SetEnvironmentVariableW(L"PB_CONVERT_CHILD", source.c_str());
-        std::wstring command = L"\"" + std::wstring(exe) +
-                               L"\" --gtest_filter=ConversionTest.ChildConvertsTheBookItIsGiven";
+        std::wstring command =
+            L"\"" + std::wstring(exe) + L"\" --gtest_filter=ConversionTest.ChildConvertsTheBookItIsGiven";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
-        const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                                            nullptr, nullptr, &startup, &process);
+        const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                            nullptr, &startup, &process);
         SetEnvironmentVariableW(L"PB_CONVERT_CHILD", nullptr);
         if (!started)
             return false;
@@ -382,12 +379,10 @@ TEST_F(ConversionTest, AConversionKilledPartWayLeavesNoHalfBook)
     ASSERT_EQ(complete.size(), 1u + 1000u + 10u);
 
     int cutShort = 0;
-    for (int round = 1; round <= 8; ++round)
-    {
+    for (int round = 1; round <= 8; ++round) {
         DeleteFileW(target.c_str());
         ASSERT_TRUE(runChild(whole * round / 9));
-        if (!FileExists(target))
-        {
+        if (!FileExists(target)) {
             ++cutShort;
             continue;
         }

@@ -18,12 +18,9 @@ protected:
         StoreTest::SetUp();
         Prepare(db);
         path = Path(GetParam() ? L"book.xpb" : L"book.pb");
-        if (GetParam())
-        {
+        if (GetParam()) {
             ASSERT_TRUE(db.Create(path.c_str()));
-        }
-        else
-        {
+        } else {
             ASSERT_TRUE(CreateOldBook(path));
             ASSERT_TRUE(db.Open(path.c_str(), 0, false));
             ASSERT_FALSE(db.IsCurrentFormat());
@@ -53,7 +50,7 @@ protected:
 TEST_P(EditingTest, AddEntryReportsDuplicatesWithAndWithoutTheMessage)
 {
     ASSERT_EQ(AddTestEntry(db, L"Ann", L"123"), 0);
-    EXPECT_EQ(AddTestEntry(db, L"Ann", L"123"), PhonebookDB::kCodeDuplicate);   // messages off: nothing shown
+    EXPECT_EQ(AddTestEntry(db, L"Ann", L"123"), PhonebookDB::kCodeDuplicate);  // messages off: nothing shown
     EXPECT_TRUE(modal.Seen().empty());
 
     std::unique_ptr<PbeBuffer> pbe = db.CreatePbe();
@@ -132,7 +129,7 @@ TEST_P(EditingTest, RemoveEntriesAsksOnceForSeveralAndCancelRemovesNothing)
     EXPECT_EQ(All().size(), 3u);
 
     records = All();
-    records.push_back(MakeRecord(L"not in the book", L"9"));   // skipped, flag stays false
+    records.push_back(MakeRecord(L"not in the book", L"9"));  // skipped, flag stays false
     records.back()->id = 0x7777;
     results = {{0, false}, {1, false}, {2, false}, {3, false}};
     ExpectMessageBox(Text(TextId::RemoveSeveralTitle), Format(TextId::RemoveSeveralConfirm, 4), IDOK);
@@ -171,12 +168,12 @@ TEST_P(EditingTest, AddGroupStoresTheNameWithoutBracketsAndRefusesDuplicates)
     EXPECT_NE(id, 0);
     EXPECT_EQ(db.GetWorkEntry()->GetId(), id);
     EXPECT_EQ(Names(All()), std::vector<std::wstring>{L"[Sales]"});
-    EXPECT_TRUE(All(false).empty());   // groups only when asked
+    EXPECT_TRUE(All(false).empty());  // groups only when asked
 
     ExpectStoreMessage(Text(TextId::DuplicateGroupTitle), Format(TextId::DuplicateGroupMessage, L"Sales"));
     EXPECT_FALSE(db.AddGroup(L"Sales", &id, true));
     EXPECT_EQ(id, 0);
-    EXPECT_FALSE(db.AddGroup(L"Sales", nullptr, false));   // silent when asked to be
+    EXPECT_FALSE(db.AddGroup(L"Sales", nullptr, false));  // silent when asked to be
 }
 
 TEST_P(EditingTest, AddGroupWithoutANameGeneratesOne)
@@ -189,8 +186,7 @@ TEST_P(EditingTest, AddGroupWithoutANameGeneratesOne)
     ASSERT_FALSE(base.empty());
     RecordList groups = All();
     ASSERT_EQ(groups.size(), 2u);
-    for (const SharedPtr<PhonebookEntry>& group : groups)
-    {
+    for (const SharedPtr<PhonebookEntry>& group : groups) {
         std::wstring name = group->name;
         ASSERT_EQ(name.substr(0, base.size() + 1), L"[" + base);
         const std::wstring digits = name.substr(base.size() + 1, name.size() - base.size() - 2);
@@ -212,7 +208,7 @@ TEST_P(EditingTest, RenameGroupRefusesTheNameOfAnotherGroup)
     EXPECT_TRUE(Find(L"[Sales]"));
 
     ASSERT_TRUE(db.LoadGroup(sales));
-    EXPECT_TRUE(db.RenameGroup(L""));   // nothing to change
+    EXPECT_TRUE(db.RenameGroup(L""));  // nothing to change
     EXPECT_TRUE(db.RenameGroup(L"Marketing"));
     EXPECT_TRUE(Find(L"[Marketing]"));
     EXPECT_FALSE(Find(L"[Sales]"));
@@ -276,7 +272,7 @@ TEST_P(EditingTest, MembersAreAddedByNameAndReadBackInOrder)
     EXPECT_FALSE(db.AddMemberByName(team, L"Nobody", L"1"));
     EXPECT_FALSE(db.AddMemberByName(team, L"Other", L""));
     EXPECT_TRUE(db.AddMemberByName(team, L"Bob", L"456"));
-    EXPECT_EQ(db.GetWorkEntry()->GetMemberCount(), 1);   // reloaded after every call
+    EXPECT_EQ(db.GetWorkEntry()->GetMemberCount(), 1);  // reloaded after every call
 
     RecordList members{Find(L"Ann"), Find(L"Cy")};
     EXPECT_TRUE(db.AddGroupMembers(team, members));
@@ -299,8 +295,8 @@ TEST_P(EditingTest, MembersAreAddedByNameAndReadBackInOrder)
     ASSERT_TRUE(db.LoadGroup(team));
     {
         PbeBuffer* work = db.GetWorkEntry();
-        uint16_t* ids = GetParam() ? static_cast<PbeCurrent*>(work->Get())->members
-                                   : static_cast<PbeOld*>(work->Get())->members;
+        uint16_t* ids =
+            GetParam() ? static_cast<PbeCurrent*>(work->Get())->members : static_cast<PbeOld*>(work->Get())->members;
         uint16_t& count = GetParam() ? static_cast<PbeCurrent*>(work->Get())->memberCount
                                      : static_cast<PbeOld*>(work->Get())->memberCount;
         ids[3] = other;

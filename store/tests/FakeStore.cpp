@@ -33,9 +33,18 @@ FAKE_EXPORT void FakeStoreSetMode(int mode)
     g_addCalls = 0;
     g_lastName[0] = 0;
 }
-FAKE_EXPORT int FakeStoreOpenCalls() { return g_openCalls; }
-FAKE_EXPORT int FakeStoreAddCalls() { return g_addCalls; }
-FAKE_EXPORT const wchar_t* FakeStoreLastName() { return g_lastName; }
+FAKE_EXPORT int FakeStoreOpenCalls()
+{
+    return g_openCalls;
+}
+FAKE_EXPORT int FakeStoreAddCalls()
+{
+    return g_addCalls;
+}
+FAKE_EXPORT const wchar_t* FakeStoreLastName()
+{
+    return g_lastName;
+}
 
 // ---- current format ----
 FAKE_EXPORT int32_t WPbCreatePhonebook(PbeHandleCurrent* h, const wchar_t* path, int32_t* code)
@@ -43,15 +52,12 @@ FAKE_EXPORT int32_t WPbCreatePhonebook(PbeHandleCurrent* h, const wchar_t* path,
     h->signature = PB_SIGNATURE_CURRENT;
     h->fieldCount = PB_FIELD_COUNT;
     h->formatFlag = 1;
-    if (g_mode == 2)
-    {
+    if (g_mode == 2) {
         h->file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                               CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(h->file, "partial", 7, &written, nullptr);
-    }
-    else
-    {
+    } else {
         h->file = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     }
     return Done(code, 0);
@@ -66,7 +72,10 @@ FAKE_EXPORT int32_t WPbOpenPhonebook(PbeHandleCurrent* h, const wchar_t*, int32_
     return Done(code, 0);
 }
 FAKE_EXPORT void WPbFreePBE(PbeHandleCurrent*, PbeCurrent*) {}
-FAKE_EXPORT int32_t WPbFindFirstOrNext(PbeHandleCurrent*, PbeCurrent*, PbSearchKeys, uint16_t*) { return 0; }
+FAKE_EXPORT int32_t WPbFindFirstOrNext(PbeHandleCurrent*, PbeCurrent*, PbSearchKeys, uint16_t*)
+{
+    return 0;
+}
 FAKE_EXPORT int32_t WPbFindFirstOrNext2(PbeHandleCurrent*, PbeCurrent*, PbSearchKeys, uint16_t*, int32_t* done)
 {
     *done = 1;
@@ -82,15 +91,30 @@ FAKE_EXPORT int32_t WPbGetEntry(PbeHandleCurrent*, PbeCurrent*, const wchar_t*, 
 {
     return Done(code, PB_E_NOT_FOUND);
 }
-FAKE_EXPORT int32_t WPbAddToGroup(PbeHandleCurrent*, uint16_t, uint16_t, int32_t* code) { return Done(code, 0); }
-FAKE_EXPORT int32_t WPbModifyEntry(PbeHandleCurrent*, uint16_t, PbeCurrent*, int32_t* code) { return Done(code, 0); }
-FAKE_EXPORT int32_t WPbRemoveEntry(PbeHandleCurrent*, uint16_t, int32_t* code) { return Done(code, 0); }
+FAKE_EXPORT int32_t WPbAddToGroup(PbeHandleCurrent*, uint16_t, uint16_t, int32_t* code)
+{
+    return Done(code, 0);
+}
+FAKE_EXPORT int32_t WPbModifyEntry(PbeHandleCurrent*, uint16_t, PbeCurrent*, int32_t* code)
+{
+    return Done(code, 0);
+}
+FAKE_EXPORT int32_t WPbRemoveEntry(PbeHandleCurrent*, uint16_t, int32_t* code)
+{
+    return Done(code, 0);
+}
 #if !defined(FAKE_STORE_INCOMPLETE)
-FAKE_EXPORT int32_t WPbRemoveFromGroup(PbeHandleCurrent*, uint16_t, uint16_t, int32_t* code) { return Done(code, 0); }
+FAKE_EXPORT int32_t WPbRemoveFromGroup(PbeHandleCurrent*, uint16_t, uint16_t, int32_t* code)
+{
+    return Done(code, 0);
+}
 #endif
 
 // ---- old format ----
-FAKE_EXPORT int32_t PbCreatePhonebook(PbeHandleOld*, const char*, int32_t* code) { return Done(code, PB_E_OPEN); }
+FAKE_EXPORT int32_t PbCreatePhonebook(PbeHandleOld*, const char*, int32_t* code)
+{
+    return Done(code, PB_E_OPEN);
+}
 FAKE_EXPORT int32_t PbOpenPhonebook(PbeHandleOld* h, const char*, int32_t, int32_t* code)
 {
     ++g_openCalls;
@@ -98,19 +122,20 @@ FAKE_EXPORT int32_t PbOpenPhonebook(PbeHandleOld* h, const char*, int32_t, int32
     h->fieldCount = PB_FIELD_COUNT;
     h->file = -1;
     h->formatFlag = 1;
-    if (g_mode == 2)
-    {
+    if (g_mode == 2) {
         h->file = static_cast<int32_t>(reinterpret_cast<intptr_t>(CreateEventW(nullptr, FALSE, FALSE, nullptr)));
         h->formatFlag = 0;
     }
     return Done(code, 0);
 }
 FAKE_EXPORT void PbFreePBE(PbeHandleOld*, PbeOld*) {}
-FAKE_EXPORT int32_t PbFindFirstOrNext(PbeHandleOld*, PbeOld*, PbSearchKeys, uint16_t*) { return 0; }
+FAKE_EXPORT int32_t PbFindFirstOrNext(PbeHandleOld*, PbeOld*, PbSearchKeys, uint16_t*)
+{
+    return 0;
+}
 FAKE_EXPORT int32_t PbFindFirstOrNext2(PbeHandleOld*, PbeOld* pbe, PbSearchKeys, uint16_t* cursor, int32_t* done)
 {
-    if (g_mode == 2 && *cursor == PB_CURSOR_FIRST)
-    {
+    if (g_mode == 2 && *cursor == PB_CURSOR_FIRST) {
         pbe->id = 1;
         pbe->kind = PB_KIND_ENTRY;
         std::strcpy(pbe->name, "A");
@@ -122,12 +147,14 @@ FAKE_EXPORT int32_t PbFindFirstOrNext2(PbeHandleOld*, PbeOld* pbe, PbSearchKeys,
     *done = 1;
     return 0;
 }
-FAKE_EXPORT int32_t PbAddEntry(PbeHandleOld*, PbeOld*, int32_t* code) { return Done(code, PB_E_DUPLICATE); }
+FAKE_EXPORT int32_t PbAddEntry(PbeHandleOld*, PbeOld*, int32_t* code)
+{
+    return Done(code, PB_E_DUPLICATE);
+}
 FAKE_EXPORT int32_t PbGetEntry(PbeHandleOld*, PbeOld* pbe, const char*, const char*, uint16_t id, int32_t* code)
 {
     // Mode 2: the one entry of the old book, looked up by its identifier.
-    if (g_mode == 2 && id == 1 && pbe)
-    {
+    if (g_mode == 2 && id == 1 && pbe) {
         pbe->id = 1;
         pbe->kind = PB_KIND_ENTRY;
         std::strcpy(pbe->name, "A");
@@ -136,9 +163,21 @@ FAKE_EXPORT int32_t PbGetEntry(PbeHandleOld*, PbeOld* pbe, const char*, const ch
     }
     return Done(code, PB_E_NOT_FOUND);
 }
-FAKE_EXPORT int32_t PbAddToGroup(PbeHandleOld*, uint16_t, uint16_t, int32_t* code) { return Done(code, 0); }
-FAKE_EXPORT int32_t PbModifyEntry(PbeHandleOld*, uint16_t, PbeOld*, int32_t* code) { return Done(code, 0); }
-FAKE_EXPORT int32_t PbRemoveEntry(PbeHandleOld*, uint16_t, int32_t* code) { return Done(code, 0); }
+FAKE_EXPORT int32_t PbAddToGroup(PbeHandleOld*, uint16_t, uint16_t, int32_t* code)
+{
+    return Done(code, 0);
+}
+FAKE_EXPORT int32_t PbModifyEntry(PbeHandleOld*, uint16_t, PbeOld*, int32_t* code)
+{
+    return Done(code, 0);
+}
+FAKE_EXPORT int32_t PbRemoveEntry(PbeHandleOld*, uint16_t, int32_t* code)
+{
+    return Done(code, 0);
+}
 #if !defined(FAKE_STORE_INCOMPLETE)
-FAKE_EXPORT int32_t PbRemoveFromGroup(PbeHandleOld*, uint16_t, uint16_t, int32_t* code) { return Done(code, 0); }
+FAKE_EXPORT int32_t PbRemoveFromGroup(PbeHandleOld*, uint16_t, uint16_t, int32_t* code)
+{
+    return Done(code, 0);
+}
 #endif

@@ -33,8 +33,7 @@ std::vector<std::wstring> WideKeysAsStoreSeesThem(const PhonebookDB& db, size_t*
     auto blocks = reinterpret_cast<PbSearchKeys>(list.data());
     std::vector<std::wstring> keys;
     size_t i = 0;
-    for (; i < list.size() && blocks[i]->object; ++i)
-    {
+    for (; i < list.size() && blocks[i]->object; ++i) {
         EXPECT_EQ(blocks[i]->refCount, 1);
         EXPECT_EQ(blocks[i]->ownsObject, 1);
         keys.push_back(static_cast<const SearchKeyCurrent*>(blocks[i]->object)->text);
@@ -64,7 +63,7 @@ TEST(SharedPtrTest, CopiesShareTheRecordAndTheLastReleaseFreesIt)
         EXPECT_EQ(moved.GetCount(), 1);
         EXPECT_EQ(Counted::alive, 1);
         moved = SharedPtr<Counted>::MakeNew();
-        EXPECT_EQ(Counted::alive, 1);   // the first object went when its last pointer was reassigned
+        EXPECT_EQ(Counted::alive, 1);  // the first object went when its last pointer was reassigned
     }
     EXPECT_EQ(Counted::alive, 0);
 }
@@ -111,7 +110,7 @@ TEST(SearchKeyTest, TheStoreReceivesBlockPointersEndedByAnEmptyBlock)
 
     db.SetSearchText(L"");
     EXPECT_TRUE(WideKeysAsStoreSeesThem(db, &elements).empty());
-    EXPECT_EQ(db.GetSearchKeys(true).size(), 1u);   // the end marker alone selects everything
+    EXPECT_EQ(db.GetSearchKeys(true).size(), 1u);  // the end marker alone selects everything
 
     // A long key is cut to 31 characters and loses its '*'.
     db.SetSearchText(std::wstring(40, L'a').c_str());
@@ -159,7 +158,8 @@ protected:
 TEST_P(RecordConversionTest, EntryTextsPassThroughCutToTheirFields)
 {
     const std::wstring name31(31, L'n');
-    SharedPtr<PhonebookEntry> record = MakeRecord(name31.c_str(), L"+49 30 1234", L"Acme", L"555-1", L"a@b.example", 42);
+    SharedPtr<PhonebookEntry> record =
+        MakeRecord(name31.c_str(), L"+49 30 1234", L"Acme", L"555-1", L"a@b.example", 42);
     record->id = 0x1234;
     SharedPtr<PhonebookEntry> back = RoundTrip(*record);
     EXPECT_EQ(back->id, 0x1234);
@@ -201,10 +201,9 @@ TEST_P(RecordConversionTest, MailboxIsStoredAsThreeDigitsAndReadAsANumber)
     struct Case
     {
         int mailbox;
-        const char* stored;   // what the PBE's field 2 holds
+        const char* stored;  // what the PBE's field 2 holds
     } cases[] = {{7, "007"}, {0, ""}, {1234, "123"}, {999, "999"}, {45, "045"}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::unique_ptr<PbeBuffer> pbe = db.CreatePbe();
         db.EntryToPbe(*pbe, *MakeRecord(L"A", L"1", L"", L"", L"", c.mailbox));
         EXPECT_EQ(pbe->GetExtra(PbeBuffer::Mailbox), CPString(c.stored)) << c.mailbox;
@@ -219,8 +218,7 @@ TEST_P(RecordConversionTest, MailboxIsStoredAsThreeDigitsAndReadAsANumber)
         const wchar_t* field;
         int mailbox;
     } reads[] = {{L"007", 7}, {L"", 0}, {L"abc", 0}, {L"  7", 7}, {L"12x", 12}};
-    for (const Read& r : reads)
-    {
+    for (const Read& r : reads) {
         std::unique_ptr<PbeBuffer> pbe = db.CreatePbe();
         pbe->SetName(L"A");
         pbe->SetExtra(PbeBuffer::Mailbox, r.field);
@@ -242,8 +240,7 @@ TEST_P(RecordConversionTest, GroupsAreBracketedAndCutAtTheNameField)
         {std::wstring(31, L'g'), L"[" + std::wstring(30, L'g')},
         {L"Team", L"[Team]"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::unique_ptr<PbeBuffer> pbe = db.CreatePbe();
         pbe->SetKind(PbeBuffer::kKindGroup);
         pbe->SetName(c.name.c_str());
@@ -284,8 +281,7 @@ TEST(RecordConversionOldFormatTest, TextsGoThroughTheAnsiCodePage)
 
 TEST(PbeBufferTest, ClearResetsEveryFieldAndKeepsTheBuffers)
 {
-    for (bool current : {true, false})
-    {
+    for (bool current : {true, false}) {
         PbeBuffer pbe(current, 0);
         ASSERT_TRUE(pbe.IsValid());
         EXPECT_EQ(pbe.GetFieldCount(), PbeBuffer::kMinFieldCount);
@@ -303,15 +299,14 @@ TEST(PbeBufferTest, ClearResetsEveryFieldAndKeepsTheBuffers)
         EXPECT_TRUE(pbe.GetFaxNumber().IsEmpty());
         for (int field = 0; field < 5; ++field)
             EXPECT_TRUE(pbe.GetExtra(field).IsEmpty());
-        EXPECT_TRUE(pbe.GetExtra(7).IsEmpty());   // a field the record does not have reads as empty
+        EXPECT_TRUE(pbe.GetExtra(7).IsEmpty());  // a field the record does not have reads as empty
     }
 }
 
 // ---- Without a book ----------------------------------------------------------------------------------
 
 class NoBookTest : public StoreTest
-{
-};
+{};
 
 TEST_F(NoBookTest, AFreshBindingHasNoBookOpen)
 {
@@ -341,11 +336,10 @@ TEST_F(NoBookTest, CheckFullIsTrueAtExactlyOneThousand)
 
 TEST_F(NoBookTest, StoreMessagesAreMirroredForARightToLeftLanguage)
 {
-    ASSERT_TRUE(TextResourceLoader::Initialize(
-        pbtest::TextLibraryPath(L"he-IL").c_str(), false));
+    ASSERT_TRUE(TextResourceLoader::Initialize(pbtest::TextLibraryPath(L"he-IL").c_str(), false));
     const bool rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
     {
-        PhonebookDB db;   // takes the language's direction when it is made
+        PhonebookDB db;  // takes the language's direction when it is made
         modal.Expect([](const pbtest::ModalWindow& w) {
             EXPECT_EQ(w.templateId, 32803);
             EXPECT_TRUE(w.rightToLeft);

@@ -12,7 +12,6 @@
 
 namespace storetest {
 
-
 std::string ReadFile(const std::wstring& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -48,8 +47,8 @@ bool MakeBook(const std::wstring& path, const std::string& description)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
         return false;
     WaitForSingleObject(process.hProcess, 60000);
     DWORD exitCode = 1;
@@ -143,7 +142,8 @@ void StoreTest::ExpectStoreMessage(const std::wstring& title, const std::wstring
         EXPECT_FALSE(w.messageBox) << w.Describe();
         EXPECT_EQ(w.templateId, 187) << w.Describe();
         EXPECT_EQ(w.title, title);
-        EXPECT_NE(w.text.find(text), std::wstring::npos) << w.Describe() << " lacks " << std::string(text.begin(), text.end());
+        EXPECT_NE(w.text.find(text), std::wstring::npos)
+            << w.Describe() << " lacks " << std::string(text.begin(), text.end());
         ASSERT_EQ(w.buttonTexts.size(), 1u);
         EXPECT_EQ(w.buttonTexts[0], Text(2995));
         pbtest::ClickButton(w.window, 1257);

@@ -13,8 +13,8 @@ namespace storetest {
 
 using pbtest::ExeFolder;
 // The text of a text id, and a format text filled with arguments, as the binding shows them.
-using pbtest::Text;
 using pbtest::Format;
+using pbtest::Text;
 
 // Reads a whole file; empty when missing.
 std::string ReadFile(const std::wstring& path);
@@ -27,7 +27,7 @@ bool MakeBook(const std::wstring& path, const std::string& description);
 
 // The test store library (tests/FakeStore.cpp) and its control exports, once a binding has loaded it.
 std::wstring FakeStorePath();
-void FakeStoreSetMode(int mode);   // see FakeStore.cpp: 0 format ping-pong, 1 duplicates, 2 partial conversion
+void FakeStoreSetMode(int mode);  // see FakeStore.cpp: 0 format ping-pong, 1 duplicates, 2 partial conversion
 int FakeStoreOpenCalls();
 int FakeStoreAddCalls();
 std::wstring FakeStoreLastName();

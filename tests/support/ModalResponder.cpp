@@ -31,15 +31,15 @@ struct Candidate
 {
     HWND window = nullptr;
     HWND owner = nullptr;
-    std::wstring createCaption;   // caption at creation: the template's, before WM_INITDIALOG replaced it
-    bool menu = false;            // a popup menu ("#32768") rather than a dialog
-    int checksQueued = 0;         // turn checks for it in the queue or waiting on a timer
-    int turns = 0;                // turns taken so far
+    std::wstring createCaption;  // caption at creation: the template's, before WM_INITDIALOG replaced it
+    bool menu = false;           // a popup menu ("#32768") rather than a dialog
+    int checksQueued = 0;        // turn checks for it in the queue or waiting on a timer
+    int turns = 0;               // turns taken so far
 };
 
 struct Answer
 {
-    int buttonId = 0;             // used when action is empty
+    int buttonId = 0;  // used when action is empty
     ModalAction action;
     std::wstring description;
 };
@@ -51,7 +51,7 @@ struct State
     HHOOK cbtHook = nullptr;
     HHOOK filterHook = nullptr;
     HHOOK getMessageHook = nullptr;
-    std::vector<Candidate> candidates;   // creation order
+    std::vector<Candidate> candidates;  // creation order
     std::deque<Answer> answers;
     bool answerAnything = false;
     int anythingButton = IDCANCEL;
@@ -64,7 +64,7 @@ State& S()
     return state;
 }
 
-constexpr int kMaxDeferrals = 200;   // turn checks re-queued while the queue is busy, before acting anyway
+constexpr int kMaxDeferrals = 200;  // turn checks re-queued while the queue is busy, before acting anyway
 // A modal loop shows its dialog the first time its queue runs dry (or a timer message arrives); a hidden
 // dialog is given that many 10 ms timer ticks to come up before its turn is taken anyway.
 constexpr int kMaxShowWaits = 50;
@@ -77,7 +77,8 @@ std::string Narrow(const std::wstring& text)
 {
     if (text.empty())
         return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
     return out;
@@ -197,7 +198,7 @@ public:
             WORD pointSize = 0;
             if (!Get(pointSize))
                 return false;
-            if (extended && !Skip(4))   // weight, italic, charset
+            if (extended && !Skip(4))  // weight, italic, charset
                 return false;
             if (!SzOrOrd(ignored))
                 return false;
@@ -224,14 +225,16 @@ public:
     }
 
 private:
-    template <class T> bool Peek(T& value, size_t at) const
+    template <class T>
+    bool Peek(T& value, size_t at) const
     {
         if (at + sizeof(T) > m_size)
             return false;
         std::memcpy(&value, m_data + at, sizeof(T));
         return true;
     }
-    template <class T> bool Get(T& value)
+    template <class T>
+    bool Get(T& value)
     {
         if (!Peek(value, m_pos))
             return false;
@@ -349,7 +352,7 @@ bool IsPushButton(HWND control)
            type == BS_DEFSPLITBUTTON || type == BS_COMMANDLINK || type == BS_DEFCOMMANDLINK;
 }
 
-constexpr UINT kGetMenuOfWindow = 0x01E1;   // MN_GETHMENU: the menu a popup menu window shows
+constexpr UINT kGetMenuOfWindow = 0x01E1;  // MN_GETHMENU: the menu a popup menu window shows
 
 ModalWindow DescribeMenu(HWND window, const Candidate& c)
 {
@@ -397,8 +400,8 @@ ModalWindow Describe(HWND window, const Candidate& c)
     // A message box is made by the system from a template of its own (no module of ours) and shows its
     // message in a static control with the id 0xFFFF.
     HMODULE module = reinterpret_cast<HMODULE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
-    bool systemModule = module == nullptr || module == GetModuleHandleW(L"user32.dll") ||
-                        module == GetModuleHandleW(L"comctl32.dll");
+    bool systemModule =
+        module == nullptr || module == GetModuleHandleW(L"user32.dll") || module == GetModuleHandleW(L"comctl32.dll");
     HWND messageText = GetDlgItem(window, 0xFFFF);
     w.messageBox = systemModule && messageText && ClassOf(messageText) == L"Static";
     if (!w.messageBox)
@@ -477,7 +480,7 @@ void TakeTurn(HWND window)
         Dismiss(*c);
         return;
     }
-    const Candidate candidate = *c;   // the action may show and close other windows
+    const Candidate candidate = *c;  // the action may show and close other windows
 
     if (answer.action) {
         try {
@@ -489,8 +492,8 @@ void TakeTurn(HWND window)
         }
     } else if (candidate.menu) {
         if (!ChooseMenuItem(window, answer.buttonId)) {
-            ADD_FAILURE() << "Popup menu has no item " << answer.buttonId << " that can be chosen: "
-                          << Narrow(w.Describe());
+            ADD_FAILURE() << "Popup menu has no item " << answer.buttonId
+                          << " that can be chosen: " << Narrow(w.Describe());
             Dismiss(candidate);
         }
     } else {
@@ -596,7 +599,7 @@ LRESULT CALLBACK MessageFilterProc(int code, WPARAM wParam, LPARAM lParam)
         const MSG* msg = reinterpret_cast<const MSG*>(lParam);
         if (IsTurnCheck(*msg)) {
             OnTurnCheck(reinterpret_cast<HWND>(msg->wParam), Unpack(msg->lParam));
-            return TRUE;   // consumed: the dialog never sees it
+            return TRUE;  // consumed: the dialog never sees it
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -605,14 +608,22 @@ LRESULT CALLBACK MessageFilterProc(int code, WPARAM wParam, LPARAM lParam)
 std::wstring DescribeButton(int id)
 {
     switch (id) {
-    case IDOK: return L"IDOK";
-    case IDCANCEL: return L"IDCANCEL";
-    case IDABORT: return L"IDABORT";
-    case IDRETRY: return L"IDRETRY";
-    case IDIGNORE: return L"IDIGNORE";
-    case IDYES: return L"IDYES";
-    case IDNO: return L"IDNO";
-    default: return L"button " + std::to_wstring(id);
+    case IDOK:
+        return L"IDOK";
+    case IDCANCEL:
+        return L"IDCANCEL";
+    case IDABORT:
+        return L"IDABORT";
+    case IDRETRY:
+        return L"IDRETRY";
+    case IDIGNORE:
+        return L"IDIGNORE";
+    case IDYES:
+        return L"IDYES";
+    case IDNO:
+        return L"IDNO";
+    default:
+        return L"button " + std::to_wstring(id);
     }
 }
 
@@ -740,7 +751,7 @@ void PumpMessages(HWND dialog)
             break;
         }
         if (IsTurnCheck(msg))
-            continue;   // retrieved by a test's pump: no modal loop runs
+            continue;  // retrieved by a test's pump: no modal loop runs
         if (dialog && IsWindow(dialog) && IsDialogMessageW(dialog, &msg))
             continue;
         TranslateMessage(&msg);

@@ -44,21 +44,21 @@ namespace pbtest {
 // A modal window as the user saw it when the responder answered it.
 struct ModalWindow
 {
-    HWND window = nullptr;           // valid only inside an action; closed afterwards
-    HWND owner = nullptr;            // the owner window given at creation (null for none)
-    std::wstring className;          // "#32770" for dialogs and message boxes
-    std::wstring title;              // caption
-    std::wstring text;               // the texts of its static controls, in control order, joined by "\n"
-    std::vector<int> buttonIds;      // ids of its push buttons, in control order
+    HWND window = nullptr;       // valid only inside an action; closed afterwards
+    HWND owner = nullptr;        // the owner window given at creation (null for none)
+    std::wstring className;      // "#32770" for dialogs and message boxes
+    std::wstring title;          // caption
+    std::wstring text;           // the texts of its static controls, in control order, joined by "\n"
+    std::vector<int> buttonIds;  // ids of its push buttons, in control order
     std::vector<std::wstring> buttonTexts;
-    int templateId = 0;              // the dialog template (integer resource id) it was made from; 0 unknown
-    bool rightToLeft = false;        // mirrored layout (WS_EX_LAYOUTRTL)
-    bool messageBox = false;         // a system message box (MessageBoxW and friends)
-    bool popupMenu = false;          // a popup menu (TrackPopupMenu): buttonIds/buttonTexts are its items,
-                                     // text their texts joined by "\n", title empty
+    int templateId = 0;        // the dialog template (integer resource id) it was made from; 0 unknown
+    bool rightToLeft = false;  // mirrored layout (WS_EX_LAYOUTRTL)
+    bool messageBox = false;   // a system message box (MessageBoxW and friends)
+    bool popupMenu = false;    // a popup menu (TrackPopupMenu): buttonIds/buttonTexts are its items,
+                               // text their texts joined by "\n", title empty
 
     bool HasButton(int id) const;
-    std::wstring Describe() const;   // title, text and template in one line, for failure messages
+    std::wstring Describe() const;  // title, text and template in one line, for failure messages
 };
 
 // An action run at a modal window's turn. It may read the window, change its controls, click buttons, press

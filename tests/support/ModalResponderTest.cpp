@@ -59,17 +59,39 @@ INT_PTR CALLBACK AskingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 std::vector<WORD> MemoryTemplate()
 {
     std::vector<WORD> t;
-    auto dword = [&t](DWORD v) { t.push_back(LOWORD(v)); t.push_back(HIWORD(v)); };
-    auto text = [&t](const wchar_t* s) { for (; *s; ++s) t.push_back(*s); t.push_back(0); };
-    auto align = [&t] { if (t.size() % 2) t.push_back(0); };
+    auto dword = [&t](DWORD v) {
+        t.push_back(LOWORD(v));
+        t.push_back(HIWORD(v));
+    };
+    auto text = [&t](const wchar_t* s) {
+        for (; *s; ++s)
+            t.push_back(*s);
+        t.push_back(0);
+    };
+    auto align = [&t] {
+        if (t.size() % 2)
+            t.push_back(0);
+    };
     dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
     dword(0);
-    t.push_back(3);                                  // controls
-    t.push_back(0); t.push_back(0); t.push_back(150); t.push_back(60);
-    t.push_back(0); t.push_back(0);                  // no menu, default class
+    t.push_back(3);  // controls
+    t.push_back(0);
+    t.push_back(0);
+    t.push_back(150);
+    t.push_back(60);
+    t.push_back(0);
+    t.push_back(0);  // no menu, default class
     text(L"Memory");
-    t.push_back(8); text(L"MS Shell Dlg");
-    struct Item { DWORD style; short x, y, cx, cy; WORD id; WORD cls; const wchar_t* text; };
+    t.push_back(8);
+    text(L"MS Shell Dlg");
+    struct Item
+    {
+        DWORD style;
+        short x, y, cx, cy;
+        WORD id;
+        WORD cls;
+        const wchar_t* text;
+    };
     const Item items[] = {
         {WS_CHILD | WS_VISIBLE | SS_LEFT, 5, 5, 140, 20, kSampleText, 0x0082, L"From memory"},
         {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 20, 40, 50, 14, IDOK, 0x0080, L"OK"},
@@ -79,9 +101,13 @@ std::vector<WORD> MemoryTemplate()
         align();
         dword(item.style);
         dword(0);
-        t.push_back(item.x); t.push_back(item.y); t.push_back(item.cx); t.push_back(item.cy);
+        t.push_back(item.x);
+        t.push_back(item.y);
+        t.push_back(item.cx);
+        t.push_back(item.cy);
         t.push_back(item.id);
-        t.push_back(0xFFFF); t.push_back(item.cls);
+        t.push_back(0xFFFF);
+        t.push_back(item.cls);
         text(item.text);
         t.push_back(0);
     }
@@ -142,8 +168,8 @@ TEST(ModalResponder, AnswersADialogFromAnInMemoryTemplate)
     std::vector<WORD> t = MemoryTemplate();
     pbtest::Modal().Expect(IDCANCEL);
 
-    INT_PTR result = DialogBoxIndirectParamW(Self(), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
-                                             SampleProc, 0);
+    INT_PTR result =
+        DialogBoxIndirectParamW(Self(), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr, SampleProc, 0);
 
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_EQ(pbtest::Modal().Seen().size(), 1u);
@@ -153,10 +179,10 @@ TEST(ModalResponder, AnswersADialogFromAnInMemoryTemplate)
 
 TEST(ModalResponder, AnswersNestedWindowsInTurnWhileTheOuterDialogStaysOpen)
 {
-    pbtest::Modal().Expect(kAsk);     // the dialog: Ask
-    pbtest::Modal().Expect(IDNO);     //   the question: No, the dialog stays
-    pbtest::Modal().Expect(kAsk);     // the dialog: Ask again
-    pbtest::Modal().Expect(IDYES);    //   the question: Yes, the dialog ends
+    pbtest::Modal().Expect(kAsk);   // the dialog: Ask
+    pbtest::Modal().Expect(IDNO);   //   the question: No, the dialog stays
+    pbtest::Modal().Expect(kAsk);   // the dialog: Ask again
+    pbtest::Modal().Expect(IDYES);  //   the question: Yes, the dialog ends
 
     INT_PTR result = DialogBoxParamW(Self(), MAKEINTRESOURCEW(kAsking), nullptr, AskingProc, 0);
 
@@ -189,8 +215,8 @@ TEST(ModalResponder, ExpectAnythingAnswersEveryWindowWithoutFailing)
 
 TEST(ModalResponder, LeavesModelessDialogsAlone)
 {
-    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                 Self(), nullptr);
+    HWND owner =
+        CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, Self(), nullptr);
     HWND unowned = CreateDialogParamW(Self(), MAKEINTRESOURCEW(kSample), nullptr, SampleProc, 0);
     HWND owned = CreateDialogParamW(Self(), MAKEINTRESOURCEW(kSample), owner, SampleProc, 0);
     ASSERT_TRUE(unowned && owned);
@@ -258,7 +284,8 @@ void LeaveTheDialogOpenAfterItsAnswer()
 TEST(ModalResponder, AnUnexpectedWindowFailsTheTestNamesItAndIsClosed)
 {
     g_result = 0;
-    EXPECT_NONFATAL_FAILURE(ShowUnexpectedBox(), "Unexpected modal window: message box \"Surprise\" saying \"Nobody expects this\"");
+    EXPECT_NONFATAL_FAILURE(ShowUnexpectedBox(),
+                            "Unexpected modal window: message box \"Surprise\" saying \"Nobody expects this\"");
     EXPECT_NE(g_result, 0) << "the message box was not closed";
 }
 
@@ -271,7 +298,8 @@ TEST(ModalResponder, AnAnswerNamingAMissingButtonFails)
 
 TEST(ModalResponder, AnAnswerNoWindowTookFails)
 {
-    EXPECT_NONFATAL_FAILURE(LeaveAnAnswerUnused(), "Expected a modal window answered with IDOK, but no such modal window appeared");
+    EXPECT_NONFATAL_FAILURE(LeaveAnAnswerUnused(),
+                            "Expected a modal window answered with IDOK, but no such modal window appeared");
 }
 
 TEST(ModalResponder, ADialogLeftOpenAfterTheLastAnswerFailsAndIsClosed)
@@ -300,6 +328,7 @@ protected:
         DestroyMenu(m_menu);
         DestroyWindow(m_owner);
     }
+
 public:
     int Track() const { return TrackPopupMenu(m_menu, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, 0, m_owner, nullptr); }
 

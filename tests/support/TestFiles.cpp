@@ -21,20 +21,15 @@ void RemoveTree(const std::wstring& folder)
 {
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
             const std::wstring name = data.cFileName;
             if (name == L"." || name == L"..")
                 continue;
             const std::wstring full = folder + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(full + L"\\");
-            }
-            else
-            {
+            } else {
                 SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(full.c_str());
             }
@@ -63,11 +58,10 @@ bool CreateOldBook(const std::wstring& path)
     HMODULE store = LoadLibraryW((ExeFolder() + L"p2fpd02.dll").c_str());
     if (!store)
         return false;
-    auto create = reinterpret_cast<PbCreatePhonebookFn>(
-        reinterpret_cast<void*>(GetProcAddress(store, "PbCreatePhonebook")));
+    auto create =
+        reinterpret_cast<PbCreatePhonebookFn>(reinterpret_cast<void*>(GetProcAddress(store, "PbCreatePhonebook")));
     bool created = false;
-    if (create)
-    {
+    if (create) {
         PbeHandleOld handle{};
         handle.file = -1;
         int32_t code = -1;

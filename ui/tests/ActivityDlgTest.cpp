@@ -42,7 +42,8 @@ TEST(BusyIndicator, WithoutAMessageShowsTheBarOnlyAndMovesIt)
     // The user cannot move it.
     RECT before{}, after{};
     ::GetWindowRect(dialog, &before);
-    ::SetWindowPos(dialog, nullptr, before.left + 40, before.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(dialog, nullptr, before.left + 40, before.top + 30, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::GetWindowRect(dialog, &after);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.top, before.top);
@@ -50,7 +51,7 @@ TEST(BusyIndicator, WithoutAMessageShowsTheBarOnlyAndMovesIt)
     busy.Stop();
     EXPECT_FALSE(::IsWindow(dialog));
     EXPECT_FALSE(busy.IsRunning());
-    busy.Stop(); // harmless
+    busy.Stop();  // harmless
 }
 
 TEST(BusyIndicator, BarFillsInGrowingStepsThenStartsOverFromEmpty)
@@ -65,8 +66,7 @@ TEST(BusyIndicator, BarFillsInGrowingStepsThenStartsOverFromEmpty)
     std::vector<int> rising;
     bool full = false, startedOver = false;
     const ULONGLONG end = ::GetTickCount64() + 8000;
-    while (!startedOver && ::GetTickCount64() < end)
-    {
+    while (!startedOver && ::GetTickCount64() < end) {
         const int position = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
         if (!full && (rising.empty() || rising.back() != position))
             rising.push_back(position);
@@ -81,8 +81,7 @@ TEST(BusyIndicator, BarFillsInGrowingStepsThenStartsOverFromEmpty)
     EXPECT_TRUE(startedOver);
     // Advances of 1, 2, 3, ... leave the bar at 1, 3, 6, 10, ... (or full), however many ticks a
     // sample misses.
-    for (int position : rising)
-    {
+    for (int position : rising) {
         int n = 0;
         while (n * (n + 1) / 2 < position)
             ++n;
@@ -125,13 +124,12 @@ TEST(BusyIndicator, StopAlwaysEndsADialogThatComesUpLate)
 TEST(BusyIndicator, StartedAndStoppedInQuickSuccessionNeverHangs)
 {
     CActivityDlg busy(nullptr);
-    for (int i = 0; i < 40; ++i)
-    {
+    for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(busy.Start(L"Busy", (i % 2) ? L"Working" : L""));
         if (i % 3 == 1)
             ::Sleep(static_cast<DWORD>(i % 7) * 5);
         if (i % 5 == 4)
-            continue; // the next Start stops this one
+            continue;  // the next Start stops this one
         busy.Stop();
         ASSERT_FALSE(busy.IsRunning());
     }
@@ -139,4 +137,4 @@ TEST(BusyIndicator, StartedAndStoppedInQuickSuccessionNeverHangs)
     EXPECT_FALSE(busy.IsRunning());
 }
 
-} // namespace
+}  // namespace

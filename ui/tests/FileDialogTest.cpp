@@ -17,14 +17,11 @@ std::vector<std::wstring> Split(const ByteBuffer& buffer)
     const size_t count = buffer.getDword() / sizeof(wchar_t);
     std::vector<std::wstring> parts;
     std::wstring current;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (text[i] == 0)
-        {
+    for (size_t i = 0; i < count; ++i) {
+        if (text[i] == 0) {
             parts.push_back(current);
             current.clear();
-        }
-        else
+        } else
             current.push_back(text[i]);
     }
     EXPECT_TRUE(current.empty()) << "the buffer ends with a zero";
@@ -45,7 +42,8 @@ TEST(FileFilter, EachEntryIsLabelAndPatternWithOneMoreZeroAtTheEnd)
         ~Unload() { TextResourceLoader::Uninitialize(); }
     } unload;
     ASSERT_FALSE(TextResourceLoader::LoadStringW(2570).IsEmpty());
-    ASSERT_NE(TextResourceLoader::LoadStringW(2570).CompareNoCase(TextResourceLoader::LoadStringW(2818).GetString()), 0);
+    ASSERT_NE(TextResourceLoader::LoadStringW(2570).CompareNoCase(TextResourceLoader::LoadStringW(2818).GetString()),
+              0);
     ASSERT_FALSE(TextResourceLoader::LoadStringW(1585).IsEmpty());
 
     const UINT labels[] = {2570, 2818, 3682};
@@ -125,4 +123,4 @@ TEST(FileDialog, ChosenFileComesBackAsTheFullPath)
     ::DeleteFileW(path.c_str());
 }
 
-} // namespace
+}  // namespace

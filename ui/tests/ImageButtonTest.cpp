@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr WORD kButtonId = IDC_MAIN_NEW_ENTRY; // in the main window, beside IDC_MAIN_EDIT of the same size
+constexpr WORD kButtonId = IDC_MAIN_NEW_ENTRY;  // in the main window, beside IDC_MAIN_EDIT of the same size
 constexpr COLORREF kGreen = RGB(0, 128, 0);
 
 INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM)
@@ -33,7 +33,7 @@ struct ButtonDialog
     ~ButtonDialog() { ::DestroyWindow(window); }
     HWND window = nullptr;
     HWND button = nullptr;
-    HWND other = nullptr;   // a second image button of the same size
+    HWND other = nullptr;  // a second image button of the same size
 };
 
 // Paints the button as WM_DRAWITEM would, into a 32-bit canvas of the button's size.
@@ -77,19 +77,15 @@ void ExpectImage(const uitest::Canvas& painted, const uitest::Canvas& frameOnly,
 {
     int opaque = 0, transparent = 0;
     for (int y = 0; y < reference.height; ++y)
-        for (int x = 0; x < reference.width; ++x)
-        {
+        for (int x = 0; x < reference.width; ++x) {
             const COLORREF image = reference.At(x, y);
             const COLORREF got = painted.At(at.x + x, at.y + y);
-            if (image == kGreen)
-            {
+            if (image == kGreen) {
                 const COLORREF under = frameOnly.At(at.x + x, at.y + y);
                 const COLORREF expected = ((under ^ image) & background) ^ image;
                 ASSERT_EQ(got, expected) << "transparent pixel " << x << "," << y;
                 ++transparent;
-            }
-            else
-            {
+            } else {
                 ASSERT_EQ(got, image) << "image pixel " << x << "," << y;
                 ++opaque;
             }
@@ -141,8 +137,7 @@ TEST(ImageButton, AttachSizesTheButtonAndCentresTheImage)
 }
 
 class ImageButtonPaint : public ::testing::TestWithParam<bool>
-{
-};
+{};
 
 TEST_P(ImageButtonPaint, ImageTransparencyPressedOffsetAndDisabledImage)
 {
@@ -153,13 +148,12 @@ TEST_P(ImageButtonPaint, ImageTransparencyPressedOffsetAndDisabledImage)
     CImageButton b, frame;
     ASSERT_TRUE(b.SetBitmaps(IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED));
     b.Attach(d.window, d.button);
-    if (classic)
-    {
+    if (classic) {
         b.UseClassicFrame();
         frame.UseClassicFrame();
     }
     EXPECT_EQ(b.IsThemed(), !classic);
-    frame.Attach(d.window, d.other); // same geometry, no images: paints the frame alone
+    frame.Attach(d.window, d.other);  // same geometry, no images: paints the frame alone
     const POINT at = b.GetImageOffset();
     auto normalRef = Reference(IDB_NEW_ENTRY, b.GetImageSize());
     auto disabledRef = Reference(IDB_NEW_ENTRY_DISABLED, b.GetImageSize());
@@ -170,8 +164,7 @@ TEST_P(ImageButtonPaint, ImageTransparencyPressedOffsetAndDisabledImage)
         ExpectImage(*painted, *bare, *normalRef, at, RGB(255, 255, 255));
         // The frame is drawn over the whole button: the canvas colour is gone from the corners' inside.
         EXPECT_NE(bare->At(2, bare->height / 2), RGB(1, 2, 3));
-        if (classic)
-        {
+        if (classic) {
             EXPECT_EQ(bare->At(0, bare->height / 2), RGB(0, 0, 0));
         }
     }
@@ -195,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, ImageButtonPaint, ::testing::Values(true, false
 TEST(ImageButton, PaintingLeavesTheContextAsItFoundIt)
 {
     ButtonDialog d;
-    for (const bool classic : {true, false})
-    {
+    for (const bool classic : {true, false}) {
         if (!classic && !OperatingSystem::IsUiThemeEnabled())
             continue;
         CImageButton b;
@@ -205,8 +197,7 @@ TEST(ImageButton, PaintingLeavesTheContextAsItFoundIt)
             b.UseClassicFrame();
         b.Attach(d.window, d.button);
         for (const UINT state : {0u, unsigned(ODS_SELECTED), unsigned(ODS_DISABLED), unsigned(ODS_FOCUS),
-                                 unsigned(ODS_FOCUS | ODS_SELECTED)})
-        {
+                                 unsigned(ODS_FOCUS | ODS_SELECTED)}) {
             RECT rect{};
             ::GetClientRect(d.button, &rect);
             uitest::Canvas canvas(rect.right, rect.bottom, RGB(1, 2, 3));
@@ -333,7 +324,7 @@ TEST(ButtonTip, OneToolWithTheTextCutTo259Characters)
     EXPECT_EQ(std::wstring(text).size(), 259u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -358,7 +349,7 @@ TEST(TransparentBitmap, DecorationIsPaintedAtItsPlaceholderWithTransparency)
 
     TransparentBitmap picture;
     ASSERT_TRUE(picture.LoadBitmapResource(IDB_CONVERT_PICTURE));
-    picture.DrawAt(dialog, 4444); // no such placeholder: nothing is drawn
+    picture.DrawAt(dialog, 4444);  // no such placeholder: nothing is drawn
     EXPECT_TRUE(SameCanvas(*before, *Snapshot(dialog)));
 
     picture.DrawAt(dialog, IDC_CONVERT_PICTURE);
@@ -381,8 +372,7 @@ TEST(TransparentBitmap, DecorationIsPaintedAtItsPlaceholderWithTransparency)
         if (left < 0 || top < 0 || left + size.cx > after->width || top + size.cy > after->height)
             return false;
         for (int y = 0; y < size.cy; ++y)
-            for (int x = 0; x < size.cx; ++x)
-            {
+            for (int x = 0; x < size.cx; ++x) {
                 const COLORREF pixel = image.At(x, y);
                 const COLORREF expected = pixel == kGreen ? before->At(left + x, top + y) : pixel;
                 if (after->At(left + x, top + y) != expected)
@@ -438,8 +428,7 @@ bool FindDecoration(HWND dialog, const TransparentBitmap& picture, UINT placehol
         if (x0 < 0 || y0 < 0 || x0 + size.cx > after->width || y0 + size.cy > after->height)
             return false;
         for (int y = 0; y < size.cy; ++y)
-            for (int x = 0; x < size.cx; ++x)
-            {
+            for (int x = 0; x < size.cx; ++x) {
                 const COLORREF pixel = image.At(flipped ? size.cx - 1 - x : x, y);
                 const COLORREF expected = pixel == kGreen ? before->At(x0 + x, y0 + y) : pixel;
                 if (after->At(x0 + x, y0 + y) != expected)
@@ -476,7 +465,7 @@ TEST(TransparentBitmap, DecorationOfAMirroredDialogIsPaintedAtItsPlaceholder)
     EXPECT_TRUE(found) << "the picture at the mirrored placeholder";
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -496,8 +485,7 @@ std::unique_ptr<uitest::Canvas> ThemedFrame(HWND button, int state, bool focus, 
     HANDLE theme = open(button, L"BUTTON");
     draw(theme, canvas->dc, 1, state, &rect, nullptr);
     close(theme);
-    if (focus)
-    {
+    if (focus) {
         RECT inner{offset.x, offset.y, rect.right - offset.x, rect.bottom - offset.y};
         ::DrawFocusRect(canvas->dc, &inner);
     }
@@ -511,7 +499,7 @@ TEST(ImageButton, ThemedFrameStateFollowsFocusHoverAndPress)
     ButtonDialog d;
     ::SetActiveWindow(d.window);
     ASSERT_NE(::GetActiveWindow(), nullptr);
-    CImageButton frame; // no images: the frame alone
+    CImageButton frame;  // no images: the frame alone
     frame.Attach(d.window, d.other);
     const POINT at = frame.GetImageOffset();
     HWND button = d.other;
@@ -536,4 +524,4 @@ TEST(ImageButton, ThemedFrameStateFollowsFocusHoverAndPress)
     EXPECT_TRUE(SameCanvas(*Paint(frame, button, ODS_SELECTED), *ThemedFrame(button, 2, false, at)));
 }
 
-} // namespace
+}  // namespace

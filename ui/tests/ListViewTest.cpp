@@ -93,7 +93,8 @@ public:
         LVITEMW item{};
         item.state = state;
         item.stateMask = mask;
-        ::SendMessageW(list.GetListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        ::SendMessageW(list.GetListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                       reinterpret_cast<LPARAM>(&item));
     }
 
     HWND window = nullptr;
@@ -104,14 +105,12 @@ public:
 private:
     static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG)
-        {
+        if (message == WM_INITDIALOG) {
             ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
             return TRUE;
         }
         auto* self = reinterpret_cast<ListDialog*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-        if (self && message == WM_NOTIFY)
-        {
+        if (self && message == WM_NOTIFY) {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             if (header->idFrom == kListId)
                 self->first.OnNotify(message, kListId, header);
@@ -133,8 +132,7 @@ TEST(ObserverSubject, IdsAreUniqueAndIncreasingAcrossThreads)
     std::vector<std::thread> threads;
     for (auto& bucket : ids)
         threads.emplace_back([&bucket] {
-            for (int i = 0; i < 500; ++i)
-            {
+            for (int i = 0; i < 500; ++i) {
                 ObserverSubject s;
                 bucket.push_back(s.GetSubjectId());
             }
@@ -262,13 +260,15 @@ TEST(ListView, SortsByColumnTextIgnoringCaseAndBrackets)
     d.AddRow(d.first, 5, {L"[Echo team]", L"3"});
 
     d.first.SortByColumn(0, false);
-    EXPECT_EQ(d.Column(d.first, 0), (std::vector<std::wstring>{L"ALPHA", L"bravo", L"[Charlie]", L"delta", L"[Echo team]"}));
+    EXPECT_EQ(d.Column(d.first, 0),
+              (std::vector<std::wstring>{L"ALPHA", L"bravo", L"[Charlie]", L"delta", L"[Echo team]"}));
     // The params travel with their rows.
     EXPECT_EQ(d.first.GetItemParam(0), 3);
     EXPECT_EQ(d.first.GetItemParam(2), 2);
 
     d.first.SortByColumn(0, true);
-    EXPECT_EQ(d.Column(d.first, 0), (std::vector<std::wstring>{L"[Echo team]", L"delta", L"[Charlie]", L"bravo", L"ALPHA"}));
+    EXPECT_EQ(d.Column(d.first, 0),
+              (std::vector<std::wstring>{L"[Echo team]", L"delta", L"[Charlie]", L"bravo", L"ALPHA"}));
 
     d.first.SortByColumn(1, false);
     EXPECT_EQ(d.Column(d.first, 1), (std::vector<std::wstring>{L"", L"1", L"2", L"3", L"4"}));
@@ -396,7 +396,7 @@ TEST(ListView, NotificationsBecomeFlags)
 
     NMLISTVIEW change{};
     change.hdr = {d.first.GetListWindow(), kListId, static_cast<UINT>(LVN_ITEMCHANGED)};
-    change.uChanged = LVIF_STATE | LVIF_TEXT; // not exactly the state: ignored
+    change.uChanged = LVIF_STATE | LVIF_TEXT;  // not exactly the state: ignored
     change.uNewState = LVIS_SELECTED;
     EXPECT_FALSE(d.first.OnNotify(WM_NOTIFY, kListId, &change.hdr));
     EXPECT_FALSE(d.first.OnNotify(WM_COMMAND, kListId, &change.hdr));
@@ -458,4 +458,4 @@ TEST(ListView, UserDoubleClickAndHeaderClickReachTheObserver)
     EXPECT_EQ(d.observer.events[0].column, 1);
 }
 
-} // namespace
+}  // namespace

@@ -20,8 +20,7 @@ protected:
     LRESULT HandleMessage(HWND, UINT message, WPARAM, LPARAM) override
     {
         seen.push_back(message);
-        if (message == kAsk)
-        {
+        if (message == kAsk) {
             if (consume)
                 SetConsumed();
             if (skip)
@@ -36,8 +35,7 @@ protected:
 int g_ownCalls = 0;
 LRESULT CALLBACK OwnProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kAsk)
-    {
+    if (message == kAsk) {
         ++g_ownCalls;
         return 7;
     }
@@ -59,7 +57,8 @@ TEST(WindowSubclasser, ResultComesFromThePreviousProcedureUnlessConsumed)
     HWND window = MakeWindow();
     Probe probe;
     ASSERT_TRUE(probe.Subclass(window));
-    EXPECT_EQ(::GetPropW(window, L"PelWndSubclassPropCallerData"), static_cast<HANDLE>(static_cast<WindowSubclasser*>(&probe)));
+    EXPECT_EQ(::GetPropW(window, L"PelWndSubclassPropCallerData"),
+              static_cast<HANDLE>(static_cast<WindowSubclasser*>(&probe)));
     EXPECT_EQ(::GetPropW(window, L"PelWndSubclassProp"), reinterpret_cast<HANDLE>(&OwnProc));
 
     g_ownCalls = 0;
@@ -83,7 +82,7 @@ TEST(WindowSubclasser, ResultComesFromThePreviousProcedureUnlessConsumed)
     EXPECT_EQ(::GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&OwnProc));
     EXPECT_EQ(::GetPropW(window, L"PelWndSubclassProp"), nullptr);
     EXPECT_EQ(::GetPropW(window, L"PelWndSubclassPropCallerData"), nullptr);
-    probe.Detach(); // harmless twice
+    probe.Detach();  // harmless twice
     ::DestroyWindow(window);
 }
 
@@ -101,7 +100,7 @@ TEST(WindowSubclasser, DetachesItselfWhenTheWindowIsDestroyed)
     EXPECT_FALSE(never.Subclass(nullptr));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 

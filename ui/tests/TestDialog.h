@@ -22,10 +22,10 @@ public:
         dlg->y = 10;
         dlg->cx = cx;
         dlg->cy = cy;
-        m_words.push_back(0); // no menu
-        m_words.push_back(0); // default class
+        m_words.push_back(0);  // no menu
+        m_words.push_back(0);  // default class
         AddString(title);
-        m_words.push_back(8); // point size
+        m_words.push_back(8);  // point size
         AddString(L"MS Shell Dlg");
     }
 
@@ -46,7 +46,7 @@ public:
         item->id = id;
         AddString(className);
         AddString(text ? text : L"");
-        m_words.push_back(0); // no creation data
+        m_words.push_back(0);  // no creation data
         ++reinterpret_cast<DLGTEMPLATE*>(m_words.data())->cdit;
         return *this;
     }
@@ -133,11 +133,10 @@ inline HWND CreateFromTemplate(UINT templateId, DLGPROC proc, LPARAM param = 0, 
 inline void Pump()
 {
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
 }
 
-} // namespace uitest
+}  // namespace uitest

@@ -124,7 +124,7 @@ std::u16string DigitsOf(const std::u16string& s)
     return d;
 }
 
-} // namespace
+}  // namespace
 
 std::u16string Latin1ToWide(const Text& bytes)
 {
@@ -280,8 +280,7 @@ bool ValidateBook(const Book& book, std::string* why)
                 return fail("a text is longer than its field");
         }
         const auto hasZero = [](const Text& t) { return t.find(u'\0') != Text::npos; };
-        if (hasZero(r.name) || hasZero(r.fax) ||
-            std::any_of(r.extra.begin(), r.extra.end(), hasZero))
+        if (hasZero(r.name) || hasZero(r.fax) || std::any_of(r.extra.begin(), r.extra.end(), hasZero))
             return fail("a text holds a zero character");
         if (r.kind == kKindEntry && !r.members.empty())
             return fail("an entry has members");
@@ -361,7 +360,7 @@ const std::unordered_map<std::u16string, int>& Snapshot::NameFaxIndex() const
 {
     if (!m_nameIndexed) {
         m_byNameFax.clear();
-        for (int i : order) { // entries first, so an entry wins over a group of the same name
+        for (int i : order) {  // entries first, so an entry wins over a group of the same name
             const Record& r = book.records[std::size_t(i)];
             m_byNameFax.emplace(NameFaxKey(r.name, r.kind == kKindEntry ? r.fax : Text(), book.format, ansiToWide), i);
         }
@@ -438,4 +437,4 @@ bool Matches(const Snapshot& snap, int recordIndex, const SearchKeys& keys)
     return true;
 }
 
-} // namespace pbk
+}  // namespace pbk

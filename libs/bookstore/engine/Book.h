@@ -9,10 +9,15 @@
 
 namespace pbk {
 
-enum class Format { Current, Old };
+enum class Format
+{
+    Current,
+    Old
+};
 
 // Codes shared with the library's callers (the numbers are part of the library's interface).
-enum Code : int {
+enum Code : int
+{
     kOk = 0,
     kArgument = 1,
     kNotFound = 2,
@@ -30,7 +35,11 @@ enum Code : int {
     kNotMember = 23,
 };
 
-enum : std::uint8_t { kKindEntry = 1, kKindGroup = 2 };
+enum : std::uint8_t
+{
+    kKindEntry = 1,
+    kKindGroup = 2
+};
 
 constexpr int kMaxRecords = 1000;
 constexpr int kMaxMembers = 1000;
@@ -43,23 +52,28 @@ constexpr std::size_t kExtraMax = 59;
 // Texts are kept as 16-bit code units: UTF-16 in the current format, one ANSI byte per unit in the old.
 using Text = std::u16string;
 
-struct Record {
+struct Record
+{
     std::uint16_t id = 0;
     std::uint8_t kind = kKindEntry;
     Text name;
-    Text fax;                              // empty for a group
-    std::array<Text, kExtraCount> extra;   // 0 organisation, 1 kept, 2 mailbox, 3 phone, 4 e-mail
-    std::vector<std::uint16_t> members;    // groups only: identifiers of entries, no repeats
+    Text fax;                             // empty for a group
+    std::array<Text, kExtraCount> extra;  // 0 organisation, 1 kept, 2 mailbox, 3 phone, 4 e-mail
+    std::vector<std::uint16_t> members;   // groups only: identifiers of entries, no repeats
 };
 
-struct Book {
+struct Book
+{
     Format format = Format::Current;
-    std::uint16_t nextId = 1;              // where the search for a free identifier starts
-    std::vector<Record> records;           // in the order they were added
+    std::uint16_t nextId = 1;     // where the search for a free identifier starts
+    std::vector<Record> records;  // in the order they were added
 };
 
 // Identifiers that never name a record.
-inline bool IsReservedId(std::uint16_t id) { return id == 0 || id == 255 || id == 0xFFFF; }
+inline bool IsReservedId(std::uint16_t id)
+{
+    return id == 0 || id == 255 || id == 0xFFFF;
+}
 
 // Converts old-format (ANSI) texts to UTF-16 for matching; the Windows library uses the system's
 // ANSI code page, the native build windows-1252.
@@ -69,21 +83,23 @@ std::u16string Latin1ToWide(const Text& bytes);
 // The records of a book as the record list stores them, one after another: record i is
 // bytes[start[i], start[i + 1]). Kept with a committed state so that a change is told apart from it,
 // and written, without encoding the records it left alone.
-struct EncodedRecords {
+struct EncodedRecords
+{
     std::vector<std::uint8_t> bytes;
-    std::vector<std::uint32_t> start{0};   // one more than there are records
+    std::vector<std::uint32_t> start{0};  // one more than there are records
     std::size_t Count() const { return start.size() - 1; }
 };
 
 // A committed state of a book with the look-up structures of the calls. The order and the identifier
 // index are built with it; the name index and the folded search texts on first use, so that a change
 // does not pay for them. Not thread-safe (one caller at a time, as everything in the engine).
-struct Snapshot {
+struct Snapshot
+{
     Book book;
-    std::vector<int> order;                               // enumeration order: entries, then groups
-    std::unordered_map<std::uint16_t, int> byId;          // identifier -> index in book.records
+    std::vector<int> order;                       // enumeration order: entries, then groups
+    std::unordered_map<std::uint16_t, int> byId;  // identifier -> index in book.records
     AnsiToWideFn ansiToWide = nullptr;
-    EncodedRecords encoded;                               // book.records as stored
+    EncodedRecords encoded;  // book.records as stored
     // Where it came from, to tell whether the file still holds it.
     std::uint64_t generation = 0;
     std::uint64_t dataOffset = 0;
@@ -139,11 +155,12 @@ bool CheckDuplicates(const Book& book, AnsiToWideFn ansiToWide, std::string* why
 // Search keys: lower-case prefix patterns; a record is selected when every key matches. Keys made
 // only of digits and number punctuation (blank, + ( ) - / .) together are also a number: an entry
 // whose fax or phone number holds those digits in a row anywhere, separators left out, is selected.
-struct SearchKeys {
-    std::vector<std::u16string> folded;    // folded key texts without the trailing '*'
-    std::u16string digits;                 // the number's digits; empty when the keys are no number
+struct SearchKeys
+{
+    std::vector<std::u16string> folded;  // folded key texts without the trailing '*'
+    std::u16string digits;               // the number's digits; empty when the keys are no number
 };
 SearchKeys MakeSearchKeys(const std::vector<Text>& keys, Format format, AnsiToWideFn ansiToWide);
 bool Matches(const Snapshot& snap, int recordIndex, const SearchKeys& keys);
 
-} // namespace pbk
+}  // namespace pbk

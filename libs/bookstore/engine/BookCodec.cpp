@@ -28,7 +28,10 @@ void Put64(std::uint8_t* p, std::uint64_t v)
     for (int i = 0; i < 8; ++i)
         p[i] = std::uint8_t(v >> (8 * i));
 }
-std::uint16_t Get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t Get16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 std::uint32_t Get32(const std::uint8_t* p)
 {
     std::uint32_t v = 0;
@@ -45,7 +48,8 @@ std::uint64_t Get64(const std::uint8_t* p)
 }
 
 // Bounds-checked reader of a payload.
-class Reader {
+class Reader
+{
 public:
     Reader(const std::uint8_t* data, std::size_t len) : m_p(data), m_end(data + len) {}
     bool U8(std::uint8_t* v)
@@ -92,7 +96,7 @@ private:
     const std::uint8_t* m_end;
 };
 
-} // namespace
+}  // namespace
 
 std::uint32_t Crc32(const void* data, std::size_t len, std::uint32_t seed)
 {
@@ -271,7 +275,7 @@ bool SameAsEncoded(const Record& r, const std::uint8_t* p, std::size_t len, Form
     return true;
 }
 
-} // namespace
+}  // namespace
 
 EncodedRecords EncodeRecords(const Book& book)
 {
@@ -294,7 +298,10 @@ std::vector<std::uint8_t> PayloadOf(std::uint16_t nextId, const EncodedRecords& 
     return out;
 }
 
-std::vector<std::uint8_t> EncodePayload(const Book& book) { return PayloadOf(book.nextId, EncodeRecords(book)); }
+std::vector<std::uint8_t> EncodePayload(const Book& book)
+{
+    return PayloadOf(book.nextId, EncodeRecords(book));
+}
 
 bool EncodeChange(const EncodedRecords& before, const Book& after, std::vector<std::uint8_t>* out,
                   EncodedRecords* afterRecords, ChangeShape* shape)
@@ -402,7 +409,8 @@ bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::size_t
             std::uint16_t id = 0;
             if (!rd.U16(&id))
                 return fail("a logged change is cut short");
-            auto it = std::find_if(book->records.begin(), book->records.end(), [id](const Record& r) { return r.id == id; });
+            auto it =
+                std::find_if(book->records.begin(), book->records.end(), [id](const Record& r) { return r.id == id; });
             if (it == book->records.end())
                 return fail("a logged change removes a record that does not exist");
             book->records.erase(it);
@@ -413,7 +421,8 @@ bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::size_t
             Record r;
             if (!DecodeRecord(rd, unit, &r))
                 return fail("a logged change is cut short");
-            auto it = std::find_if(book->records.begin(), book->records.end(), [&r](const Record& x) { return x.id == r.id; });
+            auto it = std::find_if(book->records.begin(), book->records.end(),
+                                   [&r](const Record& x) { return x.id == r.id; });
             if (it != book->records.end()) {
                 *it = std::move(r);
             } else {
@@ -465,4 +474,4 @@ bool DecodePayload(const std::uint8_t* data, std::size_t len, Format format, Boo
     return true;
 }
 
-} // namespace pbk
+}  // namespace pbk

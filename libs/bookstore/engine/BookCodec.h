@@ -9,9 +9,9 @@
 
 namespace pbk {
 
-constexpr std::uint32_t kHeaderBytes = 64;       // signature, version, sizes, checksum
+constexpr std::uint32_t kHeaderBytes = 64;  // signature, version, sizes, checksum
 constexpr std::uint32_t kSlotSize = 64;
-constexpr std::uint32_t kMaxPayload = 8u << 20;   // far above the largest book the limits allow
+constexpr std::uint32_t kMaxPayload = 8u << 20;  // far above the largest book the limits allow
 // Generations above this are never written (one change per microsecond would need 8 years to reach
 // it); a slot that claims one is unsound, so a generation can never wrap round to 0.
 constexpr std::uint64_t kMaxGeneration = std::uint64_t(1) << 48;
@@ -21,17 +21,18 @@ constexpr std::uint64_t kMaxGeneration = std::uint64_t(1) << 48;
 //   version 2: the header, each slot and a copy of the header have a 4 KiB block of their own, and
 //              every write of a change starts on a 512-byte sector that holds nothing in use, so no
 //              single torn or lost sector can reach the header, the other slot or a commit in use.
-struct Layout {
+struct Layout
+{
     std::uint16_t version;
     std::uint32_t slotOffset[2];
-    std::uint32_t headerCopy;          // offset of the header's copy; 0 when there is none
-    std::uint32_t dataStart;           // first byte of the data area
-    std::uint32_t sector;              // log entries start and end on multiples of this (1: packed)
+    std::uint32_t headerCopy;  // offset of the header's copy; 0 when there is none
+    std::uint32_t dataStart;   // first byte of the data area
+    std::uint32_t sector;      // log entries start and end on multiples of this (1: packed)
 };
 inline constexpr Layout kLayout1{1, {64, 128}, 0, 256, 1};
 inline constexpr Layout kLayout2{2, {4096, 8192}, 12288, 16384, 512};
-inline constexpr const Layout& kNewLayout = kLayout2;    // the layout of books this version creates
-constexpr std::uint16_t kFormatVersion = 2;       // the highest version this version reads
+inline constexpr const Layout& kNewLayout = kLayout2;  // the layout of books this version creates
+constexpr std::uint16_t kFormatVersion = 2;            // the highest version this version reads
 const Layout* LayoutOfVersion(std::uint16_t version);
 
 // Where the log of a commit whose record list starts at dataOffset and is dataLength long begins.
@@ -45,7 +46,13 @@ inline std::uint64_t LogStart(const Layout& layout, std::uint64_t dataOffset, st
 std::uint32_t Crc32(const void* data, std::size_t len, std::uint32_t seed = 0);
 
 // What the first bytes of a file say.
-enum class HeaderKind { Current, Old, Newer, NotABook };
+enum class HeaderKind
+{
+    Current,
+    Old,
+    Newer,
+    NotABook
+};
 
 // Classifies a file header (its first kHeaderBytes bytes, or fewer for a short file); *layout (optional)
 // receives the layout of a book this version reads.
@@ -54,14 +61,15 @@ HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Lay
 // The header (kHeaderBytes) of a new book of the format in the layout.
 std::vector<std::uint8_t> MakeHeader(Format format, const Layout& layout = kNewLayout);
 
-struct Slot {
-    bool valid = false;                // the slot's own checksum holds
+struct Slot
+{
+    bool valid = false;  // the slot's own checksum holds
     std::uint64_t generation = 0;
     std::uint64_t dataOffset = 0;
     std::uint32_t dataLength = 0;
     std::uint32_t dataCrc = 0;
     std::uint32_t recordCount = 0;
-    std::uint32_t logLength = 0;       // changes written after the records since they were written
+    std::uint32_t logLength = 0;  // changes written after the records since they were written
     std::uint32_t logCrc = 0;
 };
 inline bool SameCommit(const Slot& a, const Slot& b)
@@ -84,9 +92,10 @@ EncodedRecords EncodeRecords(const Book& book);
 std::vector<std::uint8_t> PayloadOf(std::uint16_t nextId, const EncodedRecords& records);
 
 // The log: a change written as the records it adds or replaces and the identifiers it removes.
-struct ChangeShape {
-    std::size_t removed = 0;           // records removed
-    bool kindChanged = false;          // a record that stayed is now of another kind
+struct ChangeShape
+{
+    std::size_t removed = 0;   // records removed
+    bool kindChanged = false;  // a record that stayed is now of another kind
 };
 // Compares after with the state that before encodes (whose records are compared byte for byte, so
 // any difference is found) and writes the change as one log entry into *out; *afterRecords receives
@@ -100,4 +109,4 @@ bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::size_t
 // Pads a logged change with zeros to a multiple of sector bytes.
 void PadLogEntry(std::vector<std::uint8_t>* entry, std::size_t sector);
 
-} // namespace pbk
+}  // namespace pbk

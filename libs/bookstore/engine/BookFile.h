@@ -8,7 +8,8 @@
 
 namespace pbk {
 
-class IBookFile {
+class IBookFile
+{
 public:
     virtual ~IBookFile() = default;
     // Reads up to len bytes at offset; *got receives the number read (short at the end of the file).
@@ -27,7 +28,8 @@ public:
 };
 
 // Holds the lock of a file for one scope.
-class BookLock {
+class BookLock
+{
 public:
     BookLock(IBookFile& file, bool exclusive) : m_file(file), m_code(file.Lock(exclusive)) {}
     ~BookLock()
@@ -45,4 +47,4 @@ private:
     int m_code;
 };
 
-} // namespace pbk
+}  // namespace pbk

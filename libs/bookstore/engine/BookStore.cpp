@@ -13,7 +13,8 @@ bool ReadExact(IBookFile& file, std::uint64_t offset, void* buffer, std::size_t 
     return len == 0 || (file.Read(offset, buffer, len, &got) && got == len);
 }
 
-struct HeaderRead {
+struct HeaderRead
+{
     int code = kOk;
     HeaderKind kind = HeaderKind::NotABook;
     const Layout* layout = nullptr;
@@ -78,7 +79,8 @@ bool ReadSlotData(IBookFile& file, const Layout& layout, const Slot& slot, Forma
         *why = "its records lie beyond the end of the file";
         return false;
     }
-    const std::uint8_t* log = slot.logLength == 0 ? data.data() + data.size() : data.data() + (logStart - slot.dataOffset);
+    const std::uint8_t* log =
+        slot.logLength == 0 ? data.data() + data.size() : data.data() + (logStart - slot.dataOffset);
     if (Crc32(data.data(), slot.dataLength) != slot.dataCrc) {
         *why = "its records do not match their checksum";
         return false;
@@ -121,9 +123,12 @@ std::vector<int> Candidates(const Slot slots[2])
     return c;
 }
 
-HeaderKind KindOf(Format format) { return format == Format::Current ? HeaderKind::Current : HeaderKind::Old; }
+HeaderKind KindOf(Format format)
+{
+    return format == Format::Current ? HeaderKind::Current : HeaderKind::Old;
+}
 
-} // namespace
+}  // namespace
 
 int CreateBook(IBookFile& file, const Book& book, const Layout& layout)
 {
@@ -180,7 +185,8 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
     const Format format = h.kind == HeaderKind::Current ? Format::Current : Format::Old;
     for (int i = 0; i < 2; ++i) {
         CommitReport& c = r.commits[i];
-        c.present = std::any_of(std::begin(h.slotBytes[i]), std::end(h.slotBytes[i]), [](std::uint8_t b) { return b != 0; });
+        c.present =
+            std::any_of(std::begin(h.slotBytes[i]), std::end(h.slotBytes[i]), [](std::uint8_t b) { return b != 0; });
         c.slotSound = h.slots[i].valid;
         c.slot = c.slotSound ? h.slots[i] : DecodeSlot(h.slotBytes[i], *h.layout, true);
         if (!c.present) {
@@ -233,8 +239,8 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
         return h.kind == HeaderKind::Newer ? kNewerVersion : kNotABook;
     }
     m_layout = h.layout;
-    *highestGeneration = std::max(h.slots[0].valid ? h.slots[0].generation : 0,
-                                  h.slots[1].valid ? h.slots[1].generation : 0);
+    *highestGeneration =
+        std::max(h.slots[0].valid ? h.slots[0].generation : 0, h.slots[1].valid ? h.slots[1].generation : 0);
     // Only the newest commit counts: a commit is written in full and made durable before its slot
     // names it, so a newest commit whose records are unreadable means the file was damaged
     // afterwards, and the book is refused rather than shown in an older state.
@@ -345,10 +351,13 @@ int BookSession::CommitBatch(IBookFile& file)
     m_batch.reset();
     // The lock was held since BeginBatch: no one else has committed, so the batch's state is the
     // book's state with the batch's changes.
-    const int rc = ChangeLocked(file, [&](Book& b) {
-        b = batch.use_count() == 1 ? std::move(batch->book) : batch->book;
-        return int(kOk);
-    }, nullptr);
+    const int rc = ChangeLocked(
+        file,
+        [&](Book& b) {
+            b = batch.use_count() == 1 ? std::move(batch->book) : batch->book;
+            return int(kOk);
+        },
+        nullptr);
     file.Unlock();
     return rc;
 }
@@ -386,8 +395,9 @@ int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& 
     // a state; theirs must not change under them), else a copy. A change in place that does not
     // commit leaves the cache dropped, so the next call reads the book again.
     std::shared_ptr<Snapshot> work = m_cached;
-    const bool inPlace = m_cached.use_count() == 2; // m_cached and work
-    struct DropUnlessCommitted {
+    const bool inPlace = m_cached.use_count() == 2;  // m_cached and work
+    struct DropUnlessCommitted
+    {
         std::shared_ptr<Snapshot>* cache;
         bool committed = false;
         ~DropUnlessCommitted()
@@ -458,14 +468,14 @@ int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& 
     if (end > size) {
         const std::uint64_t grown = (end + end / 4 + 65535) & ~std::uint64_t(65535);
         if (!file.Truncate(grown))
-            return kIo; // nothing the slot in use names lies beyond the old end: nothing changed
+            return kIo;  // nothing the slot in use names lies beyond the old end: nothing changed
     }
 
     std::uint8_t slotBytes[kSlotSize];
     EncodeSlot(slot, slotBytes);
     const int target = 1 - inUseSlot;
     if (!file.Write(offset, bytes.data(), bytes.size()) || !file.Flush())
-        return kIo; // the slot in use is untouched: nothing changed
+        return kIo;  // the slot in use is untouched: nothing changed
     if (!file.Write(layout.slotOffset[target], slotBytes, sizeof slotBytes) || !file.Flush()) {
         // The write or the flush failed, yet the slot may have reached the file. What readers see is
         // what happened: when the slot reads back as written, the change is committed (one more
@@ -498,4 +508,4 @@ int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& 
     return kOk;
 }
 
-} // namespace pbk
+}  // namespace pbk

@@ -22,28 +22,31 @@ int CreateBook(IBookFile& file, Format format);
 int ProbeBook(IBookFile& file, HeaderKind* kind);
 
 // A report of everything found in a file, for the verify and recover tools.
-struct CommitReport {
-    Slot slot;                 // as stored; decoded leniently when the slot is damaged
-    bool present = false;      // the slot's bytes are not all zero (a never used slot is all zero)
-    bool slotSound = false;    // the slot's magic, checksum and fields hold
-    bool readable = false;     // the records and log it names read back and keep the rules of records
-    bool dataSound = false;    // readable, and no two records break the duplicate rule
-    std::string problem;       // why not, when not
-    Book book;                 // the state it names, when readable
+struct CommitReport
+{
+    Slot slot;               // as stored; decoded leniently when the slot is damaged
+    bool present = false;    // the slot's bytes are not all zero (a never used slot is all zero)
+    bool slotSound = false;  // the slot's magic, checksum and fields hold
+    bool readable = false;   // the records and log it names read back and keep the rules of records
+    bool dataSound = false;  // readable, and no two records break the duplicate rule
+    std::string problem;     // why not, when not
+    Book book;               // the state it names, when readable
 };
-struct BookReport {
+struct BookReport
+{
     HeaderKind kind = HeaderKind::NotABook;
     const Layout* layout = nullptr;
-    bool headerFromCopy = false;             // the header was damaged and its copy was read
+    bool headerFromCopy = false;  // the header was damaged and its copy was read
     CommitReport commits[2];
-    int usedSlot = -1;                       // what the store reads (the newest sound slot), or -1: refused
-    int damagedNewer = -1;                   // a damaged slot that may be newer than usedSlot, or -1
-    int best = -1;                           // the newest readable commit, or -1 (for recovery)
+    int usedSlot = -1;      // what the store reads (the newest sound slot), or -1: refused
+    int damagedNewer = -1;  // a damaged slot that may be newer than usedSlot, or -1
+    int best = -1;          // the newest readable commit, or -1 (for recovery)
 };
 BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide);
 
 // The cache and commit logic of one open book. Not thread-safe: one caller at a time.
-class BookSession {
+class BookSession
+{
 public:
     BookSession(Format format, AnsiToWideFn ansiToWide);
     ~BookSession();
@@ -79,9 +82,9 @@ private:
 
     Format m_format;
     AnsiToWideFn m_ansiToWide;
-    const Layout* m_layout = &kNewLayout;    // of the book last read
+    const Layout* m_layout = &kNewLayout;  // of the book last read
     std::shared_ptr<Snapshot> m_cached;
     std::shared_ptr<Snapshot> m_batch;
 };
 
-} // namespace pbk
+}  // namespace pbk

@@ -10,7 +10,7 @@ constexpr char kLatinExtABase[129] =
     "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii\0\0jjkkkllllllllllnnnnnnnnnoooooo\0\0rrrrrrssssssss"
     "ttttttuuuuuuuuuuuuwwyyyzzzzzzs";
 
-} // namespace
+}  // namespace
 
 char16_t FoldCaseUnit(char16_t c)
 {
@@ -50,7 +50,7 @@ std::u16string FoldForSearch(const std::u16string& s)
     for (char16_t c0 : s) {
         const char16_t c = FoldCaseUnit(c0);
         if (c >= 0x300 && c <= 0x36F)
-            continue; // combining mark
+            continue;  // combining mark
         if (c >= 0xE0 && c <= 0xFF) {
             if (c == 0xE6) {
                 out += u"ae";
@@ -85,4 +85,4 @@ std::u16string FoldForSearch(const std::u16string& s)
     return out;
 }
 
-} // namespace pbk
+}  // namespace pbk

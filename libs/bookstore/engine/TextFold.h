@@ -12,4 +12,4 @@ std::u16string FoldCase(const std::u16string& s);
 // marks are dropped.
 std::u16string FoldForSearch(const std::u16string& s);
 
-} // namespace pbk
+}  // namespace pbk

@@ -24,46 +24,52 @@ static_assert(sizeof(wchar_t) == 2, "the store's wide texts are UTF-16 wchar_t (
 // ---------------------------------------------------------------------------------------------
 // Sizes and limits
 // ---------------------------------------------------------------------------------------------
-enum : int {
-    PB_NAME_CHARS = 32,        // name field incl. terminator (31 usable)
-    PB_FAX_CHARS = 47,         // fax number incl. terminator (46 usable)
-    PB_EXTRA_CHARS = 60,       // every extra field incl. terminator (59 usable)
-    PB_PHONE_CHARS = 47,       // extra field 3 uses only 47 of its 60 characters
-    PB_FIELD_COUNT = 5,        // extra fields per PBE (the handle's field count)
-    PB_MAX_RECORDS = 1000,     // entries and groups together in one book
-    PB_MAX_MEMBERS = 1000,     // members of one group
-    PB_KEY_CHARS = 32,         // search key block incl. terminator (31 usable)
+enum : int
+{
+    PB_NAME_CHARS = 32,     // name field incl. terminator (31 usable)
+    PB_FAX_CHARS = 47,      // fax number incl. terminator (46 usable)
+    PB_EXTRA_CHARS = 60,    // every extra field incl. terminator (59 usable)
+    PB_PHONE_CHARS = 47,    // extra field 3 uses only 47 of its 60 characters
+    PB_FIELD_COUNT = 5,     // extra fields per PBE (the handle's field count)
+    PB_MAX_RECORDS = 1000,  // entries and groups together in one book
+    PB_MAX_MEMBERS = 1000,  // members of one group
+    PB_KEY_CHARS = 32,      // search key block incl. terminator (31 usable)
 };
 
 // Extra field indices.
-enum : int {
+enum : int
+{
     PB_EXTRA_ORGANISATION = 0,
-    PB_EXTRA_RESERVED = 1,     // kept by the store as given; the editor leaves it alone
-    PB_EXTRA_MAILBOX = 2,      // decimal text, at most 3 digits
+    PB_EXTRA_RESERVED = 1,  // kept by the store as given; the editor leaves it alone
+    PB_EXTRA_MAILBOX = 2,   // decimal text, at most 3 digits
     PB_EXTRA_PHONE = 3,
     PB_EXTRA_EMAIL = 4,
 };
 
 // PBE kind byte.
-enum : std::uint8_t {
+enum : std::uint8_t
+{
     PB_KIND_ENTRY = 1,
     PB_KIND_GROUP = 2,
 };
 
 // Handle signatures after a successful open or create.
-enum : std::uint16_t {
+enum : std::uint16_t
+{
     PB_SIGNATURE_CURRENT = 0x5347,
     PB_SIGNATURE_OLD = 0xBB1A,
 };
 
 // Identifier values that never name a record.
-enum : std::uint16_t {
+enum : std::uint16_t
+{
     PB_ID_NONE = 0xFFFF,       // "look up by name and fax" / "no identifier"
     PB_CURSOR_FIRST = 0xFFFF,  // cursor value that starts an enumeration
 };
 
 // Codes written to the out-code argument.
-enum : std::int32_t {
+enum : std::int32_t
+{
     PB_OK = 0,
     PB_E_ARGUMENT = 1,         // null/invalid argument, handle not open, field count other than 5
     PB_E_NOT_FOUND = 2,        // no such record (GetEntry, ModifyEntry, RemoveEntry, group calls)
@@ -85,30 +91,32 @@ enum : std::int32_t {
 // ---------------------------------------------------------------------------------------------
 // PBE: one entry or group, owned by the caller
 // ---------------------------------------------------------------------------------------------
-struct PbeCurrent {
-    std::uint16_t id;                      // 0
-    std::uint16_t memberCount;             // 2
-    std::uint8_t reserved4[2];             // 4
-    std::uint8_t kind;                     // 6: PB_KIND_ENTRY or PB_KIND_GROUP
-    std::uint8_t reserved7;                // 7
-    wchar_t name[PB_NAME_CHARS];           // 8
-    wchar_t fax[PB_FAX_CHARS];             // 72
-    std::uint8_t reserved166[2];           // 166
-    wchar_t** extra;                       // 168: N pointers to PB_EXTRA_CHARS-character fields
-    std::uint16_t* members;                // 176: PB_MAX_MEMBERS identifiers
+struct PbeCurrent
+{
+    std::uint16_t id;             // 0
+    std::uint16_t memberCount;    // 2
+    std::uint8_t reserved4[2];    // 4
+    std::uint8_t kind;            // 6: PB_KIND_ENTRY or PB_KIND_GROUP
+    std::uint8_t reserved7;       // 7
+    wchar_t name[PB_NAME_CHARS];  // 8
+    wchar_t fax[PB_FAX_CHARS];    // 72
+    std::uint8_t reserved166[2];  // 166
+    wchar_t** extra;              // 168: N pointers to PB_EXTRA_CHARS-character fields
+    std::uint16_t* members;       // 176: PB_MAX_MEMBERS identifiers
 };
 
-struct PbeOld {
-    std::uint16_t id;                      // 0
-    std::uint16_t memberCount;             // 2
-    std::uint8_t reserved4[2];             // 4
-    std::uint8_t kind;                     // 6
-    std::uint8_t reserved7;                // 7
-    char name[PB_NAME_CHARS];              // 8
-    char fax[PB_FAX_CHARS];                // 40
-    std::uint8_t reserved87;               // 87
-    char** extra;                          // 88: N pointers to PB_EXTRA_CHARS-byte fields
-    std::uint16_t* members;                // 96
+struct PbeOld
+{
+    std::uint16_t id;           // 0
+    std::uint16_t memberCount;  // 2
+    std::uint8_t reserved4[2];  // 4
+    std::uint8_t kind;          // 6
+    std::uint8_t reserved7;     // 7
+    char name[PB_NAME_CHARS];   // 8
+    char fax[PB_FAX_CHARS];     // 40
+    std::uint8_t reserved87;    // 87
+    char** extra;               // 88: N pointers to PB_EXTRA_CHARS-byte fields
+    std::uint16_t* members;     // 96
 };
 
 static_assert(offsetof(PbeCurrent, id) == 0);
@@ -134,32 +142,34 @@ static_assert(sizeof(PbeOld) == 104);
 // There is no close entry point: the caller closes the file handle itself (CloseHandle for the
 // current format, _lclose for the old one) and sets it to -1. Bytes named storeN belong to the store.
 // ---------------------------------------------------------------------------------------------
-struct PbeHandleCurrent {
-    std::uint16_t signature;               // 0: PB_SIGNATURE_CURRENT after open/create
-    std::uint8_t store2[2];                // 2
-    std::uint16_t word4;                   // 4: store's; zeroed by the caller on close
-    std::uint16_t word6;                   // 6: store's; zeroed by the caller before create
-    std::uint16_t fieldCount;              // 8: extra-field count N (PB_FIELD_COUNT)
-    std::uint8_t store10[302];             // 10
-    void* file;                            // 312: Win32 HANDLE, (void*)-1 when closed
-    std::uint16_t word320;                 // 320: store's; zeroed before create
-    std::uint8_t store322[6];              // 322
-    std::uint64_t qword328;                // 328: store's; zeroed before create
-    std::uint16_t word336;                 // 336: store's; zeroed before create
-    std::uint8_t store338[2];              // 338
-    std::int32_t formatFlag;               // 340: non-zero when the open file is a current-format book
+struct PbeHandleCurrent
+{
+    std::uint16_t signature;    // 0: PB_SIGNATURE_CURRENT after open/create
+    std::uint8_t store2[2];     // 2
+    std::uint16_t word4;        // 4: store's; zeroed by the caller on close
+    std::uint16_t word6;        // 6: store's; zeroed by the caller before create
+    std::uint16_t fieldCount;   // 8: extra-field count N (PB_FIELD_COUNT)
+    std::uint8_t store10[302];  // 10
+    void* file;                 // 312: Win32 HANDLE, (void*)-1 when closed
+    std::uint16_t word320;      // 320: store's; zeroed before create
+    std::uint8_t store322[6];   // 322
+    std::uint64_t qword328;     // 328: store's; zeroed before create
+    std::uint16_t word336;      // 336: store's; zeroed before create
+    std::uint8_t store338[2];   // 338
+    std::int32_t formatFlag;    // 340: non-zero when the open file is a current-format book
 };
 
-struct PbeHandleOld {
-    std::uint16_t signature;               // 0: PB_SIGNATURE_OLD after open/create
-    std::uint8_t store2[2];                // 2
-    std::uint16_t word4;                   // 4: store's; zeroed by the caller on close
-    std::uint8_t store6[2];                // 6
-    std::uint16_t fieldCount;              // 8: extra-field count N (PB_FIELD_COUNT)
-    std::uint8_t store10[150];             // 10
-    std::int32_t file;                     // 160: HFILE (from _lopen), -1 when closed
-    std::uint8_t store164[16];             // 164
-    std::int32_t formatFlag;               // 180: non-zero when the open file is a current-format book
+struct PbeHandleOld
+{
+    std::uint16_t signature;    // 0: PB_SIGNATURE_OLD after open/create
+    std::uint8_t store2[2];     // 2
+    std::uint16_t word4;        // 4: store's; zeroed by the caller on close
+    std::uint8_t store6[2];     // 6
+    std::uint16_t fieldCount;   // 8: extra-field count N (PB_FIELD_COUNT)
+    std::uint8_t store10[150];  // 10
+    std::int32_t file;          // 160: HFILE (from _lopen), -1 when closed
+    std::uint8_t store164[16];  // 164
+    std::int32_t formatFlag;    // 180: non-zero when the open file is a current-format book
 };
 
 static_assert(offsetof(PbeHandleCurrent, signature) == 0);
@@ -185,20 +195,23 @@ static_assert(sizeof(PbeHandleOld) == 184);
 // 16-byte control blocks; each block's first field points to a key block. The element whose
 // control block has a null object pointer ends the list. A null array selects everything.
 // ---------------------------------------------------------------------------------------------
-struct PbKeyControlBlock {
-    void* object;                          // 0: SearchKeyCurrent* / SearchKeyOld*, null = end marker
-    std::int32_t refCount;                 // 8
-    std::uint8_t ownsObject;               // 12
-    std::uint8_t reserved13[3];            // 13
+struct PbKeyControlBlock
+{
+    void* object;                // 0: SearchKeyCurrent* / SearchKeyOld*, null = end marker
+    std::int32_t refCount;       // 8
+    std::uint8_t ownsObject;     // 12
+    std::uint8_t reserved13[3];  // 13
 };
 static_assert(offsetof(PbKeyControlBlock, object) == 0);
 static_assert(sizeof(PbKeyControlBlock) == 16);
 
-struct SearchKeyCurrent {
-    wchar_t text[PB_KEY_CHARS];            // lower-case prefix pattern ending in '*'
+struct SearchKeyCurrent
+{
+    wchar_t text[PB_KEY_CHARS];  // lower-case prefix pattern ending in '*'
 };
-struct SearchKeyOld {
-    char text[PB_KEY_CHARS];               // ANSI bytes
+struct SearchKeyOld
+{
+    char text[PB_KEY_CHARS];  // ANSI bytes
 };
 static_assert(sizeof(SearchKeyCurrent) == 64);
 static_assert(sizeof(SearchKeyOld) == 32);
@@ -216,43 +229,38 @@ typedef std::int32_t(PB_STORE_CALL* WPbOpenPhonebookFn)(PbeHandleCurrent* handle
 // Kept for the table; the store allocates nothing for the caller, so it frees nothing.
 typedef void(PB_STORE_CALL* WPbFreePBEFn)(PbeHandleCurrent* handle, PbeCurrent* pbe);
 // FindFirstOrNext2 without the done flag (kept for the table).
-typedef std::int32_t(PB_STORE_CALL* WPbFindFirstOrNextFn)(PbeHandleCurrent* handle, PbeCurrent* pbe,
-                                                          PbSearchKeys keys, std::uint16_t* cursor);
+typedef std::int32_t(PB_STORE_CALL* WPbFindFirstOrNextFn)(PbeHandleCurrent* handle, PbeCurrent* pbe, PbSearchKeys keys,
+                                                          std::uint16_t* cursor);
 // Returns non-zero when pbe holds the next selected record; sets *done after the last one.
 // *cursor is PB_CURSOR_FIRST on the first call and is advanced by the store.
-typedef std::int32_t(PB_STORE_CALL* WPbFindFirstOrNext2Fn)(PbeHandleCurrent* handle, PbeCurrent* pbe,
-                                                           PbSearchKeys keys, std::uint16_t* cursor,
-                                                           std::int32_t* done);
-typedef std::int32_t(PB_STORE_CALL* WPbAddEntryFn)(PbeHandleCurrent* handle, PbeCurrent* pbe,
-                                                   std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* WPbFindFirstOrNext2Fn)(PbeHandleCurrent* handle, PbeCurrent* pbe, PbSearchKeys keys,
+                                                           std::uint16_t* cursor, std::int32_t* done);
+typedef std::int32_t(PB_STORE_CALL* WPbAddEntryFn)(PbeHandleCurrent* handle, PbeCurrent* pbe, std::int32_t* code);
 // By identifier when id != PB_ID_NONE, else by name and fax number.
-typedef std::int32_t(PB_STORE_CALL* WPbGetEntryFn)(PbeHandleCurrent* handle, PbeCurrent* pbe,
-                                                   const wchar_t* name, const wchar_t* fax, std::uint16_t id,
-                                                   std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* WPbGetEntryFn)(PbeHandleCurrent* handle, PbeCurrent* pbe, const wchar_t* name,
+                                                   const wchar_t* fax, std::uint16_t id, std::int32_t* code);
 typedef std::int32_t(PB_STORE_CALL* WPbAddToGroupFn)(PbeHandleCurrent* handle, std::uint16_t groupId,
                                                      std::uint16_t entryId, std::int32_t* code);
-typedef std::int32_t(PB_STORE_CALL* WPbModifyEntryFn)(PbeHandleCurrent* handle, std::uint16_t id,
-                                                      PbeCurrent* pbe, std::int32_t* code);
-typedef std::int32_t(PB_STORE_CALL* WPbRemoveEntryFn)(PbeHandleCurrent* handle, std::uint16_t id,
+typedef std::int32_t(PB_STORE_CALL* WPbModifyEntryFn)(PbeHandleCurrent* handle, std::uint16_t id, PbeCurrent* pbe,
                                                       std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* WPbRemoveEntryFn)(PbeHandleCurrent* handle, std::uint16_t id, std::int32_t* code);
 typedef std::int32_t(PB_STORE_CALL* WPbRemoveFromGroupFn)(PbeHandleCurrent* handle, std::uint16_t groupId,
                                                           std::uint16_t entryId, std::int32_t* code);
 
 // Old format (narrow): the same argument lists with PbeHandleOld, PbeOld and char texts.
-typedef std::int32_t(PB_STORE_CALL* PbCreatePhonebookFn)(PbeHandleOld* handle, const char* path,
-                                                         std::int32_t* code);
-typedef std::int32_t(PB_STORE_CALL* PbOpenPhonebookFn)(PbeHandleOld* handle, const char* path,
-                                                       std::int32_t readOnly, std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* PbCreatePhonebookFn)(PbeHandleOld* handle, const char* path, std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* PbOpenPhonebookFn)(PbeHandleOld* handle, const char* path, std::int32_t readOnly,
+                                                       std::int32_t* code);
 typedef void(PB_STORE_CALL* PbFreePBEFn)(PbeHandleOld* handle, PbeOld* pbe);
 typedef std::int32_t(PB_STORE_CALL* PbFindFirstOrNextFn)(PbeHandleOld* handle, PbeOld* pbe, PbSearchKeys keys,
                                                          std::uint16_t* cursor);
 typedef std::int32_t(PB_STORE_CALL* PbFindFirstOrNext2Fn)(PbeHandleOld* handle, PbeOld* pbe, PbSearchKeys keys,
                                                           std::uint16_t* cursor, std::int32_t* done);
 typedef std::int32_t(PB_STORE_CALL* PbAddEntryFn)(PbeHandleOld* handle, PbeOld* pbe, std::int32_t* code);
-typedef std::int32_t(PB_STORE_CALL* PbGetEntryFn)(PbeHandleOld* handle, PbeOld* pbe, const char* name,
-                                                  const char* fax, std::uint16_t id, std::int32_t* code);
-typedef std::int32_t(PB_STORE_CALL* PbAddToGroupFn)(PbeHandleOld* handle, std::uint16_t groupId,
-                                                    std::uint16_t entryId, std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* PbGetEntryFn)(PbeHandleOld* handle, PbeOld* pbe, const char* name, const char* fax,
+                                                  std::uint16_t id, std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* PbAddToGroupFn)(PbeHandleOld* handle, std::uint16_t groupId, std::uint16_t entryId,
+                                                    std::int32_t* code);
 typedef std::int32_t(PB_STORE_CALL* PbModifyEntryFn)(PbeHandleOld* handle, std::uint16_t id, PbeOld* pbe,
                                                      std::int32_t* code);
 typedef std::int32_t(PB_STORE_CALL* PbRemoveEntryFn)(PbeHandleOld* handle, std::uint16_t id, std::int32_t* code);
@@ -261,14 +269,13 @@ typedef std::int32_t(PB_STORE_CALL* PbRemoveFromGroupFn)(PbeHandleOld* handle, s
 
 // Exported names in slot order, for resolving a table with GetProcAddress.
 inline constexpr const char* kPbCurrentEntryNames[11] = {
-    "WPbCreatePhonebook", "WPbOpenPhonebook", "WPbFreePBE",   "WPbFindFirstOrNext",
-    "WPbFindFirstOrNext2", "WPbAddEntry",     "WPbGetEntry",  "WPbAddToGroup",
-    "WPbModifyEntry",     "WPbRemoveEntry",   "WPbRemoveFromGroup",
+    "WPbCreatePhonebook",  "WPbOpenPhonebook", "WPbFreePBE",         "WPbFindFirstOrNext",
+    "WPbFindFirstOrNext2", "WPbAddEntry",      "WPbGetEntry",        "WPbAddToGroup",
+    "WPbModifyEntry",      "WPbRemoveEntry",   "WPbRemoveFromGroup",
 };
 inline constexpr const char* kPbOldEntryNames[11] = {
-    "PbCreatePhonebook", "PbOpenPhonebook", "PbFreePBE",   "PbFindFirstOrNext",
-    "PbFindFirstOrNext2", "PbAddEntry",     "PbGetEntry",  "PbAddToGroup",
-    "PbModifyEntry",     "PbRemoveEntry",   "PbRemoveFromGroup",
+    "PbCreatePhonebook", "PbOpenPhonebook", "PbFreePBE",     "PbFindFirstOrNext", "PbFindFirstOrNext2", "PbAddEntry",
+    "PbGetEntry",        "PbAddToGroup",    "PbModifyEntry", "PbRemoveEntry",     "PbRemoveFromGroup",
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -59,22 +59,30 @@ bool PosixBookFile::Write(std::uint64_t offset, const void* data, std::size_t le
     return true;
 }
 
-bool PosixBookFile::Flush() { return ::fsync(m_fd) == 0; }
+bool PosixBookFile::Flush()
+{
+    return ::fsync(m_fd) == 0;
+}
 
 bool PosixBookFile::Size(std::uint64_t* size)
 {
-    struct stat st{};
+    struct stat st
+    {};
     if (::fstat(m_fd, &st) != 0)
         return false;
     *size = std::uint64_t(st.st_size);
     return true;
 }
 
-bool PosixBookFile::Truncate(std::uint64_t size) { return ::ftruncate(m_fd, off_t(size)) == 0; }
+bool PosixBookFile::Truncate(std::uint64_t size)
+{
+    return ::ftruncate(m_fd, off_t(size)) == 0;
+}
 
 int PosixBookFile::Lock(bool exclusive)
 {
-    struct flock fl{};
+    struct flock fl
+    {};
     fl.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
     fl.l_whence = SEEK_SET;
     fl.l_start = kLockOffset;
@@ -87,7 +95,8 @@ int PosixBookFile::Lock(bool exclusive)
 
 void PosixBookFile::Unlock()
 {
-    struct flock fl{};
+    struct flock fl
+    {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = kLockOffset;

@@ -2,7 +2,8 @@
 // The format engine's file interface over a POSIX descriptor (native builds: tests, fuzzing, pbtool).
 #include "BookFile.h"
 
-class PosixBookFile : public pbk::IBookFile {
+class PosixBookFile : public pbk::IBookFile
+{
 public:
     // Opens path; create makes an empty file (replacing none). Check IsOpen afterwards.
     PosixBookFile(const char* path, bool write, bool create = false);

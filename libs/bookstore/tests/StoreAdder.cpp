@@ -13,10 +13,10 @@ int wmain(int argc, wchar_t** argv)
     if (argc != 4)
         return 251;
     if (std::wstring(argv[2]) == L"--hold") {
-        const HANDLE f = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE f = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
         OVERLAPPED ov{};
-        ov.OffsetHigh = 1u << 8; // byte 2^40
+        ov.OffsetHigh = 1u << 8;  // byte 2^40
         if (f == INVALID_HANDLE_VALUE || !LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov))
             return 253;
         const HANDLE held = CreateFileW((std::wstring(argv[1]) + L".held").c_str(), GENERIC_WRITE, 0, nullptr,

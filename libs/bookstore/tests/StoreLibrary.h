@@ -9,7 +9,8 @@
 
 #include "PbStoreLayout.h"
 
-struct StoreLibrary {
+struct StoreLibrary
+{
     HMODULE module = nullptr;
     WPbCreatePhonebookFn WCreate = nullptr;
     WPbOpenPhonebookFn WOpen = nullptr;
@@ -40,12 +41,14 @@ struct StoreLibrary {
         module = LoadLibraryW(L"p2fpd02.dll");
         if (!module)
             return false;
-        void** w[11] = {(void**)&WCreate, (void**)&WOpen,   (void**)&WFree,        (void**)&WFind1,
-                        (void**)&WFind,   (void**)&WAdd,    (void**)&WGet,         (void**)&WAddToGroup,
-                        (void**)&WModify, (void**)&WRemove, (void**)&WRemoveFromGroup};
-        void** n[11] = {(void**)&Create, (void**)&Open,   (void**)&Free,        (void**)&Find1,
-                        (void**)&Find,   (void**)&Add,    (void**)&Get,         (void**)&AddToGroup,
-                        (void**)&Modify, (void**)&Remove, (void**)&RemoveFromGroup};
+        void** w[11] = {(void**)&WCreate, (void**)&WOpen,           (void**)&WFree,
+                        (void**)&WFind1,  (void**)&WFind,           (void**)&WAdd,
+                        (void**)&WGet,    (void**)&WAddToGroup,     (void**)&WModify,
+                        (void**)&WRemove, (void**)&WRemoveFromGroup};
+        void** n[11] = {(void**)&Create, (void**)&Open,           (void**)&Free,
+                        (void**)&Find1,  (void**)&Find,           (void**)&Add,
+                        (void**)&Get,    (void**)&AddToGroup,     (void**)&Modify,
+                        (void**)&Remove, (void**)&RemoveFromGroup};
         bool all = true;
         for (int i = 0; i < 11; ++i) {
             *w[i] = reinterpret_cast<void*>(GetProcAddress(module, kPbCurrentEntryNames[i]));
@@ -57,7 +60,9 @@ struct StoreLibrary {
 };
 
 // A PBE of either layout with its extra fields and member buffer, as the binding builds them.
-template <class Pbe, class Char> struct PbeBuffer {
+template <class Pbe, class Char>
+struct PbeBuffer
+{
     Pbe pbe{};
     Char fields[PB_FIELD_COUNT][PB_EXTRA_CHARS]{};
     Char* fieldPtrs[PB_FIELD_COUNT]{};
@@ -109,7 +114,9 @@ using PbeW = PbeBuffer<PbeCurrent, wchar_t>;
 using PbeA = PbeBuffer<PbeOld, char>;
 
 // A search-key list as the binding hands it over: control blocks pointing to key blocks, then the end.
-template <class KeyBlock, class Char> struct KeyList {
+template <class KeyBlock, class Char>
+struct KeyList
+{
     std::vector<KeyBlock> blocks;
     std::vector<PbKeyControlBlock> controls;
     std::vector<PbKeyControlBlock*> array;
@@ -153,8 +160,8 @@ inline std::string Narrow(const std::wstring& w)
 inline std::vector<unsigned char> ReadAll(const std::wstring& path)
 {
     std::vector<unsigned char> data;
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+    HANDLE f =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return data;
     LARGE_INTEGER size{};

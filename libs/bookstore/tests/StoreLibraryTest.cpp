@@ -8,7 +8,8 @@
 
 namespace {
 
-class StoreTest : public testing::Test {
+class StoreTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -160,7 +161,7 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
     const std::size_t dataEnd = NewestRecordsEnd(book);
     ASSERT_LE(dataEnd, book.size());
     std::vector<unsigned char> newer = book;
-    newer[8] = 3; // format version
+    newer[8] = 3;  // format version
     newer[12288 + 8] = 3;
     std::vector<unsigned char> random(4096);
     for (std::size_t i = 0; i < random.size(); ++i)
@@ -169,7 +170,8 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
     std::vector<unsigned char> damagedHeader = book;
     damagedHeader[20] ^= 0x40;
     damagedHeader[12288 + 20] ^= 0x40;
-    const struct {
+    const struct
+    {
         const wchar_t* name;
         std::vector<unsigned char> bytes;
         std::int32_t code;
@@ -178,8 +180,10 @@ TEST_F(StoreTest, FilesThatAreNotBooksAreRefusedByBothOpens)
         {L"text.xpb", {'n', 'a', 'm', 'e', ';', 'f', 'a', 'x', '\n'}, PB_E_NOT_A_BOOK},
         {L"random.xpb", random, PB_E_NOT_A_BOOK},
         {L"header-only.xpb", std::vector<unsigned char>(book.begin(), book.begin() + 256), PB_E_NOT_A_BOOK},
-        {L"truncated.xpb", std::vector<unsigned char>(book.begin(), book.begin() + std::ptrdiff_t(dataEnd) - 3), PB_E_NOT_A_BOOK},
-        {L"half.xpb", std::vector<unsigned char>(book.begin(), book.begin() + std::ptrdiff_t(dataEnd / 2)), PB_E_NOT_A_BOOK},
+        {L"truncated.xpb", std::vector<unsigned char>(book.begin(), book.begin() + std::ptrdiff_t(dataEnd) - 3),
+         PB_E_NOT_A_BOOK},
+        {L"half.xpb", std::vector<unsigned char>(book.begin(), book.begin() + std::ptrdiff_t(dataEnd / 2)),
+         PB_E_NOT_A_BOOK},
         {L"damaged-header.xpb", damagedHeader, PB_E_NOT_A_BOOK},
         {L"newer.xpb", newer, PB_E_NEWER_VERSION},
     };
@@ -376,10 +380,11 @@ TEST_F(StoreTest, EnumerationListsEntriesBeforeGroupsAndNarrowsWithEveryKey)
     lib.WAdd(&h, &pw.pbe, &code);
     ASSERT_EQ(code, PB_OK);
 
-    const std::vector<std::wstring> all = {L"Hans Müller", L"Anna Muller", L"Émile Zola", L"Carla Jones",
-                                           L"[Müller family]", L"[Acme]"};
+    const std::vector<std::wstring> all = {L"Hans Müller", L"Anna Muller",     L"Émile Zola",
+                                           L"Carla Jones", L"[Müller family]", L"[Acme]"};
     EXPECT_EQ(ListW(h), all);
-    const struct {
+    const struct
+    {
         std::vector<std::wstring> keys;
         std::vector<std::wstring> expect;
     } cases[] = {
@@ -544,7 +549,7 @@ TEST_F(StoreTest, BadArgumentsGiveACodeAndChangeNothing)
     EXPECT_EQ(ListW(h).size(), 2u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -563,7 +568,8 @@ TEST_F(StoreTest, TwoProcessesAddingFiveHundredEntriesEachLoseNothing)
         std::wstring cmd = L"\"" + adder + L"\" \"" + path + L"\" \"" + prefixes[i] + L"\" 500";
         STARTUPINFOW si{};
         si.cb = sizeof si;
-        ASSERT_TRUE(CreateProcessW(adder.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi[i]));
+        ASSERT_TRUE(
+            CreateProcessW(adder.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi[i]));
     }
     for (auto& p : pi) {
         EXPECT_EQ(WaitForSingleObject(p.hProcess, 120000), WAIT_OBJECT_0);
@@ -584,7 +590,7 @@ TEST_F(StoreTest, TwoProcessesAddingFiveHundredEntriesEachLoseNothing)
     EXPECT_EQ(unique.count(L"Second 0"), 1u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -664,7 +670,8 @@ DWORD RunPbtool(const std::wstring& args, std::string* output)
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
     DWORD code = 999;
-    if (CreateProcessW((dir + L"pbtool.exe").c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (CreateProcessW((dir + L"pbtool.exe").c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                       &pi)) {
         WaitForSingleObject(pi.hProcess, 60000);
         GetExitCodeProcess(pi.hProcess, &code);
         CloseHandle(pi.hProcess);
@@ -706,7 +713,7 @@ TEST_F(StoreTest, PbtoolVerifyReportsADamagedNewestCommitAndRecoverWritesANewBoo
     ASSERT_GT(bytes.size(), 8192u + 64u);
     EXPECT_TRUE(std::all_of(bytes.begin() + 8192, bytes.begin() + 8192 + 64, [](unsigned char b) { return b == 0; }))
         << "no second commit: no empty state stands behind the made book";
-    bytes[4096 + 50] ^= 0x04; // one bit of the only commit's slot
+    bytes[4096 + 50] ^= 0x04;  // one bit of the only commit's slot
     const std::wstring damaged = dir + L"damaged.xpb";
     WriteAll(damaged, bytes);
     std::int32_t code = -1;
@@ -719,7 +726,7 @@ TEST_F(StoreTest, PbtoolVerifyReportsADamagedNewestCommitAndRecoverWritesANewBoo
     EXPECT_NE(out.find("pbtool recover"), std::string::npos) << out;
 
     const std::wstring recovered = dir + L"recovered.xpb";
-    DeleteFileW(recovered.c_str()); // left by an earlier run
+    DeleteFileW(recovered.c_str());  // left by an earlier run
     DeleteFileW((dir + L"second.xpb").c_str());
     EXPECT_EQ(RunPbtool(L"recover \"" + damaged + L"\" \"" + recovered + L"\"", &out), 0u) << out;
     EXPECT_NE(out.find("3 records"), std::string::npos) << out;
@@ -766,7 +773,7 @@ TEST_F(StoreTest, ABookWithTwoGroupsOfOneNameIsRefusedAndRecoverRenamesOne)
     const char tean[] = "\x04Tean";
     auto it = std::search(bytes.begin() + 16384, bytes.end(), tean, tean + 5);
     ASSERT_NE(it, bytes.end());
-    it[4] = 'M'; // "TeaM": the same name as "Team" but for case
+    it[4] = 'M';  // "TeaM": the same name as "Team" but for case
     Reseal(bytes, 4096);
     WriteAll(path, bytes);
 
@@ -776,7 +783,7 @@ TEST_F(StoreTest, ABookWithTwoGroupsOfOneNameIsRefusedAndRecoverRenamesOne)
     EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 1u);
     EXPECT_NE(out.find("two groups have the same name"), std::string::npos) << out;
     const std::wstring fixed = dir + L"fixed.pb";
-    DeleteFileW(fixed.c_str()); // left by an earlier run
+    DeleteFileW(fixed.c_str());  // left by an earlier run
     EXPECT_EQ(RunPbtool(L"recover \"" + path + L"\" \"" + fixed + L"\"", &out), 0u) << out;
     EXPECT_NE(out.find("renamed to group \"TeaM (2)\""), std::string::npos) << out;
     lib.Open(&ho, Narrow(fixed).c_str(), 0, &code);
@@ -793,11 +800,11 @@ TEST_F(StoreTest, ABookWithTwoGroupsOfOneNameIsRefusedAndRecoverRenamesOne)
 TEST_F(StoreTest, CreateWorksNearMaxPathAndRemovesLeftoversOfACrash)
 {
     std::wstring folder = dir;
-    folder += std::wstring(MAX_PATH - 1 - folder.size() - 6, L'f'); // then "\b.xpb": 259 characters
+    folder += std::wstring(MAX_PATH - 1 - folder.size() - 6, L'f');  // then "\b.xpb": 259 characters
     ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     folder += L"\\";
     const std::wstring path = folder + L"b.xpb";
-    DeleteFileW((L"\\\\?\\" + path).c_str()); // left by an earlier run
+    DeleteFileW((L"\\\\?\\" + path).c_str());  // left by an earlier run
     ASSERT_EQ(path.size(), std::size_t(MAX_PATH - 1));
     const std::vector<unsigned char> bookStart = {0x89, 'X', 'P', 'B', '\r', '\n', 0x1A, '\n', 1, 0};
     const std::vector<unsigned char> foreign = {'k', 'e', 'e', 'p'};
@@ -888,7 +895,8 @@ TEST_F(StoreTest, WithoutByteRangeLocksALockFileSerialisesChanges)
     const std::wstring path = CreateW(L"nolocks.xpb");
     CloseW(h);
     SetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", L"1");
-    struct Restore {
+    struct Restore
+    {
         ~Restore() { SetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", nullptr); }
     } restore;
     std::int32_t code = -1;
@@ -980,7 +988,8 @@ TEST_F(StoreTest, CloseReleasesTheBookAndDropsAnOpenBatch)
     EXPECT_EQ(code, PB_OK);
     EXPECT_EQ(h.file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(close(&h, &code), PB_E_ARGUMENT) << "a closed record is not closed again";
-    const HANDLE exclusive = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE exclusive =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(exclusive, INVALID_HANDLE_VALUE) << "the store still holds the file";
     if (exclusive != INVALID_HANDLE_VALUE)
         CloseHandle(exclusive);
@@ -998,4 +1007,4 @@ TEST_F(StoreTest, CloseReleasesTheBookAndDropsAnOpenBatch)
     EXPECT_EQ(ho.file, -1);
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-} // namespace
+}  // namespace
 
 std::u16string Utf8ToUtf16(const std::string& s)
 {
@@ -102,10 +102,11 @@ bool ParseBookText(const std::string& text, const TextCodec& codec, Book* book, 
 {
     Book b;
     b.format = Format::Current;
-    struct Pending {
+    struct Pending
+    {
         Record rec;
         int line = 0;
-        std::vector<std::pair<std::u16string, int>> members; // "name | fax" text, line
+        std::vector<std::pair<std::u16string, int>> members;  // "name | fax" text, line
     };
     std::vector<Pending> records;
     bool formatSeen = false;
@@ -230,8 +231,7 @@ bool ParseBookText(const std::string& text, const TextCodec& codec, Book* book, 
                     continue;
                 if (NameFaxKey(r.name, r.fax, b.format, codec.ansiToWide) == key)
                     match = int(k);
-                if (bar == std::u16string::npos &&
-                    NameFaxKey(r.name, Text(), b.format, codec.ansiToWide) == nameKey) {
+                if (bar == std::u16string::npos && NameFaxKey(r.name, Text(), b.format, codec.ansiToWide) == nameKey) {
                     byName = int(k);
                     ++byNameCount;
                 }
@@ -286,4 +286,4 @@ std::string FormatBookText(const Book& book, const TextCodec& codec)
     return out;
 }
 
-} // namespace pbk
+}  // namespace pbk

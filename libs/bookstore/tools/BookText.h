@@ -23,9 +23,10 @@
 namespace pbk {
 
 // Conversions between UTF-16 and the old format's ANSI bytes; the native build uses windows-1252.
-struct TextCodec {
+struct TextCodec
+{
     AnsiToWideFn ansiToWide = &Latin1ToWide;
-    Text (*wideToAnsi)(const std::u16string&) = nullptr;   // null: windows-1252, '?' where none fits
+    Text (*wideToAnsi)(const std::u16string&) = nullptr;  // null: windows-1252, '?' where none fits
 };
 
 std::u16string Utf8ToUtf16(const std::string& s);
@@ -36,4 +37,4 @@ bool ParseBookText(const std::string& text, const TextCodec& codec, Book* book, 
 // The description of a book; ParseBookText of it gives the same records.
 std::string FormatBookText(const Book& book, const TextCodec& codec);
 
-} // namespace pbk
+}  // namespace pbk

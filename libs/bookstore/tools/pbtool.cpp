@@ -27,7 +27,10 @@
 using PathString = std::wstring;
 
 namespace {
-std::string ToUtf8(const PathString& p) { return pbk::Utf16ToUtf8(std::u16string(p.begin(), p.end())); }
+std::string ToUtf8(const PathString& p)
+{
+    return pbk::Utf16ToUtf8(std::u16string(p.begin(), p.end()));
+}
 
 std::u16string AnsiToWideWin(const pbk::Text& bytes)
 {
@@ -58,10 +61,14 @@ pbk::Text WideToAnsiWin(const std::u16string& w)
     return t;
 }
 
-pbk::TextCodec Codec() { return {&AnsiToWideWin, &WideToAnsiWin}; }
+pbk::TextCodec Codec()
+{
+    return {&AnsiToWideWin, &WideToAnsiWin};
+}
 
 // An open book file and its handle.
-struct OpenFile {
+struct OpenFile
+{
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::unique_ptr<Win32BookFile> file;
     ~OpenFile()
@@ -88,9 +95,18 @@ bool Replace(const PathString& from, const PathString& to)
 {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
-void Remove(const PathString& p) { DeleteFileW(p.c_str()); }
-bool Exists(const PathString& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
-PathString TempBeside(const PathString& p) { return p + L".make-" + std::to_wstring(GetCurrentProcessId()); }
+void Remove(const PathString& p)
+{
+    DeleteFileW(p.c_str());
+}
+bool Exists(const PathString& p)
+{
+    return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+PathString TempBeside(const PathString& p)
+{
+    return p + L".make-" + std::to_wstring(GetCurrentProcessId());
+}
 bool ReadTextFile(const PathString& p, std::string* out)
 {
     FILE* f = _wfopen(p.c_str(), L"rb");
@@ -103,7 +119,7 @@ bool ReadTextFile(const PathString& p, std::string* out)
     fclose(f);
     return true;
 }
-} // namespace
+}  // namespace
 
 #else
 #include <unistd.h>
@@ -112,10 +128,17 @@ bool ReadTextFile(const PathString& p, std::string* out)
 using PathString = std::string;
 
 namespace {
-std::string ToUtf8(const PathString& p) { return p; }
-pbk::TextCodec Codec() { return {}; }
+std::string ToUtf8(const PathString& p)
+{
+    return p;
+}
+pbk::TextCodec Codec()
+{
+    return {};
+}
 
-struct OpenFile {
+struct OpenFile
+{
     std::unique_ptr<PosixBookFile> file;
 };
 
@@ -124,10 +147,22 @@ bool Open(const PathString& path, bool create, OpenFile* f)
     f->file = std::make_unique<PosixBookFile>(path.c_str(), create, create);
     return f->file->IsOpen();
 }
-bool Replace(const PathString& from, const PathString& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
-void Remove(const PathString& p) { ::unlink(p.c_str()); }
-bool Exists(const PathString& p) { return ::access(p.c_str(), F_OK) == 0; }
-PathString TempBeside(const PathString& p) { return p + ".make-" + std::to_string(::getpid()); }
+bool Replace(const PathString& from, const PathString& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+void Remove(const PathString& p)
+{
+    ::unlink(p.c_str());
+}
+bool Exists(const PathString& p)
+{
+    return ::access(p.c_str(), F_OK) == 0;
+}
+PathString TempBeside(const PathString& p)
+{
+    return p + ".make-" + std::to_string(::getpid());
+}
 bool ReadTextFile(const PathString& p, std::string* out)
 {
     FILE* f = std::fopen(p.c_str(), "rb");
@@ -140,7 +175,7 @@ bool ReadTextFile(const PathString& p, std::string* out)
     std::fclose(f);
     return true;
 }
-} // namespace
+}  // namespace
 #endif
 
 namespace {
@@ -185,7 +220,8 @@ std::string Lost(const pbk::Book& from, const pbk::Book& to, const pbk::TextCode
 {
     std::vector<std::string> missing, changed;
     for (const auto& r : from.records) {
-        auto it = std::find_if(to.records.begin(), to.records.end(), [&r](const pbk::Record& x) { return x.id == r.id; });
+        auto it =
+            std::find_if(to.records.begin(), to.records.end(), [&r](const pbk::Record& x) { return x.id == r.id; });
         if (it == to.records.end())
             missing.push_back(NameOf(r, codec, from.format));
         else if (!SameRecord(*it, r))
@@ -209,7 +245,8 @@ std::string Lost(const pbk::Book& from, const pbk::Book& to, const pbk::TextCode
 }
 
 // What the damaged commit of a report held, as far as it can be told.
-std::string DamagedContent(const pbk::BookReport& r, int damaged, const pbk::Book* fallBack, const pbk::TextCodec& codec)
+std::string DamagedContent(const pbk::BookReport& r, int damaged, const pbk::Book* fallBack,
+                           const pbk::TextCodec& codec)
 {
     const pbk::CommitReport& d = r.commits[damaged];
     if (d.readable && fallBack) {
@@ -253,8 +290,9 @@ int Verify(const PathString& path)
         std::string more = " No commit is readable.";
         if (r.best >= 0) {
             const pbk::CommitReport& b = r.commits[r.best];
-            more = " The store refuses it; \"pbtool recover\" can write its change " + std::to_string(b.slot.generation) +
-                   " (" + std::to_string(b.book.records.size()) + " records) into a new book.";
+            more = " The store refuses it; \"pbtool recover\" can write its change " +
+                   std::to_string(b.slot.generation) + " (" + std::to_string(b.book.records.size()) +
+                   " records) into a new book.";
         }
         std::printf("%s is a damaged %s phone book: %s.%s%s\n", name.c_str(), KindName(r.kind), why.c_str(),
                     more.c_str(), header.c_str());
@@ -318,7 +356,7 @@ int Make(const PathString& path, const std::string& description)
     {
         OpenFile f;
         if (Open(temp, true, &f)) {
-            rc = pbk::CreateBook(*f.file, book); // one commit: no empty state stands behind the book
+            rc = pbk::CreateBook(*f.file, book);  // one commit: no empty state stands behind the book
         }
     }
     if (rc != pbk::kOk || !Replace(temp, path)) {
@@ -382,8 +420,9 @@ int Recover(const PathString& path, const PathString& target)
     const int other = 1 - r.best;
     const pbk::CommitReport& o = r.commits[other];
     if (o.present && !o.readable && (!o.slotSound || o.slot.generation > best.slot.generation))
-        notes.push_back("dropped a newer, damaged commit (" + (o.problem.empty() ? std::string("unreadable") : o.problem) +
-                        "). " + DamagedContent(r, other, nullptr, codec));
+        notes.push_back("dropped a newer, damaged commit (" +
+                        (o.problem.empty() ? std::string("unreadable") : o.problem) + "). " +
+                        DamagedContent(r, other, nullptr, codec));
     if (!best.slotSound)
         notes.push_back("read change " + std::to_string(best.slot.generation) +
                         " although its commit slot is damaged: the records it names are whole");
@@ -439,7 +478,7 @@ int Run(int argc, const PathString* argv)
     return Usage();
 }
 
-} // namespace
+}  // namespace
 
 #if defined(_WIN32)
 int wmain(int argc, wchar_t** argv)

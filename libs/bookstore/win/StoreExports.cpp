@@ -51,20 +51,23 @@ namespace {
 
 // ---- unaligned access to caller memory ------------------------------------------------------------
 
-template <class T> T LoadAt(const void* base, std::size_t offset)
+template <class T>
+T LoadAt(const void* base, std::size_t offset)
 {
     T v;
     std::memcpy(&v, static_cast<const unsigned char*>(base) + offset, sizeof v);
     return v;
 }
-template <class T> void StoreAt(void* base, std::size_t offset, T v)
+template <class T>
+void StoreAt(void* base, std::size_t offset, T v)
 {
     std::memcpy(static_cast<unsigned char*>(base) + offset, &v, sizeof v);
 }
 
 // ---- the two formats -----------------------------------------------------------------------------
 
-struct CurrentFormat {
+struct CurrentFormat
+{
     using Handle = PbeHandleCurrent;
     using Pbe = PbeCurrent;
     using Char = wchar_t;
@@ -81,7 +84,8 @@ struct CurrentFormat {
     static void SetFile(Handle* h, HANDLE f) { StoreAt<HANDLE>(h, kFileOffset, f); }
 };
 
-struct OldFormat {
+struct OldFormat
+{
     using Handle = PbeHandleOld;
     using Pbe = PbeOld;
     using Char = char;
@@ -101,10 +105,15 @@ struct OldFormat {
 // ---- state kept in the store's bytes of the handle record ------------------------------------------
 
 constexpr std::size_t kStateOffset = 16;
-constexpr std::uint32_t kStateMagic = 0x31534250; // "PBS1"
-enum : std::uint32_t { kStateReadOnly = 1, kStateOwnFormat = 2 };
+constexpr std::uint32_t kStateMagic = 0x31534250;  // "PBS1"
+enum : std::uint32_t
+{
+    kStateReadOnly = 1,
+    kStateOwnFormat = 2
+};
 
-struct HandleState {
+struct HandleState
+{
     std::uint32_t magic;
     std::uint32_t flags;
     std::uint64_t session;
@@ -129,7 +138,8 @@ std::u16string AnsiToWide(const Text& bytes)
 }
 
 // Reads a text of at most maxUnits units (fewer when a terminator comes first) from caller memory.
-template <class Char> Text ReadText(const void* p, std::size_t maxUnits)
+template <class Char>
+Text ReadText(const void* p, std::size_t maxUnits)
 {
     Text t;
     if (!p)
@@ -144,7 +154,8 @@ template <class Char> Text ReadText(const void* p, std::size_t maxUnits)
 }
 
 // Writes a text into a field of fieldUnits units, zero-filling the rest.
-template <class Char> void WriteText(void* p, std::size_t fieldUnits, const Text& t)
+template <class Char>
+void WriteText(void* p, std::size_t fieldUnits, const Text& t)
 {
     for (std::size_t i = 0; i < fieldUnits; ++i) {
         const Char c = i < t.size() && i + 1 < fieldUnits ? Char(t[i]) : Char(0);
@@ -152,7 +163,8 @@ template <class Char> void WriteText(void* p, std::size_t fieldUnits, const Text
     }
 }
 
-template <class F> Record ReadPbe(const typename F::Pbe* pbe)
+template <class F>
+Record ReadPbe(const typename F::Pbe* pbe)
 {
     using Char = typename F::Char;
     Record r;
@@ -167,7 +179,8 @@ template <class F> Record ReadPbe(const typename F::Pbe* pbe)
     return r;
 }
 
-template <class F> void WritePbe(typename F::Pbe* pbe, const Record& r)
+template <class F>
+void WritePbe(typename F::Pbe* pbe, const Record& r)
 {
     using Char = typename F::Char;
     StoreAt<std::uint16_t>(pbe, 0, r.id);
@@ -188,7 +201,8 @@ template <class F> void WritePbe(typename F::Pbe* pbe, const Record& r)
     }
 }
 
-template <class F> std::vector<Text> ReadKeys(PbSearchKeys keys)
+template <class F>
+std::vector<Text> ReadKeys(PbSearchKeys keys)
 {
     std::vector<Text> out;
     if (!keys)
@@ -207,16 +221,17 @@ template <class F> std::vector<Text> ReadKeys(PbSearchKeys keys)
 
 // ---- sessions --------------------------------------------------------------------------------------
 
-struct Session {
+struct Session
+{
     std::unique_ptr<pbk::BookSession> engine;
     HANDLE file = INVALID_HANDLE_VALUE;
     Format format = Format::Current;
-    std::shared_ptr<const Snapshot> enumeration; // state an enumeration started on (cursor 0xFFFF)
+    std::shared_ptr<const Snapshot> enumeration;  // state an enumeration started on (cursor 0xFFFF)
     std::uint64_t lastUse = 0;
 };
 
 constexpr std::size_t kMaxSessions = 64;
-std::mutex g_mutex; // one call at a time per process: sessions and engines are not thread-safe
+std::mutex g_mutex;  // one call at a time per process: sessions and engines are not thread-safe
 std::map<std::uint64_t, Session> g_sessions;
 std::uint64_t g_nextSession = 1;
 std::uint64_t g_clock = 0;
@@ -256,11 +271,15 @@ std::int32_t Finish(std::int32_t* code, int rc)
     return rc;
 }
 
-bool IsOpenHandle(HANDLE f) { return f != INVALID_HANDLE_VALUE && f != nullptr; }
+bool IsOpenHandle(HANDLE f)
+{
+    return f != INVALID_HANDLE_VALUE && f != nullptr;
+}
 
 // A handle record the store filled, open on a book of its own format. On success *session is the
 // cache of that book (created when missing) and *readOnly tells whether it was opened read-only.
-template <class F> int Resolve(typename F::Handle* h, Session** session, bool* readOnly)
+template <class F>
+int Resolve(typename F::Handle* h, Session** session, bool* readOnly)
 {
     if (!h)
         return pbk::kArgument;
@@ -285,12 +304,30 @@ template <class F> int Resolve(typename F::Handle* h, Session** session, bool* r
 
 // ---- platform calls per character type -------------------------------------------------------------
 
-DWORD Attributes(const wchar_t* p) { return GetFileAttributesW(p); }
-DWORD Attributes(const char* p) { return GetFileAttributesA(p); }
-BOOL Move(const wchar_t* a, const wchar_t* b) { return MoveFileExW(a, b, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); }
-BOOL Move(const char* a, const char* b) { return MoveFileExA(a, b, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); }
-BOOL Delete(const wchar_t* p) { return DeleteFileW(p); }
-BOOL Delete(const char* p) { return DeleteFileA(p); }
+DWORD Attributes(const wchar_t* p)
+{
+    return GetFileAttributesW(p);
+}
+DWORD Attributes(const char* p)
+{
+    return GetFileAttributesA(p);
+}
+BOOL Move(const wchar_t* a, const wchar_t* b)
+{
+    return MoveFileExW(a, b, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+BOOL Move(const char* a, const char* b)
+{
+    return MoveFileExA(a, b, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+BOOL Delete(const wchar_t* p)
+{
+    return DeleteFileW(p);
+}
+BOOL Delete(const char* p)
+{
+    return DeleteFileA(p);
+}
 HANDLE CreateNew(const wchar_t* p)
 {
     return CreateFileW(p, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -311,7 +348,8 @@ HANDLE OpenBookFile(const char* p, bool readOnly)
     return f == HFILE_ERROR ? INVALID_HANDLE_VALUE : LongToHandle(f);
 }
 
-template <class Char> std::size_t Length(const Char* p, std::size_t max)
+template <class Char>
+std::size_t Length(const Char* p, std::size_t max)
 {
     std::size_t n = 0;
     while (n < max && p[n])
@@ -329,7 +367,8 @@ int OpenErrorCode(DWORD err, bool readOnly)
 
 // ---- the entry points, once per format ---------------------------------------------------------------
 
-template <class F> void ResetHandle(typename F::Handle* h)
+template <class F>
+void ResetHandle(typename F::Handle* h)
 {
     StoreAt<std::uint16_t>(h, 0, 0);
     StoreAt<std::uint16_t>(h, 8, 0);
@@ -338,7 +377,8 @@ template <class F> void ResetHandle(typename F::Handle* h)
     StoreAt<HandleState>(h, kStateOffset, HandleState{});
 }
 
-template <class F> int OpenImpl(typename F::Handle* h, const typename F::Char* path, bool readOnly)
+template <class F>
+int OpenImpl(typename F::Handle* h, const typename F::Char* path, bool readOnly)
 {
     if (!h)
         return pbk::kArgument;
@@ -395,7 +435,8 @@ template <class F> int OpenImpl(typename F::Handle* h, const typename F::Char* p
 
 // Create writes a new book as "~pbXXXX.tmp" in the target's folder: a short name, so that it fits
 // wherever the target fits, and one that a later Create recognises when a crash left it behind.
-template <class Char> std::basic_string<Char> Widen(const char* s)
+template <class Char>
+std::basic_string<Char> Widen(const char* s)
 {
     std::basic_string<Char> out;
     for (; *s; ++s)
@@ -404,7 +445,8 @@ template <class Char> std::basic_string<Char> Widen(const char* s)
 }
 
 // The folder part of a path, with its trailing separator ("" for a bare file name).
-template <class Char> std::basic_string<Char> FolderOf(const Char* path)
+template <class Char>
+std::basic_string<Char> FolderOf(const Char* path)
 {
     const std::basic_string<Char> p(path);
     const std::size_t cut = p.find_last_of(Widen<Char>("\\/:"));
@@ -423,18 +465,40 @@ std::wstring LongForm(const std::wstring& p)
         return L"\\\\?\\UNC\\" + p.substr(2);
     return p;
 }
-std::string LongForm(const std::string& p) { return p; }
+std::string LongForm(const std::string& p)
+{
+    return p;
+}
 
-struct FindData {
+struct FindData
+{
     WIN32_FIND_DATAW w;
     WIN32_FIND_DATAA a;
 };
-HANDLE FindFirst(const wchar_t* p, FindData* d) { return FindFirstFileW(p, &d->w); }
-HANDLE FindFirst(const char* p, FindData* d) { return FindFirstFileA(p, &d->a); }
-BOOL FindNext(HANDLE f, FindData* d, wchar_t) { return FindNextFileW(f, &d->w); }
-BOOL FindNext(HANDLE f, FindData* d, char) { return FindNextFileA(f, &d->a); }
-const wchar_t* FoundName(const FindData& d, wchar_t) { return d.w.cFileName; }
-const char* FoundName(const FindData& d, char) { return d.a.cFileName; }
+HANDLE FindFirst(const wchar_t* p, FindData* d)
+{
+    return FindFirstFileW(p, &d->w);
+}
+HANDLE FindFirst(const char* p, FindData* d)
+{
+    return FindFirstFileA(p, &d->a);
+}
+BOOL FindNext(HANDLE f, FindData* d, wchar_t)
+{
+    return FindNextFileW(f, &d->w);
+}
+BOOL FindNext(HANDLE f, FindData* d, char)
+{
+    return FindNextFileA(f, &d->a);
+}
+const wchar_t* FoundName(const FindData& d, wchar_t)
+{
+    return d.w.cFileName;
+}
+const char* FoundName(const FindData& d, char)
+{
+    return d.a.cFileName;
+}
 HANDLE OpenAlone(const wchar_t* p)
 {
     return CreateFileW(p, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -458,7 +522,8 @@ bool LooksLikeCreateLeftover(HANDLE f)
 
 // Removes the temporary files of Creates that a crash cut short in folder. A file that another
 // Create is still writing is open without sharing, cannot be opened here and stays.
-template <class Char> void RemoveCreateLeftovers(const std::basic_string<Char>& folder)
+template <class Char>
+void RemoveCreateLeftovers(const std::basic_string<Char>& folder)
 {
     FindData d{};
     const std::basic_string<Char> pattern = LongForm(folder + Widen<Char>("~pb????.tmp"));
@@ -482,7 +547,8 @@ template <class Char> void RemoveCreateLeftovers(const std::basic_string<Char>& 
 }
 
 // Creates a new temporary file beside path; *temp receives its name.
-template <class Char> HANDLE CreateTemp(const Char* path, std::basic_string<Char>* temp)
+template <class Char>
+HANDLE CreateTemp(const Char* path, std::basic_string<Char>* temp)
 {
     const std::basic_string<Char> folder = FolderOf(path);
     RemoveCreateLeftovers(folder);
@@ -501,7 +567,8 @@ template <class Char> HANDLE CreateTemp(const Char* path, std::basic_string<Char
 
 // A new empty book is written in full beside the target and then moved over it, so that a crash never
 // leaves a half-written book under the target's name.
-template <class F> int CreateImpl(typename F::Handle* h, const typename F::Char* path)
+template <class F>
+int CreateImpl(typename F::Handle* h, const typename F::Char* path)
 {
     if (!h)
         return pbk::kArgument;
@@ -577,8 +644,8 @@ std::int32_t FindNextImpl(typename F::Handle* h, typename F::Pbe* pbe, PbSearchK
 }
 
 template <class F>
-int GetEntryImpl(typename F::Handle* h, typename F::Pbe* pbe, const typename F::Char* name,
-                 const typename F::Char* fax, std::uint16_t id)
+int GetEntryImpl(typename F::Handle* h, typename F::Pbe* pbe, const typename F::Char* name, const typename F::Char* fax,
+                 std::uint16_t id)
 {
     Session* s = nullptr;
     bool readOnly = false;
@@ -612,7 +679,8 @@ int GetEntryImpl(typename F::Handle* h, typename F::Pbe* pbe, const typename F::
 }
 
 // Runs one change of the book behind the handle.
-template <class F> int ChangeImpl(typename F::Handle* h, const std::function<int(Book&)>& change)
+template <class F>
+int ChangeImpl(typename F::Handle* h, const std::function<int(Book&)>& change)
 {
     Session* s = nullptr;
     bool readOnly = false;
@@ -625,20 +693,21 @@ template <class F> int ChangeImpl(typename F::Handle* h, const std::function<int
     return s->engine->Change(bf, change);
 }
 
-template <class F> int AddEntryImpl(typename F::Handle* h, typename F::Pbe* pbe)
+template <class F>
+int AddEntryImpl(typename F::Handle* h, typename F::Pbe* pbe)
 {
     if (!pbe)
         return pbk::kArgument;
     const Record rec = ReadPbe<F>(pbe);
     std::uint16_t newId = 0;
-    const int rc =
-        ChangeImpl<F>(h, [&](Book& b) { return pbk::AddRecord(b, rec, &AnsiToWide, &newId); });
+    const int rc = ChangeImpl<F>(h, [&](Book& b) { return pbk::AddRecord(b, rec, &AnsiToWide, &newId); });
     if (rc == pbk::kOk)
         StoreAt<std::uint16_t>(pbe, 0, newId);
     return rc;
 }
 
-template <class F> int ModifyEntryImpl(typename F::Handle* h, std::uint16_t id, typename F::Pbe* pbe)
+template <class F>
+int ModifyEntryImpl(typename F::Handle* h, std::uint16_t id, typename F::Pbe* pbe)
 {
     if (!pbe)
         return pbk::kArgument;
@@ -647,8 +716,14 @@ template <class F> int ModifyEntryImpl(typename F::Handle* h, std::uint16_t id, 
 }
 
 // A batch of changes committed at once (BeginChanges, CommitChanges, CancelChanges).
-enum class BatchStep { Begin, Commit, Cancel };
-template <class F> int BatchImpl(typename F::Handle* h, BatchStep step)
+enum class BatchStep
+{
+    Begin,
+    Commit,
+    Cancel
+};
+template <class F>
+int BatchImpl(typename F::Handle* h, BatchStep step)
 {
     Session* s = nullptr;
     bool readOnly = false;
@@ -674,7 +749,8 @@ template <class F> int BatchImpl(typename F::Handle* h, BatchStep step)
 
 // Closes a book the store opened: what the store keeps for it (its session and cached book; a batch still
 // open is cancelled) goes first, then its file. The handle record is left closed.
-template <class F> int CloseImpl(typename F::Handle* h)
+template <class F>
+int CloseImpl(typename F::Handle* h)
 {
     if (!h)
         return pbk::kArgument;
@@ -697,7 +773,8 @@ template <class F> int CloseImpl(typename F::Handle* h)
 }
 
 // Every entry point runs under the process lock, and no exception leaves the library.
-template <class Fn> int Guarded(Fn fn)
+template <class Fn>
+int Guarded(Fn fn)
 {
     try {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -707,7 +784,7 @@ template <class Fn> int Guarded(Fn fn)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- current format --------------------------------------------------------------------------------
 
@@ -754,9 +831,8 @@ PB_EXPORT std::int32_t PB_STORE_CALL WPbModifyEntry(PbeHandleCurrent* h, std::ui
 }
 PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveEntry(PbeHandleCurrent* h, std::uint16_t id, std::int32_t* code)
 {
-    return Finish(code, Guarded([&] {
-                      return ChangeImpl<CurrentFormat>(h, [&](Book& b) { return pbk::RemoveRecord(b, id); });
-                  }));
+    return Finish(
+        code, Guarded([&] { return ChangeImpl<CurrentFormat>(h, [&](Book& b) { return pbk::RemoveRecord(b, id); }); }));
 }
 PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveFromGroup(PbeHandleCurrent* h, std::uint16_t group, std::uint16_t entry,
                                                         std::int32_t* code)
@@ -828,9 +904,8 @@ PB_EXPORT std::int32_t PB_STORE_CALL PbModifyEntry(PbeHandleOld* h, std::uint16_
 }
 PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveEntry(PbeHandleOld* h, std::uint16_t id, std::int32_t* code)
 {
-    return Finish(code, Guarded([&] {
-                      return ChangeImpl<OldFormat>(h, [&](Book& b) { return pbk::RemoveRecord(b, id); });
-                  }));
+    return Finish(code,
+                  Guarded([&] { return ChangeImpl<OldFormat>(h, [&](Book& b) { return pbk::RemoveRecord(b, id); }); }));
 }
 PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveFromGroup(PbeHandleOld* h, std::uint16_t group, std::uint16_t entry,
                                                        std::int32_t* code)

@@ -54,7 +54,7 @@ bool LockFilePath(HANDLE book, std::wstring* out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool Win32BookFile::Read(std::uint64_t offset, void* buffer, std::size_t len, std::size_t* got)
 {
@@ -101,7 +101,10 @@ bool Win32BookFile::Write(std::uint64_t offset, const void* data, std::size_t le
     return true;
 }
 
-bool Win32BookFile::Flush() { return FlushFileBuffers(m_file) != FALSE; }
+bool Win32BookFile::Flush()
+{
+    return FlushFileBuffers(m_file) != FALSE;
+}
 
 bool Win32BookFile::Size(std::uint64_t* size)
 {

@@ -4,7 +4,8 @@
 
 #include "BookFile.h"
 
-class Win32BookFile : public pbk::IBookFile {
+class Win32BookFile : public pbk::IBookFile
+{
 public:
     explicit Win32BookFile(HANDLE file) : m_file(file) {}
 

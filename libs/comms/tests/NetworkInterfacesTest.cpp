@@ -18,7 +18,14 @@ struct Adapter
 
 TEST(NetworkInterfaces, OnlyAnInterfaceThatIsUpWithAGatewayCounts)
 {
-    struct Case { const char* what; IFTYPE type; IF_OPER_STATUS status; bool gateway; bool reaches; };
+    struct Case
+    {
+        const char* what;
+        IFTYPE type;
+        IF_OPER_STATUS status;
+        bool gateway;
+        bool reaches;
+    };
     const Case cases[] = {
         {"ethernet up with gateway", IF_TYPE_ETHERNET_CSMACD, IfOperStatusUp, true, true},
         {"wireless up with gateway", IF_TYPE_IEEE80211, IfOperStatusUp, true, true},

@@ -75,11 +75,16 @@ TEST_F(TextLibraryTest, EveryLanguageHasEveryText)
 
 TEST_F(TextLibraryTest, EachLibraryTellsItsReadingOrder)
 {
-    struct Case { const wchar_t* language; bool rightToLeft; };
+    struct Case
+    {
+        const wchar_t* language;
+        bool rightToLeft;
+    };
     const Case cases[] = {{L"en-US", false}, {L"de-DE", false}, {L"he-IL", true}};
     for (const Case& c : cases) {
         ASSERT_TRUE(TextResourceLoader::Initialize(LibraryOf(LanguageData(), c.language).GetString(), false));
-        EXPECT_EQ(TextResourceLoader::IsRightToLeftLanguage(), c.rightToLeft) << CPString(c.language).GetAsMultiByte().data();
+        EXPECT_EQ(TextResourceLoader::IsRightToLeftLanguage(), c.rightToLeft)
+            << CPString(c.language).GetAsMultiByte().data();
     }
     TextResourceLoader::Uninitialize();
     EXPECT_FALSE(TextResourceLoader::IsRightToLeftLanguage());
@@ -106,8 +111,8 @@ wchar_t AccessKey(const CPString& text)
         if (text.GetAt(i) != L'&')
             continue;
         if (text.GetAt(i + 1) != L'&')
-            return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharUpperW(
-                reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(text.GetAt(i + 1))))));
+            return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(
+                CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(text.GetAt(i + 1))))));
         ++i;
     }
     return 0;
@@ -249,15 +254,17 @@ protected:
 
 TEST_F(FallbackTest, MissingLanguageFallsBackToAnInstalledOne)
 {
-    struct Case { const wchar_t* language; const wchar_t* loaded; };
+    struct Case
+    {
+        const wchar_t* language;
+        const wchar_t* loaded;
+    };
     const Case cases[] = {
-        {L"de-DE", L"de"},   // present
-        {L"de-CH", L"de"},   // same language, other region
-        {L"de", L"de"},      // bare language
-        {L"he", L"he"},
-        {L"en-GB", L"en"},
-        {L"fr-FR", L"en"},   // folder without a library: en-US
-        {L"ja-JP", L"en"},   // no folder at all
+        {L"de-DE", L"de"},                                        // present
+        {L"de-CH", L"de"},                                        // same language, other region
+        {L"de", L"de"},                                           // bare language
+        {L"he", L"he"},    {L"en-GB", L"en"}, {L"fr-FR", L"en"},  // folder without a library: en-US
+        {L"ja-JP", L"en"},                                        // no folder at all
     };
     for (const Case& c : cases) {
         CPString path = LibraryOf(root, c.language);

@@ -10,9 +10,9 @@ class P2UTIL_API CPString
 {
 public:
     CPString();
-    CPString(const wchar_t* text);               // null gives the empty string
-    CPString(const wchar_t* text, int count);    // the first count characters (stops at count, not at 0)
-    CPString(const char* ansi);                  // converted from the ANSI code page; null gives empty
+    CPString(const wchar_t* text);             // null gives the empty string
+    CPString(const wchar_t* text, int count);  // the first count characters (stops at count, not at 0)
+    CPString(const char* ansi);                // converted from the ANSI code page; null gives empty
     CPString(wchar_t ch, int repeat = 1);
     CPString(const CPString& other);
     CPString(CPString&& other) noexcept;
@@ -29,15 +29,15 @@ public:
 
     int GetLength() const;
     bool IsEmpty() const;
-    bool IsBlank() const;                         // empty or white space only
+    bool IsBlank() const;  // empty or white space only
     void Empty();
 
-    const wchar_t* GetString() const;             // never null; zero-terminated
+    const wchar_t* GetString() const;  // never null; zero-terminated
     operator const wchar_t*() const { return GetString(); }
-    wchar_t GetAt(int index) const;               // 0 outside the string
-    void SetAt(int index, wchar_t ch);            // ignored outside the string
+    wchar_t GetAt(int index) const;     // 0 outside the string
+    void SetAt(int index, wchar_t ch);  // ignored outside the string
 
-    int Compare(const wchar_t* other) const;      // 0 when equal, <0 / >0 ordinal
+    int Compare(const wchar_t* other) const;  // 0 when equal, <0 / >0 ordinal
     int CompareNoCase(const wchar_t* other) const;
 
     int Find(wchar_t ch, int start = 0) const;
@@ -49,17 +49,17 @@ public:
     CPString Mid(int start) const;
     CPString Mid(int start, int count) const;
 
-    CPString& TrimLeft();                         // white space
+    CPString& TrimLeft();  // white space
     CPString& TrimRight();
     CPString& Trim();
-    CPString& TrimLeft(wchar_t ch);               // every leading ch
+    CPString& TrimLeft(wchar_t ch);  // every leading ch
     CPString& TrimRight(wchar_t ch);
     CPString& MakeLower();
     CPString& MakeUpper();
 
-    int Replace(const wchar_t* oldText, const wchar_t* newText); // every occurrence; returns how many
+    int Replace(const wchar_t* oldText, const wchar_t* newText);  // every occurrence; returns how many
     int Replace(wchar_t oldCh, wchar_t newCh);
-    int Remove(wchar_t ch);                                    // returns how many were removed
+    int Remove(wchar_t ch);  // returns how many were removed
 
     // printf-style; %s and %c take wide arguments, %d etc. as usual. The format is trusted program
     // text (a text id's text), never outside input.
@@ -80,7 +80,7 @@ public:
     // buffer is null or size < 1.
     int GetAsMultiByte(char* buffer, int size) const;
 
-    bool GetWindowTextW(HWND window);             // false when window is not a window
+    bool GetWindowTextW(HWND window);  // false when window is not a window
     bool SetWindowTextW(HWND window) const;
 
 private:

@@ -12,7 +12,7 @@ public:
     Printer& operator=(const Printer&) = delete;
 
     bool CreateHandle(const wchar_t* printerName);
-    HANDLE GetPrinterHandle(bool flag) const;     // flag always false; null when none
+    HANDLE GetPrinterHandle(bool flag) const;  // flag always false; null when none
 
 private:
     HANDLE m_handle;

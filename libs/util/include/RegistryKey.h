@@ -8,7 +8,7 @@ class P2UTIL_API RegistryKey
 {
 public:
     RegistryKey();
-    RegistryKey(HKEY predefined, bool flag);      // wraps a predefined key; flag always false
+    RegistryKey(HKEY predefined, bool flag);  // wraps a predefined key; flag always false
     ~RegistryKey();
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;

@@ -12,8 +12,8 @@ public:
     ResourceLoader(const ResourceLoader&) = delete;
     ResourceLoader& operator=(const ResourceLoader&) = delete;
 
-    bool LoadDll(const wchar_t* path);            // replaces any library loaded before
-    CPString LoadStringW(UINT textId) const;      // empty when missing or nothing is loaded
+    bool LoadDll(const wchar_t* path);        // replaces any library loaded before
+    CPString LoadStringW(UINT textId) const;  // empty when missing or nothing is loaded
     HMODULE GetModule() const;
 
 private:

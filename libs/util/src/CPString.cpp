@@ -183,8 +183,14 @@ CPString& CPString::operator+=(wchar_t ch)
     return *this;
 }
 
-int CPString::GetLength() const { return m_length; }
-bool CPString::IsEmpty() const { return m_length == 0; }
+int CPString::GetLength() const
+{
+    return m_length;
+}
+bool CPString::IsEmpty() const
+{
+    return m_length == 0;
+}
 
 bool CPString::IsBlank() const
 {
@@ -200,7 +206,10 @@ void CPString::Empty()
         SetLength(0);
 }
 
-const wchar_t* CPString::GetString() const { return m_data ? m_data : kEmpty; }
+const wchar_t* CPString::GetString() const
+{
+    return m_data ? m_data : kEmpty;
+}
 
 wchar_t CPString::GetAt(int index) const
 {
@@ -587,5 +596,11 @@ bool operator==(const CPString& left, const wchar_t* right)
     return left.Compare(right) == 0;
 }
 
-bool operator!=(const CPString& left, const CPString& right) { return !(left == right); }
-bool operator!=(const CPString& left, const wchar_t* right) { return !(left == right); }
+bool operator!=(const CPString& left, const CPString& right)
+{
+    return !(left == right);
+}
+bool operator!=(const CPString& left, const wchar_t* right)
+{
+    return !(left == right);
+}

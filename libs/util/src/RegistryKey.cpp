@@ -43,7 +43,8 @@ bool RegistryKey::OpenRegistryKey(RegistryKey& result, const RegistryKey& parent
     return OpenInto(result.m_key, result.m_owned, parent.m_key, subKey, open);
 }
 
-bool RegistryKey::CreateRegistryKey(RegistryKey& result, const RegistryKey& parent, const wchar_t* subKey, REGSAM access)
+bool RegistryKey::CreateRegistryKey(RegistryKey& result, const RegistryKey& parent, const wchar_t* subKey,
+                                    REGSAM access)
 {
     auto create = [access](HKEY from, const wchar_t* name, HKEY* key) {
         return RegCreateKeyExW(from, name, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key, nullptr);

@@ -68,8 +68,7 @@ std::vector<CPString> LanguageFoldersWith(const CPString& root, const CPString& 
             found.push_back(name);
     } while (FindNextFileW(search, &data));
     FindClose(search);
-    std::sort(found.begin(), found.end(),
-              [](const CPString& a, const CPString& b) { return a.CompareNoCase(b) < 0; });
+    std::sort(found.begin(), found.end(), [](const CPString& a, const CPString& b) { return a.CompareNoCase(b) < 0; });
     return found;
 }
 

@@ -12,7 +12,11 @@ namespace {
 TEST(CPString, AnsiRoundTripInCodePage1252)
 {
     ASSERT_EQ(GetACP(), 1252u) << "the tests run with the ANSI code page 1252";
-    struct Case { const char* ansi; const wchar_t* wide; };
+    struct Case
+    {
+        const char* ansi;
+        const wchar_t* wide;
+    };
     const Case cases[] = {
         {"", L""},
         {"plain", L"plain"},
@@ -33,7 +37,8 @@ TEST(CPString, AnsiRoundTripInCodePage1252)
 TEST(CPString, MultiByteIntoBufferNeverWritesPastItsSize)
 {
     CPString s(L"Gr\u00FC\u00DFe \u20AC");  // 7 characters, 7 bytes in code page 1252
-    const char full[] = "Gr\xFC\xDF" "e \x80";
+    const char full[] = "Gr\xFC\xDF"
+                        "e \x80";
     for (int size = 1; size <= 10; ++size) {
         char buffer[16];
         std::memset(buffer, '#', sizeof(buffer));
@@ -63,13 +68,19 @@ TEST(CPString, CharactersOutsideTheCodePageBecomeReplacements)
 TEST(CPString, Find)
 {
     CPString s(L"-f \"a-pb\" -p \"x\"");
-    struct Case { const wchar_t* what; int start; int expected; };
+    struct Case
+    {
+        const wchar_t* what;
+        int start;
+        int expected;
+    };
     const Case cases[] = {
-        {L"-f", 0, 0}, {L"-p", 0, 5}, {L"-p", 6, 10}, {L"\"", 3, 3}, {L"zz", 0, -1},
-        {L"\"x\"", 0, 13}, {L"", 0, -1}, {L"-f", 99, -1}, {L"-f", -5, 0}, {L"\"x\"\"", 0, -1},
+        {L"-f", 0, 0},     {L"-p", 0, 5}, {L"-p", 6, 10},  {L"\"", 3, 3},  {L"zz", 0, -1},
+        {L"\"x\"", 0, 13}, {L"", 0, -1},  {L"-f", 99, -1}, {L"-f", -5, 0}, {L"\"x\"\"", 0, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.Find(c.what, c.start), c.expected) << "'" << CPString(c.what).GetAsMultiByte().data() << "' from " << c.start;
+        EXPECT_EQ(s.Find(c.what, c.start), c.expected)
+            << "'" << CPString(c.what).GetAsMultiByte().data() << "' from " << c.start;
     EXPECT_EQ(s.Find(L'p'), 6);
     EXPECT_EQ(s.Find(L'p', 7), 11);
     EXPECT_EQ(s.ReverseFind(L'"'), 15);
@@ -95,7 +106,13 @@ TEST(CPString, LeftRightMidClampTheirCounts)
 
 TEST(CPString, Trim)
 {
-    struct Case { const wchar_t* in; const wchar_t* both; const wchar_t* left; const wchar_t* right; };
+    struct Case
+    {
+        const wchar_t* in;
+        const wchar_t* both;
+        const wchar_t* left;
+        const wchar_t* right;
+    };
     const Case cases[] = {
         {L"  a b \t\r\n", L"a b", L"a b \t\r\n", L"  a b"},
         {L"", L"", L"", L""},
@@ -115,7 +132,14 @@ TEST(CPString, Trim)
 
 TEST(CPString, ReplaceAndRemove)
 {
-    struct Case { const wchar_t* in; const wchar_t* from; const wchar_t* to; const wchar_t* out; int count; };
+    struct Case
+    {
+        const wchar_t* in;
+        const wchar_t* from;
+        const wchar_t* to;
+        const wchar_t* out;
+        int count;
+    };
     const Case cases[] = {
         {L"a,b,,c", L",", L";", L"a;b;;c", 3},
         {L"aaaa", L"aa", L"a", L"aa", 2},
@@ -213,7 +237,9 @@ TEST(CPString, BufferAccess)
 
     CPString t;
     p = t.GetBufferSetLength(3);
-    p[0] = L'x'; p[1] = L'y'; p[2] = L'z';
+    p[0] = L'x';
+    p[1] = L'y';
+    p[2] = L'z';
     t.ReleaseBuffer(3);
     EXPECT_EQ(t, L"xyz");
     CPString e;

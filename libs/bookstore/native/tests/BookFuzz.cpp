@@ -68,7 +68,7 @@ void FixChecksums(std::uint8_t* data, std::size_t size)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
@@ -79,12 +79,12 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
         return v && v[0] == '1';
     }();
     size = LLVMFuzzerMutate(data, size, maxSize);
-    if (raw || seed % 8 == 0) // one mutation in eight keeps its checksums as they are
+    if (raw || seed % 8 == 0)  // one mutation in eight keeps its checksums as they are
         return size;
     std::vector<std::uint8_t> image = fuzzimage::Expand(data, size);
     FixChecksums(image.data(), image.size());
     std::vector<std::uint8_t> fixed = fuzzimage::Compact(image);
-    fixed.resize(size); // a short input stays as short
+    fixed.resize(size);  // a short input stays as short
     std::copy(fixed.begin(), fixed.end(), data);
     return size;
 }
@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rec.fax = u"1";
         std::uint16_t id = 0;
         std::shared_ptr<const pbk::Snapshot> after;
-        const int rc = session.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, rec, &pbk::Latin1ToWide, &id); }, &after);
+        const int rc = session.Change(
+            file, [&](pbk::Book& b) { return pbk::AddRecord(b, rec, &pbk::Latin1ToWide, &id); }, &after);
         // A book at the largest generation takes no further change (and says so).
         Check(rc == pbk::kOk || rc == pbk::kFull || rc == pbk::kDuplicate ||
               (rc == pbk::kIo && snap->generation >= pbk::kMaxGeneration));

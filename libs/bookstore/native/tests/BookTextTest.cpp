@@ -30,7 +30,8 @@ TEST(BookText, DumpOfAMadeBookMakesTheSameBook)
 
 TEST(BookText, MistakesNameTheirLine)
 {
-    const struct {
+    const struct
+    {
         std::string text, error;
     } cases[] = {
         {"format: current\nfax: 1\n", "line 2: \"fax:\" before the first"},
@@ -51,4 +52,4 @@ TEST(BookText, MistakesNameTheirLine)
     }
 }
 
-} // namespace
+}  // namespace

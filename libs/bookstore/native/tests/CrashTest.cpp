@@ -30,7 +30,10 @@ bool SameRecords(const Book& a, const Book& b)
     return true;
 }
 
-std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string U(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 pbk::Record Entry(const std::string& name, const std::string& fax)
 {
@@ -41,7 +44,8 @@ pbk::Record Entry(const std::string& name, const std::string& fax)
     return r;
 }
 
-struct Change {
+struct Change
+{
     const char* what;
     std::function<int(Book&)> apply;
 };
@@ -54,18 +58,21 @@ std::vector<std::uint8_t> MakeBase(pbk::Format format, int entries, const pbk::L
     empty.format = format;
     EXPECT_EQ(pbk::CreateBook(file, empty, layout), pbk::kOk);
     pbk::BookSession s(format, &pbk::Latin1ToWide);
-    EXPECT_EQ(s.Change(file, [&](Book& b) {
-        std::uint16_t id = 0;
-        for (int i = 0; i < entries; ++i)
-            pbk::AddRecord(b, Entry("Person " + std::to_string(i), std::to_string(100 + i)), &pbk::Latin1ToWide, &id);
-        pbk::Record g;
-        g.kind = pbk::kKindGroup;
-        g.name = u"Team";
-        pbk::AddRecord(b, g, &pbk::Latin1ToWide, &id);
-        for (int i = 0; i < entries && i < 2; ++i)
-            pbk::AddMember(b, id, b.records[std::size_t(i)].id);
-        return int(pbk::kOk);
-    }), pbk::kOk);
+    EXPECT_EQ(s.Change(file,
+                       [&](Book& b) {
+                           std::uint16_t id = 0;
+                           for (int i = 0; i < entries; ++i)
+                               pbk::AddRecord(b, Entry("Person " + std::to_string(i), std::to_string(100 + i)),
+                                              &pbk::Latin1ToWide, &id);
+                           pbk::Record g;
+                           g.kind = pbk::kKindGroup;
+                           g.name = u"Team";
+                           pbk::AddRecord(b, g, &pbk::Latin1ToWide, &id);
+                           for (int i = 0; i < entries && i < 2; ++i)
+                               pbk::AddMember(b, id, b.records[std::size_t(i)].id);
+                           return int(pbk::kOk);
+                       }),
+              pbk::kOk);
     return file.data;
 }
 
@@ -81,15 +88,21 @@ std::uint16_t IdOf(const Book& b, const std::u16string& name)
 std::vector<Change> Changes()
 {
     return {
-        {"add entry", [](Book& b) { std::uint16_t id; return pbk::AddRecord(b, Entry("New", "9"), &pbk::Latin1ToWide, &id); }},
-        {"add group", [](Book& b) {
+        {"add entry",
+         [](Book& b) {
+             std::uint16_t id;
+             return pbk::AddRecord(b, Entry("New", "9"), &pbk::Latin1ToWide, &id);
+         }},
+        {"add group",
+         [](Book& b) {
              pbk::Record g;
              g.kind = pbk::kKindGroup;
              g.name = u"Other";
              std::uint16_t id;
              return pbk::AddRecord(b, g, &pbk::Latin1ToWide, &id);
          }},
-        {"modify entry", [](Book& b) {
+        {"modify entry",
+         [](Book& b) {
              pbk::Record r = Entry("Renamed person with a much longer name", "123456789");
              return pbk::ModifyRecord(b, IdOf(b, u"Person 1"), r, &pbk::Latin1ToWide);
          }},
@@ -98,7 +111,8 @@ std::vector<Change> Changes()
         {"add member", [](Book& b) { return pbk::AddMember(b, IdOf(b, u"Team"), IdOf(b, u"Person 2")); }},
         {"remove member", [](Book& b) { return pbk::RemoveMember(b, IdOf(b, u"Team"), IdOf(b, u"Person 1")); }},
         // A batch (as deletion, conversion and import use): many changes, one commit.
-        {"batch", [](Book& b) {
+        {"batch",
+         [](Book& b) {
              int rc = pbk::RemoveRecord(b, IdOf(b, u"Person 0"));
              for (int i = 0; i < 30 && rc == pbk::kOk; ++i) {
                  std::uint16_t id = 0;
@@ -109,7 +123,8 @@ std::vector<Change> Changes()
              return rc;
          }},
         // Records that change their order cannot be logged: the whole list is written anew.
-        {"rewrite in full", [](Book& b) {
+        {"rewrite in full",
+         [](Book& b) {
              std::rotate(b.records.begin(), b.records.begin() + 1, b.records.end());
              return int(pbk::kOk);
          }},
@@ -127,7 +142,10 @@ int Recover(const std::vector<std::uint8_t>& image, pbk::Format format, Book* ou
         *out = snap->book;
         // The recovered book takes further changes.
         std::uint16_t id = 0;
-        EXPECT_EQ(s.Change(file, [&](Book& b) { return pbk::AddRecord(b, Entry("After recovery", "0"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+        EXPECT_EQ(
+            s.Change(file,
+                     [&](Book& b) { return pbk::AddRecord(b, Entry("After recovery", "0"), &pbk::Latin1ToWide, &id); }),
+            pbk::kOk);
         pbk::BookSession again(format, &pbk::Latin1ToWide);
         EXPECT_EQ(again.Read(file, &snap), pbk::kOk);
     }
@@ -148,7 +166,8 @@ std::vector<std::size_t> TornLengths(std::size_t len)
 
 constexpr std::size_t kSector = 512;
 
-class CrashTest : public testing::TestWithParam<std::tuple<pbk::Format, int, int>> {};
+class CrashTest : public testing::TestWithParam<std::tuple<pbk::Format, int, int>>
+{};
 
 TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
 {
@@ -164,7 +183,12 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
             if (round == 1) {
                 MemoryBookFile pre(base);
                 pbk::BookSession s(format, &pbk::Latin1ToWide);
-                ASSERT_EQ(s.Change(pre, [](Book& b) { std::uint16_t id; return pbk::AddRecord(b, Entry("Pre", "1"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+                ASSERT_EQ(s.Change(pre,
+                                   [](Book& b) {
+                                       std::uint16_t id;
+                                       return pbk::AddRecord(b, Entry("Pre", "1"), &pbk::Latin1ToWide, &id);
+                                   }),
+                          pbk::kOk);
                 base = pre.data;
             }
             Book before, after;
@@ -195,7 +219,8 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
                         MemoryBookFile::Apply(image, ops[k], part);
                     Book got;
                     ASSERT_EQ(Recover(image, format, &got), pbk::kOk) << "cut at op " << k << " byte " << part;
-                    ASSERT_TRUE(SameRecords(got, before) || SameRecords(got, after)) << "cut at op " << k << " byte " << part;
+                    ASSERT_TRUE(SameRecords(got, before) || SameRecords(got, after))
+                        << "cut at op " << k << " byte " << part;
                     ++checked;
                 }
                 // A power failure at op k: writes since the last flush may be lost, each on its own.
@@ -216,7 +241,7 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
                     ++checked;
                 }
                 if (layout.sector == 1)
-                    continue; // the packed layout shares sectors between its parts: no sector faults
+                    continue;  // the packed layout shares sectors between its parts: no sector faults
                 // A crash at op k (op k itself complete): one sector of one write since the last flush
                 // is zeroed or keeps what it held before that write.
                 const std::size_t upTo = std::min(k + 1, ops.size());
@@ -235,14 +260,17 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
                                 }
                                 const std::vector<std::uint8_t> stale = image;
                                 MemoryBookFile::Apply(image, ops[i], ops[i].bytes.size());
-                                for (std::uint64_t b = sector * kSector; b < (sector + 1) * kSector && b < image.size(); ++b)
+                                for (std::uint64_t b = sector * kSector; b < (sector + 1) * kSector && b < image.size();
+                                     ++b)
                                     image[b] = zero || b >= stale.size() ? 0 : stale[b];
                             }
                             Book got;
                             ASSERT_EQ(Recover(image, format, &got), pbk::kOk)
-                                << (zero ? "zeroed" : "stale") << " sector " << sector << " of op " << w << " before " << k;
+                                << (zero ? "zeroed" : "stale") << " sector " << sector << " of op " << w << " before "
+                                << k;
                             ASSERT_TRUE(SameRecords(got, before) || SameRecords(got, after))
-                                << (zero ? "zeroed" : "stale") << " sector " << sector << " of op " << w << " before " << k;
+                                << (zero ? "zeroed" : "stale") << " sector " << sector << " of op " << w << " before "
+                                << k;
                             ++checked;
                         }
                     }
@@ -265,7 +293,8 @@ TEST(CrashTest, AFailedWriteChangesNothing)
     file.failWrites = true;
     pbk::BookSession s(pbk::Format::Current, &pbk::Latin1ToWide);
     std::uint16_t id = 0;
-    EXPECT_EQ(s.Change(file, [&](Book& b) { return pbk::AddRecord(b, Entry("X", "1"), &pbk::Latin1ToWide, &id); }), pbk::kIo);
+    EXPECT_EQ(s.Change(file, [&](Book& b) { return pbk::AddRecord(b, Entry("X", "1"), &pbk::Latin1ToWide, &id); }),
+              pbk::kIo);
     EXPECT_EQ(file.data, base);
     file.failWrites = false;
     std::shared_ptr<const pbk::Snapshot> snap;
@@ -273,4 +302,4 @@ TEST(CrashTest, AFailedWriteChangesNothing)
     EXPECT_EQ(snap->book.records.size(), 6u);
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string U(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 pbk::Record Entry(const std::u16string& name, const std::u16string& fax)
 {
@@ -28,23 +31,26 @@ std::vector<std::uint8_t> BookWith(pbk::Format format, int entries)
     MemoryBookFile file;
     EXPECT_EQ(pbk::CreateBook(file, format), pbk::kOk);
     pbk::BookSession s(format, &pbk::Latin1ToWide);
-    EXPECT_EQ(s.Change(file, [&](pbk::Book& b) {
-        std::uint16_t id = 0;
-        for (int i = 0; i < entries; ++i)
-            pbk::AddRecord(b, Entry(U("Name " + std::to_string(i)), U(std::to_string(i))), &pbk::Latin1ToWide, &id);
-        return int(pbk::kOk);
-    }), pbk::kOk);
+    EXPECT_EQ(s.Change(file,
+                       [&](pbk::Book& b) {
+                           std::uint16_t id = 0;
+                           for (int i = 0; i < entries; ++i)
+                               pbk::AddRecord(b, Entry(U("Name " + std::to_string(i)), U(std::to_string(i))),
+                                              &pbk::Latin1ToWide, &id);
+                           return int(pbk::kOk);
+                       }),
+              pbk::kOk);
     return file.data;
 }
 
 TEST(TextFold, SearchFoldingDropsCaseAndAccents)
 {
-    const struct {
+    const struct
+    {
         std::u16string in, out;
     } cases[] = {
-        {u"Müller", u"muller"}, {u"ÉMILE", u"emile"}, {u"Straße", u"strasse"}, {u"Łódź", u"lodz"},
-        {u"Æsop", u"aesop"},    {u"Ørsted", u"orsted"}, {u"ΑΒΓ", u"αβγ"},     {u"ЖУК", u"жук"},
-        {u"e\u0301", u"e"},      {u"שלום", u"שלום"},
+        {u"Müller", u"muller"}, {u"ÉMILE", u"emile"}, {u"Straße", u"strasse"}, {u"Łódź", u"lodz"}, {u"Æsop", u"aesop"},
+        {u"Ørsted", u"orsted"}, {u"ΑΒΓ", u"αβγ"},     {u"ЖУК", u"жук"},        {u"e\u0301", u"e"}, {u"שלום", u"שלום"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pbk::FoldForSearch(c.in), c.out);
@@ -61,19 +67,36 @@ TEST(Search, EveryKeyMustMatchTheStartOfAWordOrOfANumber)
     snap.book.records = {a};
     snap.book.records[0].id = 1;
     pbk::IndexSnapshot(snap, &pbk::Latin1ToWide);
-    const struct {
+    const struct
+    {
         std::vector<std::u16string> keys;
         bool match;
     } cases[] = {
-        {{}, true},           {{u"*"}, true},          {{u"hans*"}, true},       {{u"mull*"}, true},
-        {{u"MÜLL*"}, true},   {{u"werke*"}, true},     {{u"mueller*"}, true},    {{u"example*"}, true},
-        {{u"+4930*"}, true},  {{u"0171555*"}, true},   {{u"ans*"}, false},
-        {{u"hans*", u"acme*"}, true}, {{u"hans*", u"zeta*"}, false},
+        {{}, true},
+        {{u"*"}, true},
+        {{u"hans*"}, true},
+        {{u"mull*"}, true},
+        {{u"MÜLL*"}, true},
+        {{u"werke*"}, true},
+        {{u"mueller*"}, true},
+        {{u"example*"}, true},
+        {{u"+4930*"}, true},
+        {{u"0171555*"}, true},
+        {{u"ans*"}, false},
+        {{u"hans*", u"acme*"}, true},
+        {{u"hans*", u"zeta*"}, false},
         // Digits and number punctuation alone are a number: its digits anywhere in the fax or phone
         // number, typed with any separators.
-        {{u"1234*"}, true},   {{u"301234*"}, true},    {{u"+49*", u"(30)*", u"1234*"}, true},
-        {{u"30-12*"}, true},  {{u"1555*"}, true},      {{u"71/5*"}, true},       {{u"0.171*"}, true},
-        {{u"4931*"}, false},  {{u"12345*"}, false},    {{u"555*", u"0171*"}, false},
+        {{u"1234*"}, true},
+        {{u"301234*"}, true},
+        {{u"+49*", u"(30)*", u"1234*"}, true},
+        {{u"30-12*"}, true},
+        {{u"1555*"}, true},
+        {{u"71/5*"}, true},
+        {{u"0.171*"}, true},
+        {{u"4931*"}, false},
+        {{u"12345*"}, false},
+        {{u"555*", u"0171*"}, false},
         // A key with a letter keeps the word rule for every key.
         {{u"hans*", u"1234*"}, false},
     };
@@ -125,7 +148,8 @@ TEST(Damage, EveryFlippedByteIsRefusedOrChangesNothingThatIsRead)
         // of them is not tried, only one per 64.
         auto unused = [&good](std::size_t i) {
             const std::size_t from = i / 64 * 64, to = std::min(good.size(), from + 64);
-            return std::all_of(good.begin() + std::ptrdiff_t(from), good.begin() + std::ptrdiff_t(to), [](std::uint8_t b) { return b == 0; });
+            return std::all_of(good.begin() + std::ptrdiff_t(from), good.begin() + std::ptrdiff_t(to),
+                               [](std::uint8_t b) { return b == 0; });
         };
         for (std::size_t i = 0; i < good.size(); i += unused(i) ? 64 : 1) {
             for (std::uint8_t mask : {std::uint8_t(0x01), std::uint8_t(0x80)}) {
@@ -141,7 +165,8 @@ TEST(Damage, EveryFlippedByteIsRefusedOrChangesNothingThatIsRead)
                         ASSERT_EQ(got->book.records[r].name, expect->book.records[r].name) << "byte " << i;
                 } else if (rc == pbk::kOk) {
                     // A damaged newest slot reads like an interrupted commit: the state before it.
-                    ASSERT_TRUE(i >= pbk::kNewLayout.slotOffset[expect->slot] && i < pbk::kNewLayout.slotOffset[expect->slot] + pbk::kSlotSize)
+                    ASSERT_TRUE(i >= pbk::kNewLayout.slotOffset[expect->slot] &&
+                                i < pbk::kNewLayout.slotOffset[expect->slot] + pbk::kSlotSize)
                         << "byte " << i;
                     ASSERT_EQ(got->generation + 1, expect->generation);
                     ASSERT_TRUE(got->book.records.empty());
@@ -201,7 +226,12 @@ TEST(Sessions, TwoSessionsOnOneFileSeeEachOthersCommits)
         pbk::BookSession& s = i % 2 ? s2 : s1;
         PosixBookFile& f = i % 2 ? f2 : f1;
         std::uint16_t id = 0;
-        ASSERT_EQ(s.Change(f, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(U("P" + std::to_string(i)), u"1"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+        ASSERT_EQ(s.Change(f,
+                           [&](pbk::Book& b) {
+                               return pbk::AddRecord(b, Entry(U("P" + std::to_string(i)), u"1"), &pbk::Latin1ToWide,
+                                                     &id);
+                           }),
+                  pbk::kOk);
     }
     ASSERT_EQ(s1.Read(f1, &snap), pbk::kOk);
     EXPECT_EQ(snap->book.records.size(), 6u);
@@ -231,14 +261,16 @@ TEST(Sessions, ChangesOfTheCachedStateAreCommittedInFullAndFailedOnesLeaveNoTrac
 
         // A record changed directly, without the operations, is found and written as well.
         std::uint16_t groupId = 0, newId = 0;
-        ASSERT_EQ(s.Change(file, [&](pbk::Book& b) {
-            b.records[2].extra[1] = u"kept";
-            pbk::Record g;
-            g.kind = pbk::kKindGroup;
-            g.name = u"Team";
-            EXPECT_EQ(pbk::AddRecord(b, g, &pbk::Latin1ToWide, &groupId), pbk::kOk);
-            return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &newId);
-        }), pbk::kOk);
+        ASSERT_EQ(s.Change(file,
+                           [&](pbk::Book& b) {
+                               b.records[2].extra[1] = u"kept";
+                               pbk::Record g;
+                               g.kind = pbk::kKindGroup;
+                               g.name = u"Team";
+                               EXPECT_EQ(pbk::AddRecord(b, g, &pbk::Latin1ToWide, &groupId), pbk::kOk);
+                               return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &newId);
+                           }),
+                  pbk::kOk);
         std::shared_ptr<const pbk::Snapshot> held = stateOf(s);
         EXPECT_EQ(pbk::EncodePayload(held->book), fileState());
         EXPECT_EQ(held->book.records[2].extra[1], u"kept");
@@ -257,10 +289,12 @@ TEST(Sessions, ChangesOfTheCachedStateAreCommittedInFullAndFailedOnesLeaveNoTrac
 
         // Failed changes, partly applied or not written, leave the state before the call.
         const std::vector<std::uint8_t> committed = fileState();
-        EXPECT_EQ(s.Change(file, [&](pbk::Book& b) {
-            pbk::RemoveRecord(b, groupId);
-            return int(pbk::kDuplicate);
-        }), pbk::kDuplicate);
+        EXPECT_EQ(s.Change(file,
+                           [&](pbk::Book& b) {
+                               pbk::RemoveRecord(b, groupId);
+                               return int(pbk::kDuplicate);
+                           }),
+                  pbk::kDuplicate);
         EXPECT_EQ(pbk::EncodePayload(stateOf(s)->book), committed);
         file.failWrites = true;
         EXPECT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddMember(b, groupId, b.records[0].id); }), pbk::kIo);
@@ -307,7 +341,7 @@ TEST(Commits, AMadeBookIsOneCommitAndIsRefusedWhenThatCommitIsDamaged)
     EXPECT_FALSE(sound.commits[1].present) << "the other slot was never used";
 
     std::vector<std::uint8_t> bad = file.data;
-    bad[pbk::kNewLayout.slotOffset[0] + 50] ^= 0x01; // one bit of the slot, its fields left whole
+    bad[pbk::kNewLayout.slotOffset[0] + 50] ^= 0x01;  // one bit of the slot, its fields left whole
     EXPECT_EQ(ReadFresh(bad, pbk::Format::Current, nullptr), pbk::kNotABook);
     MemoryBookFile badFile(bad);
     const pbk::BookReport r = pbk::InspectBook(badFile, &pbk::Latin1ToWide);
@@ -320,7 +354,7 @@ TEST(Commits, AMadeBookIsOneCommitAndIsRefusedWhenThatCommitIsDamaged)
 // verify's report: a damaged slot is a damaged newest commit unless its generation is older.
 TEST(Commits, TheReportTellsADamagedNewestCommitFromADamagedOlderOne)
 {
-    const std::vector<std::uint8_t> good = BookWith(pbk::Format::Current, 3); // generation 1 in slot 0, 2 in slot 1
+    const std::vector<std::uint8_t> good = BookWith(pbk::Format::Current, 3);  // generation 1 in slot 0, 2 in slot 1
     for (int damaged : {0, 1}) {
         std::vector<std::uint8_t> bad = good;
         bad[pbk::kNewLayout.slotOffset[damaged] + 50] ^= 0x10;
@@ -337,9 +371,10 @@ TEST(Commits, TheReportTellsADamagedNewestCommitFromADamagedOlderOne)
 TEST(Commits, AFailedSlotWriteIsReportedAsWhatReachedTheFile)
 {
     using Fault = MemoryBookFile::Fault;
-    const struct {
+    const struct
+    {
         const char* what;
-        bool onSlot;        // the fault hits the slot's write or flush (else the records')
+        bool onSlot;  // the fault hits the slot's write or flush (else the records')
         bool onFlush;
         Fault fault;
         int code;
@@ -360,19 +395,22 @@ TEST(Commits, AFailedSlotWriteIsReportedAsWhatReachedTheFile)
             if (op.kind == FileOp::Truncate)
                 return Fault::None;
             ++n;
-            const std::size_t which = c.onSlot ? 2 : 1; // the records are written and flushed first
+            const std::size_t which = c.onSlot ? 2 : 1;  // the records are written and flushed first
             return (op.kind == FileOp::Flush) == c.onFlush && n == which ? c.fault : Fault::None;
         };
         std::uint16_t id = 0;
-        const int rc = s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); });
+        const int rc = s.Change(
+            file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); });
         EXPECT_EQ(rc, c.code);
         file.fault = nullptr;
         pbk::Book got;
         ASSERT_EQ(ReadFresh(file.data, pbk::Format::Current, &got), pbk::kOk);
         EXPECT_EQ(got.records.size(), rc == pbk::kOk ? 4u : 3u) << "the answer matches what readers see";
         // A retry after a reported failure adds the entry once; after success it is a duplicate.
-        EXPECT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); }),
-                  rc == pbk::kOk ? pbk::kDuplicate : pbk::kOk);
+        EXPECT_EQ(
+            s.Change(file,
+                     [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); }),
+            rc == pbk::kOk ? pbk::kDuplicate : pbk::kOk);
     }
 }
 
@@ -387,16 +425,18 @@ TEST(Commits, AGenerationAtTheLimitNeverLosesAnAcknowledgedChange)
         pbk::EncodeSlot(s, &image[at]);
         return image;
     };
-    const std::vector<std::uint8_t> good = BookWith(pbk::Format::Current, 3); // slots 0 and 1 in use
+    const std::vector<std::uint8_t> good = BookWith(pbk::Format::Current, 3);  // slots 0 and 1 in use
     for (std::uint64_t generation : {~std::uint64_t(0), pbk::kMaxGeneration + 1, pbk::kMaxGeneration}) {
         SCOPED_TRACE(generation);
         MemoryBookFile file(withSlot(good, 1, generation));
         pbk::BookSession s(pbk::Format::Current, &pbk::Latin1ToWide);
         std::uint16_t id = 0;
-        const int rc = s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); });
+        const int rc = s.Change(
+            file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"New", u"9"), &pbk::Latin1ToWide, &id); });
         pbk::Book got;
         ASSERT_EQ(ReadFresh(file.data, pbk::Format::Current, &got), pbk::kOk);
-        const bool found = std::any_of(got.records.begin(), got.records.end(), [](const pbk::Record& r) { return r.name == u"New"; });
+        const bool found =
+            std::any_of(got.records.begin(), got.records.end(), [](const pbk::Record& r) { return r.name == u"New"; });
         EXPECT_EQ(found, rc == pbk::kOk) << "an acknowledged change is in the book, a refused one is not";
         if (generation == pbk::kMaxGeneration)
             EXPECT_EQ(rc, pbk::kIo) << "no generation beyond the largest is written";
@@ -424,7 +464,8 @@ TEST(Commits, ABookWithTwoRecordsOfOneKeyIsRefused)
             EXPECT_EQ(ReadFresh(file.data, format, nullptr), pbk::kNotABook);
             const pbk::BookReport rep = pbk::InspectBook(file, &pbk::Latin1ToWide);
             EXPECT_TRUE(rep.commits[0].readable);
-            EXPECT_EQ(rep.commits[0].problem, groups ? "two groups have the same name" : "two entries have the same name and fax number");
+            EXPECT_EQ(rep.commits[0].problem,
+                      groups ? "two groups have the same name" : "two entries have the same name and fax number");
         }
         // A group and an entry may share a name.
         pbk::Book b = MadeBook(format, 1);
@@ -447,7 +488,12 @@ TEST(Commits, ABookOfThePackedLayoutIsReadAndChangedInItsLayout)
     pbk::BookSession s(pbk::Format::Old, &pbk::Latin1ToWide);
     for (int i = 0; i < 40; ++i) {
         std::uint16_t id = 0;
-        ASSERT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(U("More " + std::to_string(i)), u"1"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+        ASSERT_EQ(s.Change(file,
+                           [&](pbk::Book& b) {
+                               return pbk::AddRecord(b, Entry(U("More " + std::to_string(i)), u"1"), &pbk::Latin1ToWide,
+                                                     &id);
+                           }),
+                  pbk::kOk);
     }
     pbk::Book got;
     ASSERT_EQ(ReadFresh(file.data, pbk::Format::Old, &got), pbk::kOk);
@@ -472,10 +518,18 @@ TEST(Commits, ABatchOfChangesIsCommittedAtOnceOrNotAtAll)
         const std::size_t opsBefore = file.ops.size();
         for (int i = 0; i < 300; ++i) {
             std::uint16_t id = 0;
-            ASSERT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(U("Batch " + std::to_string(i)), u"5"), &pbk::Latin1ToWide, &id); }), pbk::kOk);
+            ASSERT_EQ(s.Change(file,
+                               [&](pbk::Book& b) {
+                                   return pbk::AddRecord(b, Entry(U("Batch " + std::to_string(i)), u"5"),
+                                                         &pbk::Latin1ToWide, &id);
+                               }),
+                      pbk::kOk);
         }
         std::uint16_t id = 0;
-        EXPECT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"batch 7", u"5"), &pbk::Latin1ToWide, &id); }), pbk::kDuplicate);
+        EXPECT_EQ(
+            s.Change(file,
+                     [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"batch 7", u"5"), &pbk::Latin1ToWide, &id); }),
+            pbk::kDuplicate);
         ASSERT_EQ(s.Change(file, [&](pbk::Book& b) { return pbk::RemoveRecord(b, firstId); }), pbk::kOk);
         ASSERT_EQ(s.Read(file, &snap), pbk::kOk);
         EXPECT_EQ(snap->book.records.size(), 309u) << "the batch's reads see its changes";
@@ -498,4 +552,4 @@ TEST(Commits, ABatchOfChangesIsCommittedAtOnceOrNotAtAll)
     }
 }
 
-} // namespace
+}  // namespace

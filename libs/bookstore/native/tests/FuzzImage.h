@@ -46,4 +46,4 @@ inline std::vector<std::uint8_t> Compact(const std::vector<std::uint8_t>& image)
     return out;
 }
 
-} // namespace fuzzimage
+}  // namespace fuzzimage

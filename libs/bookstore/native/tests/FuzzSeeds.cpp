@@ -12,7 +12,10 @@
 
 namespace {
 
-std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string U(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 // The book without the free space behind its commits.
 std::vector<std::uint8_t> Trimmed(std::vector<std::uint8_t> bytes)
@@ -75,7 +78,7 @@ std::vector<std::uint8_t> Logged(pbk::Format format, const pbk::Layout& layout)
     return file.data;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -97,7 +100,7 @@ int main(int argc, char** argv)
         ok = ok && Write(dir + "/" + in.substr(slash == std::string::npos ? 0 : slash + 1), bytes);
     }
     ok = ok && Write(dir + "/logged-current.book", Logged(pbk::Format::Current, pbk::kNewLayout)) &&
-                    Write(dir + "/logged-old.book", Logged(pbk::Format::Old, pbk::kNewLayout)) &&
-                    Write(dir + "/packed.book", Logged(pbk::Format::Current, pbk::kLayout1));
+         Write(dir + "/logged-old.book", Logged(pbk::Format::Old, pbk::kNewLayout)) &&
+         Write(dir + "/packed.book", Logged(pbk::Format::Current, pbk::kLayout1));
     return ok ? 0 : 1;
 }

@@ -7,13 +7,20 @@
 
 #include "BookFile.h"
 
-struct FileOp {
-    enum Kind { Write, Truncate, Flush } kind;
-    std::uint64_t offset = 0;               // Write: where; Truncate: the new size
-    std::vector<std::uint8_t> bytes;        // Write: what
+struct FileOp
+{
+    enum Kind
+    {
+        Write,
+        Truncate,
+        Flush
+    } kind;
+    std::uint64_t offset = 0;         // Write: where; Truncate: the new size
+    std::vector<std::uint8_t> bytes;  // Write: what
 };
 
-class MemoryBookFile : public pbk::IBookFile {
+class MemoryBookFile : public pbk::IBookFile
+{
 public:
     MemoryBookFile() = default;
     explicit MemoryBookFile(std::vector<std::uint8_t> data) : data(std::move(data)) {}
@@ -65,7 +72,8 @@ public:
             const std::size_t end = std::size_t(op.offset) + prefix;
             if (image.size() < end)
                 image.resize(end, 0);
-            std::copy(op.bytes.begin(), op.bytes.begin() + std::ptrdiff_t(prefix), image.begin() + std::ptrdiff_t(op.offset));
+            std::copy(op.bytes.begin(), op.bytes.begin() + std::ptrdiff_t(prefix),
+                      image.begin() + std::ptrdiff_t(op.offset));
         } else if (op.kind == FileOp::Truncate) {
             image.resize(std::size_t(op.offset), 0);
         }
@@ -75,6 +83,11 @@ public:
     std::vector<FileOp> ops;
     bool failWrites = false;
     // Injected failures: asked for every write and flush (with its index in ops).
-    enum class Fault { None, FailNothingWritten, FailButWritten };
+    enum class Fault
+    {
+        None,
+        FailNothingWritten,
+        FailButWritten
+    };
     std::function<Fault(const FileOp&, std::size_t)> fault;
 };
