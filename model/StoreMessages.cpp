@@ -1,5 +1,6 @@
 #include "StoreMessages.h"
 
+#include "BidiText.h"
 #include "MessageDialog.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
@@ -17,7 +18,8 @@ int StoreMessages::ShowMessageBox(HWND owner, const CPString& title, const CPStr
 {
     // A right-to-left language's message reads right to left, aligned to the right.
     const UINT reading = TextResourceLoader::IsRightToLeftLanguage() ? MB_RTLREADING | MB_RIGHT : 0;
-    return ::MessageBoxW(owner, text, title, style | reading);
+    // Names and numbers inside the sentence keep their reading order in every renderer.
+    return ::MessageBoxW(owner, IsolatesAsEmbeddings(text.GetString()).c_str(), title, style | reading);
 }
 
 StoreMessages& StoreMessages::Instance()

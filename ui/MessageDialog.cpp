@@ -1,11 +1,14 @@
 #include "MessageDialog.h"
 
+#include "BidiText.h"
 #include "resource.h"
 
 INT_PTR ShowMessageDialog(HWND owner, const CPString& title, const CPString& text, const CPString& buttonText,
                           bool rightToLeft)
 {
-    MessageDialog dialog(title, text, buttonText);
+    // Names and numbers inside the sentence keep their reading order in every renderer.
+    const CPString shownText(IsolatesAsEmbeddings(text.GetString()).c_str());
+    MessageDialog dialog(title, shownText, buttonText);
     return dialog.Run(owner, rightToLeft);
 }
 
