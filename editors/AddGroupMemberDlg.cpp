@@ -146,10 +146,8 @@ void CAddGroupMemberDlg::OnAdd()
     HWND upper = m_upper->GetListWindow();
     HWND lower = m_lower->GetListWindow();
     for (int row = m_upper->GetNextSelectedItem(0); row >= 0; row = m_upper->GetNextSelectedItem(row + 1)) {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED;
-        state.state = 0;
-        ::SendMessageW(upper, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        ListView_SetItemState(upper, row, 0, LVIS_SELECTED);
+
         const int id = static_cast<int>(m_upper->GetItemParam(row) & 0xFFFF);
         if (m_phonebook->ContainsId(id, *m_lower))
             continue;

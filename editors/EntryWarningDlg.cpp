@@ -1,5 +1,7 @@
 #include "EntryWarningDlg.h"
+#include <windowsx.h>
 #include <string>
+
 #include "TextResourceLoader.h"
 #include "resource.h"
 
@@ -39,7 +41,7 @@ BOOL CEntryWarningDlg::OnInitDialog()
     if (m_buttonId != 0)
         TextResourceLoader::LoadStringW(m_buttonId).SetWindowTextW(GetItem(IDCANCEL));
     if (m_icon)
-        ::SendDlgItemMessageW(m_window, IDC_WARN_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_icon), 0);
+        Static_SetIcon(GetItem(IDC_WARN_ICON), m_icon);
     if (m_messageId != 0)
         ToDialogText(TextResourceLoader::LoadStringW(m_messageId)).SetWindowTextW(GetItem(IDC_WARN_TEXT));
     if (m_titleId != 0)

@@ -1,5 +1,7 @@
 #include "PhonebookEntryDlg.h"
+#include <windowsx.h>
 #include <memory>
+
 #include "AddButtonTip.h"
 #include "CPhonebook.h"
 #include "EntryWarningDlg.h"
@@ -98,12 +100,12 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
 
     if (m_readOnly) {
         for (const EntryField& field : kEntryFields)
-            ::SendDlgItemMessageW(m_window, field.editId, EM_SETREADONLY, TRUE, 0);
+            Edit_SetReadOnly(GetItem(field.editId), TRUE);
     } else {
         const CPString faxCharacters = TextResourceLoader::LoadStringW(TextId::FaxCharacters);
         const CPString mailboxCharacters = TextResourceLoader::LoadStringW(TextId::MailboxCharacters);
         for (int i = 0; i < FieldCount; ++i)
-            ::SendDlgItemMessageW(m_window, kEntryFields[i].editId, EM_LIMITTEXT, kEntryFields[i].limit, 0);
+            Edit_LimitText(GetItem(kEntryFields[i].editId), kEntryFields[i].limit);
         m_fields[FieldName].Attach(IDC_ENTRY_NAME, m_window, nullptr);
         m_fields[FieldName].SetCharacters(kNameForbidden, false);
         m_fields[FieldFax].Attach(IDC_ENTRY_FAX, m_window, faxCharacters.GetString());
@@ -217,8 +219,7 @@ bool CPhonebookEntryDlg::Save()
 
 void CPhonebookEntryDlg::OnOK()
 {
-    if (ShowsPersonalCheckBox() &&
-        ::SendDlgItemMessageW(m_window, IDC_ENTRY_COPY_TO_PERSONAL, BM_GETCHECK, 0, 0) == BST_CHECKED)
+    if (ShowsPersonalCheckBox() && Button_GetCheck(GetItem(IDC_ENTRY_COPY_TO_PERSONAL)) == BST_CHECKED)
         CopyToPersonalBook();
     if ((!m_newEntry && m_readOnly) || Save()) {
         End(IDOK);

@@ -1,6 +1,8 @@
 #include "PhonebookGroupDlg.h"
 #include <commctrl.h>
+#include <windowsx.h>
 #include <vector>
+
 #include "AddButtonTip.h"
 #include "AddGroupMemberDlg.h"
 #include "CPhonebook.h"
@@ -90,7 +92,7 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
     if (m_readOnly) {
         ::EnableWindow(GetItem(IDC_GROUP_NAME), FALSE);
     } else {
-        ::SendDlgItemMessageW(m_window, IDC_GROUP_NAME, EM_LIMITTEXT, kNameLimit, 0);
+        Edit_LimitText(GetItem(IDC_GROUP_NAME), kNameLimit);
         m_name.Attach(IDC_GROUP_NAME, m_window, nullptr);
         m_name.SetCharacters(CPhonebookEntryDlg::kNameForbidden, false);
     }
