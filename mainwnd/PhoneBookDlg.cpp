@@ -109,7 +109,7 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CPhoneBookDlg::OnInitDialog()
 {
-    ::SendDlgItemMessageW(m_window, IDC_MAIN_SEARCH_TEXT, EM_LIMITTEXT, kSearchLimit, 0);
+    Edit_LimitText(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT), kSearchLimit);
 
     // 21 x 22 pixels at 96 dpi, as many more as the screen has dots per inch (the images are sized in dialog
     // units and follow the dialog font).
@@ -219,6 +219,7 @@ void CPhoneBookDlg::SetControlTexts()
     HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
     ::SetWindowTextW(search, L"");
     const CPString prompt = TextResourceLoader::LoadStringW(TextId::SearchInitialText);
+    // Sent raw: Edit_SetCueBannerText would hide the prompt while the field has the focus.
     ::SendMessageW(search, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(prompt.GetString()));
     for (const ButtonSpec& button : kButtons)
         TextResourceLoader::LoadStringW(button.textId).SetWindowTextW(::GetDlgItem(m_window, button.controlId));
@@ -281,9 +282,8 @@ void CPhoneBookDlg::SetButtonEnabled(int controlId, bool enable)
 // the personal book for one or more.
 void CPhoneBookDlg::UpdateSelectionButtons()
 {
-    const int selected = m_list && m_list->GetListWindow()
-                             ? static_cast<int>(::SendMessageW(m_list->GetListWindow(), LVM_GETSELECTEDCOUNT, 0, 0))
-                             : 0;
+    const int selected =
+        m_list && m_list->GetListWindow() ? static_cast<int>(ListView_GetSelectedCount(m_list->GetListWindow())) : 0;
     SetButtonEnabled(IDC_MAIN_EDIT, selected == 1 && m_editable);
     SetButtonEnabled(IDC_MAIN_DELETE, selected >= 1 && m_editable);
     SetButtonEnabled(IDC_MAIN_COPY_TO_PERSONAL, selected >= 1 && !m_personalBookPath.IsEmpty());
@@ -462,7 +462,7 @@ void CPhoneBookDlg::FocusSearch()
 {
     HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
     ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(search), TRUE);
-    ::SendMessageW(search, EM_SETSEL, 0, -1);
+    Edit_SetSel(search, 0, -1);
 }
 
 // Keys pressed in the list: Del deletes the selection, Ctrl+A selects every row, Ctrl+C copies the
@@ -576,13 +576,11 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
     POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
     if (position == -1) {
         // From the keyboard: beside the focused (or first selected) row, else the list's corner.
-        int row = static_cast<int>(
-            ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        int row = ListView_GetNextItem(list, -1, LVNI_FOCUSED | LVNI_SELECTED);
         if (row < 0)
             row = m_list->GetNextSelectedItem(0);
-        RECT place{LVIR_BOUNDS, 0, 0, 0};
-        if (row < 0 ||
-            !::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)))
+        RECT place{};
+        if (row < 0 || !ListView_GetItemRect(list, row, &place, LVIR_BOUNDS))
             place = RECT{0, 0, 0, 0};
         at = POINT{place.left + 8, place.bottom};
         ::ClientToScreen(list, &at);
@@ -661,7 +659,7 @@ void CPhoneBookDlg::OnSize()
         int row = m_list->GetNextSelectedItem(0);
         if (row < 0)
             row = 0;
-        ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        ListView_EnsureVisible(list, row, FALSE);
     }
     ::InvalidateRect(m_window, nullptr, TRUE);
 }
@@ -756,7 +754,7 @@ void CPhoneBookDlg::SpreadColumns()
     width = std::max(width, columns);
     for (int c = 0; c < columns; ++c) {
         const int share = c + 1 < columns ? width / columns : width - (columns - 1) * (width / columns);
-        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), MAKELPARAM(share, 0));
+        ListView_SetColumnWidth(list, c, share);
     }
 }
 
@@ -1118,7 +1116,7 @@ void CPhoneBookDlg::RefreshAfterEditor()
     const int found = m_list->FindItemByParam(param);
     if (found >= 0) {
         m_phonebook->SelectRow(found);
-        ::SendMessageW(m_list->GetListWindow(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(found), FALSE);
+        ListView_EnsureVisible(m_list->GetListWindow(), found, FALSE);
     }
 }
 
@@ -1138,11 +1136,7 @@ void CPhoneBookDlg::OnDelete()
             const int row = m_list->FindItemByParam(param);
             if (row < 0)
                 continue;
-            LVITEMW item{};
-            item.stateMask = LVIS_SELECTED;
-            item.state = LVIS_SELECTED;
-            ::SendMessageW(m_list->GetListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                           reinterpret_cast<LPARAM>(&item));
+            ListView_SetItemState(m_list->GetListWindow(), row, LVIS_SELECTED, LVIS_SELECTED);
         }
     } else {
         // The row that followed the deleted ones (or the last row) is selected, to go on from there.
