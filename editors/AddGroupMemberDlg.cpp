@@ -52,15 +52,17 @@ INT_PTR CAddGroupMemberDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
 BOOL CAddGroupMemberDlg::OnInitDialog()
 {
     m_initialised = false;
-    TextResourceLoader::LoadStringW(TextId::AddMembersTitle).SetWindowTextW(m_window);
+    // The search field's starting text is no search: its EN_CHANGE is not acted on.
     m_searchEnabled = false;
-    TextResourceLoader::LoadStringW(TextId::AddMembersSearchInitialText)
-        .SetWindowTextW(GetItem(IDC_ADDMEMBERS_SEARCH_TEXT));
+    SetControlTexts(m_window, {
+                                  {0, TextId::AddMembersTitle},
+                                  {IDC_ADDMEMBERS_SEARCH_TEXT, TextId::AddMembersSearchInitialText},
+                                  {IDC_ADDMEMBERS_REMOVE, TextId::Remove},
+                                  {IDC_ADDMEMBERS_ADD, TextId::AddMembersAdd},
+                                  {IDOK, TextId::Ok},
+                                  {IDCANCEL, TextId::Cancel},
+                              });
     m_searchEnabled = true;
-    TextResourceLoader::LoadStringW(TextId::Remove).SetWindowTextW(GetItem(IDC_ADDMEMBERS_REMOVE));
-    TextResourceLoader::LoadStringW(TextId::AddMembersAdd).SetWindowTextW(GetItem(IDC_ADDMEMBERS_ADD));
-    TextResourceLoader::LoadStringW(TextId::Ok).SetWindowTextW(GetItem(IDOK));
-    TextResourceLoader::LoadStringW(TextId::Cancel).SetWindowTextW(GetItem(IDCANCEL));
 
     m_upper = std::make_unique<ListViewUIControl>(static_cast<WORD>(IDC_ADDMEMBERS_ENTRIES));
     m_upper->Attach(m_window);

@@ -38,14 +38,11 @@ CPString CEntryWarningDlg::ToDialogText(const CPString& message)
 
 BOOL CEntryWarningDlg::OnInitDialog()
 {
-    if (m_buttonId != 0)
-        TextResourceLoader::LoadStringW(m_buttonId).SetWindowTextW(GetItem(IDCANCEL));
+    SetControlTexts(m_window, {{0, m_titleId}, {IDCANCEL, m_buttonId}});
     if (m_icon)
         Static_SetIcon(GetItem(IDC_WARN_ICON), m_icon);
     if (m_messageId != 0)
         ToDialogText(TextResourceLoader::LoadStringW(m_messageId)).SetWindowTextW(GetItem(IDC_WARN_TEXT));
-    if (m_titleId != 0)
-        TextResourceLoader::LoadStringW(m_titleId).SetWindowTextW(m_window);
     // The only button is the default button: Enter ends the dialog too.
     ::SendMessageW(m_window, DM_SETDEFID, IDCANCEL, 0);
     ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetItem(IDCANCEL)), TRUE);

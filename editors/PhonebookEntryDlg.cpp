@@ -16,19 +16,16 @@ namespace {
 struct EntryField
 {
     int editId;
-    int labelId;
-    UINT labelText;
     int limit;
 };
 
 const EntryField kEntryFields[] = {
-    {IDC_ENTRY_NAME, IDC_ENTRY_NAME_LABEL, TextId::LabelName, CPhonebookEntryDlg::kNameLimit},
-    {IDC_ENTRY_FAX, IDC_ENTRY_FAX_LABEL, TextId::LabelFaxNumber, CPhonebookEntryDlg::kFaxLimit},
-    {IDC_ENTRY_ORGANIZATION, IDC_ENTRY_ORGANIZATION_LABEL, TextId::LabelOrganisation,
-     CPhonebookEntryDlg::kOrganizationLimit},
-    {IDC_ENTRY_PHONE, IDC_ENTRY_PHONE_LABEL, TextId::LabelPhoneNumber, CPhonebookEntryDlg::kPhoneLimit},
-    {IDC_ENTRY_EMAIL, IDC_ENTRY_EMAIL_LABEL, TextId::LabelEmailAddress, CPhonebookEntryDlg::kEmailLimit},
-    {IDC_ENTRY_MAILBOX, IDC_ENTRY_MAILBOX_LABEL, TextId::LabelMailbox, CPhonebookEntryDlg::kMailboxLimit},
+    {IDC_ENTRY_NAME, CPhonebookEntryDlg::kNameLimit},
+    {IDC_ENTRY_FAX, CPhonebookEntryDlg::kFaxLimit},
+    {IDC_ENTRY_ORGANIZATION, CPhonebookEntryDlg::kOrganizationLimit},
+    {IDC_ENTRY_PHONE, CPhonebookEntryDlg::kPhoneLimit},
+    {IDC_ENTRY_EMAIL, CPhonebookEntryDlg::kEmailLimit},
+    {IDC_ENTRY_MAILBOX, CPhonebookEntryDlg::kMailboxLimit},
 };
 
 using GetUserProfileDirectoryFn = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
@@ -77,12 +74,18 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
         m_previousMessageOwner = m_phonebook->m_db.GetOwnerWindow();
         m_phonebook->m_db.SetOwnerWindow(m_window);
     }
-    TextResourceLoader::LoadStringW(m_newEntry ? TextId::NewEntry : TextId::EntryEditorTitle).SetWindowTextW(m_window);
-    for (const EntryField& field : kEntryFields)
-        TextResourceLoader::LoadStringW(field.labelText).SetWindowTextW(GetItem(field.labelId));
-    TextResourceLoader::LoadStringW(TextId::Ok).SetWindowTextW(GetItem(IDOK));
-    TextResourceLoader::LoadStringW(TextId::Cancel).SetWindowTextW(GetItem(IDCANCEL));
-    TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook).SetWindowTextW(GetItem(IDC_ENTRY_COPY_TO_PERSONAL));
+    SetControlTexts(m_window, {
+                                  {0, m_newEntry ? TextId::NewEntry : TextId::EntryEditorTitle},
+                                  {IDC_ENTRY_NAME_LABEL, TextId::LabelName},
+                                  {IDC_ENTRY_FAX_LABEL, TextId::LabelFaxNumber},
+                                  {IDC_ENTRY_ORGANIZATION_LABEL, TextId::LabelOrganisation},
+                                  {IDC_ENTRY_PHONE_LABEL, TextId::LabelPhoneNumber},
+                                  {IDC_ENTRY_EMAIL_LABEL, TextId::LabelEmailAddress},
+                                  {IDC_ENTRY_MAILBOX_LABEL, TextId::LabelMailbox},
+                                  {IDOK, TextId::Ok},
+                                  {IDCANCEL, TextId::Cancel},
+                                  {IDC_ENTRY_COPY_TO_PERSONAL, TextId::CopyToPersonalBook},
+                              });
 
     for (CImageButton* button : {&m_previousButton, &m_nextButton}) {
         button->buttonWidth = 24;

@@ -82,12 +82,14 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
         m_previousMessageOwner = m_phonebook->m_db.GetOwnerWindow();
         m_phonebook->m_db.SetOwnerWindow(m_window);
     }
-    TextResourceLoader::LoadStringW(m_newGroup ? TextId::NewGroup : TextId::GroupEditorTitle).SetWindowTextW(m_window);
-    TextResourceLoader::LoadStringW(TextId::LabelGroupName).SetWindowTextW(GetItem(IDC_GROUP_NAME_LABEL));
-    TextResourceLoader::LoadStringW(TextId::Remove).SetWindowTextW(GetItem(IDC_GROUP_REMOVE));
-    TextResourceLoader::LoadStringW(TextId::GroupAddMembers).SetWindowTextW(GetItem(IDC_GROUP_ADD));
-    TextResourceLoader::LoadStringW(TextId::Ok).SetWindowTextW(GetItem(IDOK));
-    TextResourceLoader::LoadStringW(TextId::Cancel).SetWindowTextW(GetItem(IDCANCEL));
+    SetControlTexts(m_window, {
+                                  {0, m_newGroup ? TextId::NewGroup : TextId::GroupEditorTitle},
+                                  {IDC_GROUP_NAME_LABEL, TextId::LabelGroupName},
+                                  {IDC_GROUP_REMOVE, TextId::Remove},
+                                  {IDC_GROUP_ADD, TextId::GroupAddMembers},
+                                  {IDOK, TextId::Ok},
+                                  {IDCANCEL, TextId::Cancel},
+                              });
 
     if (m_readOnly) {
         ::EnableWindow(GetItem(IDC_GROUP_NAME), FALSE);
