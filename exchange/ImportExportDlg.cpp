@@ -75,11 +75,6 @@ constexpr int kDelimiterLimit = 4;
 constexpr DWORD kExportBrowseFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
 constexpr DWORD kImportBrowseFlags = OFN_HIDEREADONLY;
 
-void SetItemText(HWND dialog, int id, UINT textId)
-{
-    TextResourceLoader::LoadStringW(textId).SetWindowTextW(::GetDlgItem(dialog, id));
-}
-
 CPString ListText(HWND list, int row)
 {
     const int length = ListBox_GetTextLen(list, row);
@@ -253,19 +248,21 @@ BOOL CImportExportDlg::OnInitDialog()
         return TRUE;
     m_fieldList.Attach(GetItem(IDC_IMPEXP_FIELDS));
 
-    TextResourceLoader::LoadStringW(m_mode == ImportMode ? TextId::ImportTitle : TextId::ExportTitle)
-        .SetWindowTextW(m_window);
-    SetItemText(m_window, IDC_IMPEXP_FILE_LABEL, TextId::LabelFileName);
-    SetItemText(m_window, IDC_IMPEXP_RECORD_DELIM_LABEL, TextId::LabelRecordDelimiter);
-    SetItemText(m_window, IDC_IMPEXP_FIELD_DELIM_LABEL, TextId::LabelFieldDelimiter);
-    SetItemText(m_window, IDC_IMPEXP_FIELDS_LABEL, TextId::LabelFieldList);
-    SetItemText(m_window, IDC_IMPEXP_BROWSE, TextId::Browse);
-    SetItemText(m_window, IDC_IMPEXP_MOVE_UP, TextId::MoveUp);
-    SetItemText(m_window, IDC_IMPEXP_MOVE_DOWN, TextId::MoveDown);
-    SetItemText(m_window, IDC_IMPEXP_HELP, TextId::Help);
-    SetItemText(m_window, IDC_IMPEXP_UTF8, TextId::Utf8);
-    SetItemText(m_window, IDOK, TextId::Ok);
-    SetItemText(m_window, IDCANCEL, TextId::Cancel);
+    SetControlTexts(m_window, {
+                                  {0, m_mode == ImportMode ? TextId::ImportTitle : TextId::ExportTitle},
+                                  {IDC_IMPEXP_FILE_LABEL, TextId::LabelFileName},
+                                  {IDC_IMPEXP_RECORD_DELIM_LABEL, TextId::LabelRecordDelimiter},
+                                  {IDC_IMPEXP_FIELD_DELIM_LABEL, TextId::LabelFieldDelimiter},
+                                  {IDC_IMPEXP_FIELDS_LABEL, TextId::LabelFieldList},
+                                  {IDC_IMPEXP_BROWSE, TextId::Browse},
+                                  {IDC_IMPEXP_MOVE_UP, TextId::MoveUp},
+                                  {IDC_IMPEXP_MOVE_DOWN, TextId::MoveDown},
+                                  {IDC_IMPEXP_HELP, TextId::Help},
+                                  {IDC_IMPEXP_UTF8, TextId::Utf8},
+                                  {IDOK, TextId::Ok},
+                                  {IDCANCEL, TextId::Cancel},
+                              });
+
     FillLists();
     Edit_LimitText(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), kDelimiterLimit);
     Edit_LimitText(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), kDelimiterLimit);
