@@ -75,6 +75,8 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
                                   {IDC_CONVERT_NOTE, TextId::ConvertSecondNote},
                                   {IDYES, TextId::Yes},
                                   {IDNO, TextId::No},
+                                  // No tip, but a name: screen readers read the button's window text.
+                                  {IDC_CONVERT_HELP, TextId::Help},
                               });
 
     m_helpButton.SetBitmaps(IDB_HELP, 0);
@@ -83,7 +85,5 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
     m_helpButton.imageWidthDlu = 14;
     m_helpButton.imageHeightDlu = 13;
     m_helpButton.Attach(m_window, ::GetDlgItem(m_window, IDC_CONVERT_HELP));
-    // No tip, but a name: screen readers read the button's window text.
-    TextResourceLoader::LoadStringW(TextId::Help).SetWindowTextW(::GetDlgItem(m_window, IDC_CONVERT_HELP));
     return TRUE;
 }
