@@ -1,6 +1,7 @@
 #include "AddGroupMemberDlg.h"
 #include <commctrl.h>
-#include "AddButtonTip.h"
+#include "ImageButtonSet.h"
+
 #include "CPhonebook.h"
 #include "Help.h"
 #include "ListViewUIControl.h"
@@ -13,11 +14,7 @@
 CAddGroupMemberDlg::CAddGroupMemberDlg(CPhonebookGroupDlg& groupEditor)
     : CDialogBase(IDD_ADD_MEMBERS, IDD_ADD_MEMBERS_RTL), m_groupEditor(groupEditor),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
-{
-    m_addButton.SetBitmaps(IDB_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD_DISABLED);
-    m_removeButton.SetBitmaps(IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED);
-    m_helpButton.SetBitmaps(IDB_HELP, 0);
-}
+{}
 
 CAddGroupMemberDlg::~CAddGroupMemberDlg() = default;
 
@@ -79,19 +76,16 @@ BOOL CAddGroupMemberDlg::OnInitDialog()
             m_phonebook->CopyRows(*members, *m_lower);
     }
 
-    for (CImageButton* button : {&m_addButton, &m_removeButton, &m_helpButton}) {
-        button->buttonWidth = 21;
-        button->buttonHeight = 22;
-        button->imageWidthDlu = 14;
-        button->imageHeightDlu = 13;
-    }
-    m_addButton.Attach(m_window, GetItem(IDC_ADDMEMBERS_ADD));
-    m_removeButton.Attach(m_window, GetItem(IDC_ADDMEMBERS_REMOVE));
-    m_helpButton.Attach(m_window, GetItem(IDC_ADDMEMBERS_HELP));
+    SetUpImageButtons(
+        m_window, {21, 22, 14, 13},
+        {
+            {m_addButton, IDC_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD_DISABLED, TextId::AddMembersAddTip,
+             2},
+            {m_removeButton, IDC_ADDMEMBERS_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 4},
+            {m_helpButton, IDC_ADDMEMBERS_HELP, IDB_HELP, 0},
+        });
     UpdateAddButton();
     UpdateRemoveButton();
-    AddButtonTip(GetItem(IDC_ADDMEMBERS_ADD), 2, TextResourceLoader::LoadStringW(TextId::AddMembersAddTip).GetString());
-    AddButtonTip(GetItem(IDC_ADDMEMBERS_REMOVE), 4, TextResourceLoader::LoadStringW(TextId::Remove).GetString());
     m_initialised = true;
     return TRUE;
 }

@@ -2,7 +2,8 @@
 #include <windowsx.h>
 #include <memory>
 
-#include "AddButtonTip.h"
+#include "ImageButtonSet.h"
+
 #include "CPhonebook.h"
 #include "EntryWarningDlg.h"
 #include "Help.h"
@@ -35,11 +36,7 @@ using GetUserProfileDirectoryFn = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
 CPhonebookEntryDlg::CPhonebookEntryDlg(bool fromMainWindow, bool bookShared)
     : CDialogBase(IDD_ENTRY_EDITOR, IDD_ENTRY_EDITOR_RTL), m_fromMainWindow(fromMainWindow), m_bookShared(bookShared),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
-{
-    m_previousButton.SetBitmaps(IDB_PREVIOUS_ENTRY, 0);
-    m_nextButton.SetBitmaps(IDB_NEXT_ENTRY, 0);
-    m_helpButton.SetBitmaps(IDB_HELP, 0);
-}
+{}
 
 CPhonebookEntryDlg::~CPhonebookEntryDlg() = default;
 
@@ -87,19 +84,12 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
                                   {IDC_ENTRY_COPY_TO_PERSONAL, TextId::CopyToPersonalBook},
                               });
 
-    for (CImageButton* button : {&m_previousButton, &m_nextButton}) {
-        button->buttonWidth = 24;
-        button->buttonHeight = 23;
-        button->imageWidthDlu = 14;
-        button->imageHeightDlu = 11;
-    }
-    m_helpButton.buttonWidth = 21;
-    m_helpButton.buttonHeight = 22;
-    m_helpButton.imageWidthDlu = 14;
-    m_helpButton.imageHeightDlu = 13;
-    m_previousButton.Attach(m_window, GetItem(IDC_ENTRY_PREVIOUS));
-    m_nextButton.Attach(m_window, GetItem(IDC_ENTRY_NEXT));
-    m_helpButton.Attach(m_window, GetItem(IDC_ENTRY_HELP));
+    SetUpImageButtons(m_window, {24, 23, 14, 11},
+                      {
+                          {m_previousButton, IDC_ENTRY_PREVIOUS, IDB_PREVIOUS_ENTRY, 0, TextId::PreviousEntry},
+                          {m_nextButton, IDC_ENTRY_NEXT, IDB_NEXT_ENTRY, 0, TextId::NextEntry},
+                      });
+    SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_ENTRY_HELP, IDB_HELP, 0});
 
     if (m_readOnly) {
         for (const EntryField& field : kEntryFields)
@@ -132,9 +122,6 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
         if (row >= 0)
             LoadRow(row);
     }
-
-    AddButtonTip(GetItem(IDC_ENTRY_NEXT), 1, TextResourceLoader::LoadStringW(TextId::NextEntry).GetString());
-    AddButtonTip(GetItem(IDC_ENTRY_PREVIOUS), 1, TextResourceLoader::LoadStringW(TextId::PreviousEntry).GetString());
     return TRUE;
 }
 

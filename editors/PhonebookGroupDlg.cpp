@@ -3,7 +3,7 @@
 #include <windowsx.h>
 #include <vector>
 
-#include "AddButtonTip.h"
+#include "ImageButtonSet.h"
 #include "AddGroupMemberDlg.h"
 #include "CPhonebook.h"
 #include "Help.h"
@@ -17,11 +17,7 @@
 CPhonebookGroupDlg::CPhonebookGroupDlg(WORD groupId)
     : CDialogBase(IDD_GROUP_EDITOR, IDD_GROUP_EDITOR_RTL), m_groupId(groupId),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
-{
-    m_addButton.SetBitmaps(IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED);
-    m_removeButton.SetBitmaps(IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED);
-    m_helpButton.SetBitmaps(IDB_HELP, 0);
-}
+{}
 
 CPhonebookGroupDlg::~CPhonebookGroupDlg()
 {
@@ -103,23 +99,18 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
     m_members->Attach(m_window);
     m_members->AddObserver(this);
 
-    for (CImageButton* button : {&m_addButton, &m_removeButton, &m_helpButton}) {
-        button->buttonWidth = 21;
-        button->buttonHeight = 22;
-        button->imageWidthDlu = 14;
-        button->imageHeightDlu = 13;
-    }
-    m_addButton.Attach(m_window, GetItem(IDC_GROUP_ADD));
-    m_removeButton.Attach(m_window, GetItem(IDC_GROUP_REMOVE));
-    m_helpButton.Attach(m_window, GetItem(IDC_GROUP_HELP));
+    SetUpImageButtons(
+        m_window, {21, 22, 14, 13},
+        {
+            {m_addButton, IDC_GROUP_ADD, IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED, TextId::GroupAddMembers, 3},
+            {m_removeButton, IDC_GROUP_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 2},
+            {m_helpButton, IDC_GROUP_HELP, IDB_HELP, 0},
+        });
 
     FillMembers();
     UpdateButtons();
     if (m_phonebook)
         m_phonebook->SetUsePrimary(m_phonebook->GetSecondaryList() == nullptr);
-
-    AddButtonTip(GetItem(IDC_GROUP_REMOVE), 2, TextResourceLoader::LoadStringW(TextId::Remove).GetString());
-    AddButtonTip(GetItem(IDC_GROUP_ADD), 3, TextResourceLoader::LoadStringW(TextId::GroupAddMembers).GetString());
     return TRUE;
 }
 
