@@ -4,7 +4,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-#include "AddButtonTip.h"
+#include "ImageButtonSet.h"
+
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
 #include "DelimitedTextImport.h"
@@ -136,10 +137,6 @@ private:
 
 CImportExportDlg::CImportExportDlg() : CDialogBase(IDD_IMPORT_EXPORT, IDD_IMPORT_EXPORT_RTL)
 {
-    m_browseButton.SetBitmaps(IDB_BROWSE, IDB_BROWSE_DISABLED);
-    m_moveUpButton.SetBitmaps(IDB_MOVE_UP, IDB_MOVE_UP_DISABLED);
-    m_moveDownButton.SetBitmaps(IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED);
-    m_helpButton.SetBitmaps(IDB_HELP, IDB_HELP);
     m_header.LoadBitmapResource(IDB_IMPEXP_HEADER);
     m_rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
     for (int i = 0; i < kFieldCount; ++i)
@@ -267,27 +264,14 @@ BOOL CImportExportDlg::OnInitDialog()
     Edit_LimitText(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), kDelimiterLimit);
     Edit_LimitText(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), kDelimiterLimit);
 
-    struct ButtonSetup
-    {
-        CImageButton& button;
-        int id;
-        UINT tipId;
-    };
-    const std::array<ButtonSetup, 4> buttons = {{
-        {m_browseButton, IDC_IMPEXP_BROWSE, TextId::Browse},
-        {m_moveUpButton, IDC_IMPEXP_MOVE_UP, TextId::MoveUp},
-        {m_moveDownButton, IDC_IMPEXP_MOVE_DOWN, TextId::MoveDown},
-        {m_helpButton, IDC_IMPEXP_HELP, 0},
-    }};
-    for (const ButtonSetup& setup : buttons) {
-        setup.button.buttonWidth = 24;
-        setup.button.buttonHeight = 25;
-        setup.button.imageWidthDlu = 14;
-        setup.button.imageHeightDlu = 13;
-        setup.button.Attach(m_window, GetItem(setup.id));
-        if (setup.tipId != 0)
-            AddButtonTip(GetItem(setup.id), 1, TextResourceLoader::LoadStringW(setup.tipId).GetString());
-    }
+    SetUpImageButtons(
+        m_window, {24, 25, 14, 13},
+        {
+            {m_browseButton, IDC_IMPEXP_BROWSE, IDB_BROWSE, IDB_BROWSE_DISABLED, TextId::Browse},
+            {m_moveUpButton, IDC_IMPEXP_MOVE_UP, IDB_MOVE_UP, IDB_MOVE_UP_DISABLED, TextId::MoveUp},
+            {m_moveDownButton, IDC_IMPEXP_MOVE_DOWN, IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED, TextId::MoveDown},
+            {m_helpButton, IDC_IMPEXP_HELP, IDB_HELP, IDB_HELP},
+        });
     UpdateMoveButtons();
 
     HWND utf8 = GetItem(IDC_IMPEXP_UTF8);
