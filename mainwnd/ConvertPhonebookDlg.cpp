@@ -1,5 +1,6 @@
 #include "ConvertPhonebookDlg.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
@@ -79,11 +80,7 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
                                   {IDC_CONVERT_HELP, TextId::Help},
                               });
 
-    m_helpButton.SetBitmaps(IDB_HELP, 0);
-    m_helpButton.buttonWidth = 21;
-    m_helpButton.buttonHeight = 22;
-    m_helpButton.imageWidthDlu = 14;
-    m_helpButton.imageHeightDlu = 13;
-    m_helpButton.Attach(m_window, ::GetDlgItem(m_window, IDC_CONVERT_HELP));
+    SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_CONVERT_HELP, IDB_HELP, 0});
+
     return TRUE;
 }

@@ -7,7 +7,8 @@
 #include <windowsx.h>
 #include "AboutDlg.h"
 #include "ActivityDlg.h"
-#include "AddButtonTip.h"
+#include "ImageButtonSet.h"
+
 #include "BookOpenFlow.h"
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
@@ -115,14 +116,11 @@ BOOL CPhoneBookDlg::OnInitDialog()
     // units and follow the dialog font).
     const UINT dpi = ::GetDpiForWindow(m_window);
     const int scale = dpi ? static_cast<int>(dpi) : 96;
+    const ImageButtonSize buttonSize{::MulDiv(21, scale, 96), ::MulDiv(22, scale, 96), 14, 13};
     for (int i = 0; i < ButtonCount; ++i) {
-        CImageButton& button = m_buttons[i];
-        button.SetBitmaps(kButtons[i].normalBitmap, kButtons[i].disabledBitmap);
-        button.buttonWidth = ::MulDiv(21, scale, 96);
-        button.buttonHeight = ::MulDiv(22, scale, 96);
-        button.imageWidthDlu = 14;
-        button.imageHeightDlu = 13;
-        button.Attach(m_window, ::GetDlgItem(m_window, kButtons[i].controlId));
+        const ButtonSpec& spec = kButtons[i];
+        SetUpImageButton(m_window, buttonSize,
+                         {m_buttons[i], spec.controlId, spec.normalBitmap, spec.disabledBitmap, spec.textId});
     }
 
     const CPString aboutItem = TextResourceLoader::LoadStringW(TextId::SystemMenuAbout);
@@ -162,11 +160,6 @@ BOOL CPhoneBookDlg::OnInitDialog()
     SpreadColumns();
     // The list's name for screen readers (a list view shows no window text of its own).
     TextResourceLoader::LoadStringW(TextId::MainListAccessibleName).SetWindowTextW(m_list->GetListWindow());
-
-    for (int i = 0; i < ButtonCount; ++i) {
-        AddButtonTip(::GetDlgItem(m_window, kButtons[i].controlId), 1,
-                     TextResourceLoader::LoadStringW(kButtons[i].textId).GetString());
-    }
 
     SetControlTexts();
 
