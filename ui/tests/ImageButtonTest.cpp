@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 #include "AddButtonTip.h"
+#include "DialogBase.h"
 #include "ImageButton.h"
 #include "ImageButtonSet.h"
+#include "ModalResponder.h"
 #include "TestDialog.h"
 #include "TestFiles.h"
 #include "TextIds.h"
@@ -393,6 +395,18 @@ TEST(ImageButtonSet, EachButtonGetsItsImagesSizeAndOnlyTheTipItNames)
     auto disabled = Paint(withTip, d.button, ODS_DISABLED);
     auto plain = Paint(withTip, d.button, 0);
     EXPECT_FALSE(SameCanvas(*disabled, *plain));
+}
+
+TEST(DialogBase, ControlTextTableSetsTitleAndControlsAndLeavesTextZeroAlone)
+{
+    ASSERT_TRUE(pbtest::LoadEnglishTextsOnce());
+    ButtonDialog d;
+    ::SetWindowTextW(d.other, L"kept");
+    CDialogBase::SetControlTexts(d.window,
+                                 {{0, TextId::MainWindowTitle}, {kButtonId, TextId::NewEntry}, {IDC_MAIN_EDIT, 0}});
+    EXPECT_EQ(pbtest::WindowText(d.window), pbtest::Text(TextId::MainWindowTitle));
+    EXPECT_EQ(pbtest::WindowText(d.button), pbtest::Text(TextId::NewEntry));
+    EXPECT_EQ(pbtest::WindowText(d.other), L"kept");
 }
 
 }  // namespace
