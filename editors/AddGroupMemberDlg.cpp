@@ -1,9 +1,8 @@
 #include "AddGroupMemberDlg.h"
 #include <commctrl.h>
-#include "ImageButtonSet.h"
-
 #include "CPhonebook.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "ListViewUIControl.h"
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
@@ -143,7 +142,6 @@ void CAddGroupMemberDlg::OnAdd()
     HWND lower = m_lower->GetListWindow();
     for (int row = m_upper->GetNextSelectedItem(0); row >= 0; row = m_upper->GetNextSelectedItem(row + 1)) {
         ListView_SetItemState(upper, row, 0, LVIS_SELECTED);
-
         const int id = static_cast<int>(m_upper->GetItemParam(row) & 0xFFFF);
         if (m_phonebook->ContainsId(id, *m_lower))
             continue;

@@ -1,7 +1,6 @@
 #include "EntryWarningDlg.h"
 #include <windowsx.h>
 #include <string>
-
 #include "TextResourceLoader.h"
 #include "resource.h"
 

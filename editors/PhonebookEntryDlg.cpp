@@ -1,12 +1,10 @@
 #include "PhonebookEntryDlg.h"
 #include <windowsx.h>
 #include <memory>
-
-#include "ImageButtonSet.h"
-
 #include "CPhonebook.h"
 #include "EntryWarningDlg.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "RuntimeLink.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"

@@ -2,11 +2,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 #include <vector>
-
-#include "ImageButtonSet.h"
 #include "AddGroupMemberDlg.h"
 #include "CPhonebook.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "ListViewUIControl.h"
 #include "MessageDialog.h"
 #include "PhonebookEntryDlg.h"

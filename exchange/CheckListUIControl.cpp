@@ -302,7 +302,6 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
             if (itemHeight > 0 && y >= 0) {
                 const int row = ListBox_GetTopIndex(window) + y / itemHeight;
                 const int count = ListBox_GetCount(window);
-
                 if (row < count && x < CellSize().cx + 2)
                     self->Toggle(row);
             }

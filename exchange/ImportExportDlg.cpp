@@ -4,13 +4,12 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-#include "ImageButtonSet.h"
-
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
 #include "DelimitedTextImport.h"
 #include "DelimitedTextWriter.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "ListViewUIControl.h"
 #include "MessageDialog.h"
 #include "PbeBuffer.h"

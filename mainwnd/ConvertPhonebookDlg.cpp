@@ -81,6 +81,5 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
                               });
 
     SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_CONVERT_HELP, IDB_HELP, 0});
-
     return TRUE;
 }

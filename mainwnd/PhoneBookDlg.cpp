@@ -7,12 +7,11 @@
 #include <windowsx.h>
 #include "AboutDlg.h"
 #include "ActivityDlg.h"
-#include "ImageButtonSet.h"
-
 #include "BookOpenFlow.h"
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "ImportExportDlg.h"
 #include "ListViewUIControl.h"
 #include "PhonebookEntryDlg.h"

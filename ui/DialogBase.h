@@ -44,7 +44,6 @@ public:
         UINT textId;
     };
     // Sets each control's text from the process's text library, in the table's order.
-
     static void SetControlTexts(HWND dialog, std::initializer_list<ControlText> texts);
 
 protected:

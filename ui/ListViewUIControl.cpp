@@ -179,7 +179,6 @@ bool ListViewUIControl::SetItemText(int row, int column, const wchar_t* text, bo
         ::SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
     if (redraw)
         ListView_Update(m_list, row);
-
     return ok;
 }
 
@@ -366,7 +365,6 @@ void ListViewUIControl::SetRedraw(bool on)
     if (!m_list)
         return;
     SetWindowRedraw(m_list, on ? TRUE : FALSE);
-
     if (on)
         ::InvalidateRect(m_list, nullptr, TRUE);
 }

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <cstdarg>
-
 #include <vector>
 #include "CPString.h"
 #include "PbStoreLayout.h"
