@@ -1,8 +1,8 @@
 #include "AddGroupMemberDlg.h"
 #include <commctrl.h>
-#include "AddButtonTip.h"
 #include "CPhonebook.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "ListViewUIControl.h"
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
@@ -13,11 +13,7 @@
 CAddGroupMemberDlg::CAddGroupMemberDlg(CPhonebookGroupDlg& groupEditor)
     : CDialogBase(IDD_ADD_MEMBERS, IDD_ADD_MEMBERS_RTL), m_groupEditor(groupEditor),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
-{
-    m_addButton.SetBitmaps(IDB_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD_DISABLED);
-    m_removeButton.SetBitmaps(IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED);
-    m_helpButton.SetBitmaps(IDB_HELP, 0);
-}
+{}
 
 CAddGroupMemberDlg::~CAddGroupMemberDlg() = default;
 
@@ -52,15 +48,17 @@ INT_PTR CAddGroupMemberDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
 BOOL CAddGroupMemberDlg::OnInitDialog()
 {
     m_initialised = false;
-    TextResourceLoader::LoadStringW(TextId::AddMembersTitle).SetWindowTextW(m_window);
+    // The search field's starting text is no search: its EN_CHANGE is not acted on.
     m_searchEnabled = false;
-    TextResourceLoader::LoadStringW(TextId::AddMembersSearchInitialText)
-        .SetWindowTextW(GetItem(IDC_ADDMEMBERS_SEARCH_TEXT));
+    SetControlTexts(m_window, {
+                                  {0, TextId::AddMembersTitle},
+                                  {IDC_ADDMEMBERS_SEARCH_TEXT, TextId::AddMembersSearchInitialText},
+                                  {IDC_ADDMEMBERS_REMOVE, TextId::Remove},
+                                  {IDC_ADDMEMBERS_ADD, TextId::AddMembersAdd},
+                                  {IDOK, TextId::Ok},
+                                  {IDCANCEL, TextId::Cancel},
+                              });
     m_searchEnabled = true;
-    TextResourceLoader::LoadStringW(TextId::Remove).SetWindowTextW(GetItem(IDC_ADDMEMBERS_REMOVE));
-    TextResourceLoader::LoadStringW(TextId::AddMembersAdd).SetWindowTextW(GetItem(IDC_ADDMEMBERS_ADD));
-    TextResourceLoader::LoadStringW(TextId::Ok).SetWindowTextW(GetItem(IDOK));
-    TextResourceLoader::LoadStringW(TextId::Cancel).SetWindowTextW(GetItem(IDCANCEL));
 
     m_upper = std::make_unique<ListViewUIControl>(static_cast<WORD>(IDC_ADDMEMBERS_ENTRIES));
     m_upper->Attach(m_window);
@@ -77,19 +75,16 @@ BOOL CAddGroupMemberDlg::OnInitDialog()
             m_phonebook->CopyRows(*members, *m_lower);
     }
 
-    for (CImageButton* button : {&m_addButton, &m_removeButton, &m_helpButton}) {
-        button->buttonWidth = 21;
-        button->buttonHeight = 22;
-        button->imageWidthDlu = 14;
-        button->imageHeightDlu = 13;
-    }
-    m_addButton.Attach(m_window, GetItem(IDC_ADDMEMBERS_ADD));
-    m_removeButton.Attach(m_window, GetItem(IDC_ADDMEMBERS_REMOVE));
-    m_helpButton.Attach(m_window, GetItem(IDC_ADDMEMBERS_HELP));
+    SetUpImageButtons(
+        m_window, {21, 22, 14, 13},
+        {
+            {m_addButton, IDC_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD_DISABLED, TextId::AddMembersAddTip,
+             2},
+            {m_removeButton, IDC_ADDMEMBERS_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 4},
+            {m_helpButton, IDC_ADDMEMBERS_HELP, IDB_HELP, 0},
+        });
     UpdateAddButton();
     UpdateRemoveButton();
-    AddButtonTip(GetItem(IDC_ADDMEMBERS_ADD), 2, TextResourceLoader::LoadStringW(TextId::AddMembersAddTip).GetString());
-    AddButtonTip(GetItem(IDC_ADDMEMBERS_REMOVE), 4, TextResourceLoader::LoadStringW(TextId::Remove).GetString());
     m_initialised = true;
     return TRUE;
 }
@@ -146,10 +141,7 @@ void CAddGroupMemberDlg::OnAdd()
     HWND upper = m_upper->GetListWindow();
     HWND lower = m_lower->GetListWindow();
     for (int row = m_upper->GetNextSelectedItem(0); row >= 0; row = m_upper->GetNextSelectedItem(row + 1)) {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED;
-        state.state = 0;
-        ::SendMessageW(upper, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        ListView_SetItemState(upper, row, 0, LVIS_SELECTED);
         const int id = static_cast<int>(m_upper->GetItemParam(row) & 0xFFFF);
         if (m_phonebook->ContainsId(id, *m_lower))
             continue;

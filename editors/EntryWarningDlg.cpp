@@ -1,4 +1,5 @@
 #include "EntryWarningDlg.h"
+#include <windowsx.h>
 #include <string>
 #include "TextResourceLoader.h"
 #include "resource.h"
@@ -36,14 +37,11 @@ CPString CEntryWarningDlg::ToDialogText(const CPString& message)
 
 BOOL CEntryWarningDlg::OnInitDialog()
 {
-    if (m_buttonId != 0)
-        TextResourceLoader::LoadStringW(m_buttonId).SetWindowTextW(GetItem(IDCANCEL));
+    SetControlTexts(m_window, {{0, m_titleId}, {IDCANCEL, m_buttonId}});
     if (m_icon)
-        ::SendDlgItemMessageW(m_window, IDC_WARN_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_icon), 0);
+        Static_SetIcon(GetItem(IDC_WARN_ICON), m_icon);
     if (m_messageId != 0)
         ToDialogText(TextResourceLoader::LoadStringW(m_messageId)).SetWindowTextW(GetItem(IDC_WARN_TEXT));
-    if (m_titleId != 0)
-        TextResourceLoader::LoadStringW(m_titleId).SetWindowTextW(m_window);
     // The only button is the default button: Enter ends the dialog too.
     ::SendMessageW(m_window, DM_SETDEFID, IDCANCEL, 0);
     ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetItem(IDCANCEL)), TRUE);

@@ -1,9 +1,10 @@
 #include "PhonebookEntryDlg.h"
+#include <windowsx.h>
 #include <memory>
-#include "AddButtonTip.h"
 #include "CPhonebook.h"
 #include "EntryWarningDlg.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "RuntimeLink.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
@@ -14,19 +15,16 @@ namespace {
 struct EntryField
 {
     int editId;
-    int labelId;
-    UINT labelText;
     int limit;
 };
 
 const EntryField kEntryFields[] = {
-    {IDC_ENTRY_NAME, IDC_ENTRY_NAME_LABEL, TextId::LabelName, CPhonebookEntryDlg::kNameLimit},
-    {IDC_ENTRY_FAX, IDC_ENTRY_FAX_LABEL, TextId::LabelFaxNumber, CPhonebookEntryDlg::kFaxLimit},
-    {IDC_ENTRY_ORGANIZATION, IDC_ENTRY_ORGANIZATION_LABEL, TextId::LabelOrganisation,
-     CPhonebookEntryDlg::kOrganizationLimit},
-    {IDC_ENTRY_PHONE, IDC_ENTRY_PHONE_LABEL, TextId::LabelPhoneNumber, CPhonebookEntryDlg::kPhoneLimit},
-    {IDC_ENTRY_EMAIL, IDC_ENTRY_EMAIL_LABEL, TextId::LabelEmailAddress, CPhonebookEntryDlg::kEmailLimit},
-    {IDC_ENTRY_MAILBOX, IDC_ENTRY_MAILBOX_LABEL, TextId::LabelMailbox, CPhonebookEntryDlg::kMailboxLimit},
+    {IDC_ENTRY_NAME, CPhonebookEntryDlg::kNameLimit},
+    {IDC_ENTRY_FAX, CPhonebookEntryDlg::kFaxLimit},
+    {IDC_ENTRY_ORGANIZATION, CPhonebookEntryDlg::kOrganizationLimit},
+    {IDC_ENTRY_PHONE, CPhonebookEntryDlg::kPhoneLimit},
+    {IDC_ENTRY_EMAIL, CPhonebookEntryDlg::kEmailLimit},
+    {IDC_ENTRY_MAILBOX, CPhonebookEntryDlg::kMailboxLimit},
 };
 
 using GetUserProfileDirectoryFn = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
@@ -36,11 +34,7 @@ using GetUserProfileDirectoryFn = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
 CPhonebookEntryDlg::CPhonebookEntryDlg(bool fromMainWindow, bool bookShared)
     : CDialogBase(IDD_ENTRY_EDITOR, IDD_ENTRY_EDITOR_RTL), m_fromMainWindow(fromMainWindow), m_bookShared(bookShared),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
-{
-    m_previousButton.SetBitmaps(IDB_PREVIOUS_ENTRY, 0);
-    m_nextButton.SetBitmaps(IDB_NEXT_ENTRY, 0);
-    m_helpButton.SetBitmaps(IDB_HELP, 0);
-}
+{}
 
 CPhonebookEntryDlg::~CPhonebookEntryDlg() = default;
 
@@ -75,35 +69,34 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
         m_previousMessageOwner = m_phonebook->m_db.GetOwnerWindow();
         m_phonebook->m_db.SetOwnerWindow(m_window);
     }
-    TextResourceLoader::LoadStringW(m_newEntry ? TextId::NewEntry : TextId::EntryEditorTitle).SetWindowTextW(m_window);
-    for (const EntryField& field : kEntryFields)
-        TextResourceLoader::LoadStringW(field.labelText).SetWindowTextW(GetItem(field.labelId));
-    TextResourceLoader::LoadStringW(TextId::Ok).SetWindowTextW(GetItem(IDOK));
-    TextResourceLoader::LoadStringW(TextId::Cancel).SetWindowTextW(GetItem(IDCANCEL));
-    TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook).SetWindowTextW(GetItem(IDC_ENTRY_COPY_TO_PERSONAL));
+    SetControlTexts(m_window, {
+                                  {0, m_newEntry ? TextId::NewEntry : TextId::EntryEditorTitle},
+                                  {IDC_ENTRY_NAME_LABEL, TextId::LabelName},
+                                  {IDC_ENTRY_FAX_LABEL, TextId::LabelFaxNumber},
+                                  {IDC_ENTRY_ORGANIZATION_LABEL, TextId::LabelOrganisation},
+                                  {IDC_ENTRY_PHONE_LABEL, TextId::LabelPhoneNumber},
+                                  {IDC_ENTRY_EMAIL_LABEL, TextId::LabelEmailAddress},
+                                  {IDC_ENTRY_MAILBOX_LABEL, TextId::LabelMailbox},
+                                  {IDOK, TextId::Ok},
+                                  {IDCANCEL, TextId::Cancel},
+                                  {IDC_ENTRY_COPY_TO_PERSONAL, TextId::CopyToPersonalBook},
+                              });
 
-    for (CImageButton* button : {&m_previousButton, &m_nextButton}) {
-        button->buttonWidth = 24;
-        button->buttonHeight = 23;
-        button->imageWidthDlu = 14;
-        button->imageHeightDlu = 11;
-    }
-    m_helpButton.buttonWidth = 21;
-    m_helpButton.buttonHeight = 22;
-    m_helpButton.imageWidthDlu = 14;
-    m_helpButton.imageHeightDlu = 13;
-    m_previousButton.Attach(m_window, GetItem(IDC_ENTRY_PREVIOUS));
-    m_nextButton.Attach(m_window, GetItem(IDC_ENTRY_NEXT));
-    m_helpButton.Attach(m_window, GetItem(IDC_ENTRY_HELP));
+    SetUpImageButtons(m_window, {24, 23, 14, 11},
+                      {
+                          {m_previousButton, IDC_ENTRY_PREVIOUS, IDB_PREVIOUS_ENTRY, 0, TextId::PreviousEntry},
+                          {m_nextButton, IDC_ENTRY_NEXT, IDB_NEXT_ENTRY, 0, TextId::NextEntry},
+                      });
+    SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_ENTRY_HELP, IDB_HELP, 0});
 
     if (m_readOnly) {
         for (const EntryField& field : kEntryFields)
-            ::SendDlgItemMessageW(m_window, field.editId, EM_SETREADONLY, TRUE, 0);
+            Edit_SetReadOnly(GetItem(field.editId), TRUE);
     } else {
         const CPString faxCharacters = TextResourceLoader::LoadStringW(TextId::FaxCharacters);
         const CPString mailboxCharacters = TextResourceLoader::LoadStringW(TextId::MailboxCharacters);
         for (int i = 0; i < FieldCount; ++i)
-            ::SendDlgItemMessageW(m_window, kEntryFields[i].editId, EM_LIMITTEXT, kEntryFields[i].limit, 0);
+            Edit_LimitText(GetItem(kEntryFields[i].editId), kEntryFields[i].limit);
         m_fields[FieldName].Attach(IDC_ENTRY_NAME, m_window, nullptr);
         m_fields[FieldName].SetCharacters(kNameForbidden, false);
         m_fields[FieldFax].Attach(IDC_ENTRY_FAX, m_window, faxCharacters.GetString());
@@ -127,9 +120,6 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
         if (row >= 0)
             LoadRow(row);
     }
-
-    AddButtonTip(GetItem(IDC_ENTRY_NEXT), 1, TextResourceLoader::LoadStringW(TextId::NextEntry).GetString());
-    AddButtonTip(GetItem(IDC_ENTRY_PREVIOUS), 1, TextResourceLoader::LoadStringW(TextId::PreviousEntry).GetString());
     return TRUE;
 }
 
@@ -217,8 +207,7 @@ bool CPhonebookEntryDlg::Save()
 
 void CPhonebookEntryDlg::OnOK()
 {
-    if (ShowsPersonalCheckBox() &&
-        ::SendDlgItemMessageW(m_window, IDC_ENTRY_COPY_TO_PERSONAL, BM_GETCHECK, 0, 0) == BST_CHECKED)
+    if (ShowsPersonalCheckBox() && Button_GetCheck(GetItem(IDC_ENTRY_COPY_TO_PERSONAL)) == BST_CHECKED)
         CopyToPersonalBook();
     if ((!m_newEntry && m_readOnly) || Save()) {
         End(IDOK);

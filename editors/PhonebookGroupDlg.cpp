@@ -1,10 +1,11 @@
 #include "PhonebookGroupDlg.h"
 #include <commctrl.h>
+#include <windowsx.h>
 #include <vector>
-#include "AddButtonTip.h"
 #include "AddGroupMemberDlg.h"
 #include "CPhonebook.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "ListViewUIControl.h"
 #include "MessageDialog.h"
 #include "PhonebookEntryDlg.h"
@@ -15,11 +16,7 @@
 CPhonebookGroupDlg::CPhonebookGroupDlg(WORD groupId)
     : CDialogBase(IDD_GROUP_EDITOR, IDD_GROUP_EDITOR_RTL), m_groupId(groupId),
       m_rightToLeft(TextResourceLoader::IsRightToLeftLanguage())
-{
-    m_addButton.SetBitmaps(IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED);
-    m_removeButton.SetBitmaps(IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED);
-    m_helpButton.SetBitmaps(IDB_HELP, 0);
-}
+{}
 
 CPhonebookGroupDlg::~CPhonebookGroupDlg()
 {
@@ -80,17 +77,19 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
         m_previousMessageOwner = m_phonebook->m_db.GetOwnerWindow();
         m_phonebook->m_db.SetOwnerWindow(m_window);
     }
-    TextResourceLoader::LoadStringW(m_newGroup ? TextId::NewGroup : TextId::GroupEditorTitle).SetWindowTextW(m_window);
-    TextResourceLoader::LoadStringW(TextId::LabelGroupName).SetWindowTextW(GetItem(IDC_GROUP_NAME_LABEL));
-    TextResourceLoader::LoadStringW(TextId::Remove).SetWindowTextW(GetItem(IDC_GROUP_REMOVE));
-    TextResourceLoader::LoadStringW(TextId::GroupAddMembers).SetWindowTextW(GetItem(IDC_GROUP_ADD));
-    TextResourceLoader::LoadStringW(TextId::Ok).SetWindowTextW(GetItem(IDOK));
-    TextResourceLoader::LoadStringW(TextId::Cancel).SetWindowTextW(GetItem(IDCANCEL));
+    SetControlTexts(m_window, {
+                                  {0, m_newGroup ? TextId::NewGroup : TextId::GroupEditorTitle},
+                                  {IDC_GROUP_NAME_LABEL, TextId::LabelGroupName},
+                                  {IDC_GROUP_REMOVE, TextId::Remove},
+                                  {IDC_GROUP_ADD, TextId::GroupAddMembers},
+                                  {IDOK, TextId::Ok},
+                                  {IDCANCEL, TextId::Cancel},
+                              });
 
     if (m_readOnly) {
         ::EnableWindow(GetItem(IDC_GROUP_NAME), FALSE);
     } else {
-        ::SendDlgItemMessageW(m_window, IDC_GROUP_NAME, EM_LIMITTEXT, kNameLimit, 0);
+        Edit_LimitText(GetItem(IDC_GROUP_NAME), kNameLimit);
         m_name.Attach(IDC_GROUP_NAME, m_window, nullptr);
         m_name.SetCharacters(CPhonebookEntryDlg::kNameForbidden, false);
     }
@@ -99,23 +98,18 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
     m_members->Attach(m_window);
     m_members->AddObserver(this);
 
-    for (CImageButton* button : {&m_addButton, &m_removeButton, &m_helpButton}) {
-        button->buttonWidth = 21;
-        button->buttonHeight = 22;
-        button->imageWidthDlu = 14;
-        button->imageHeightDlu = 13;
-    }
-    m_addButton.Attach(m_window, GetItem(IDC_GROUP_ADD));
-    m_removeButton.Attach(m_window, GetItem(IDC_GROUP_REMOVE));
-    m_helpButton.Attach(m_window, GetItem(IDC_GROUP_HELP));
+    SetUpImageButtons(
+        m_window, {21, 22, 14, 13},
+        {
+            {m_addButton, IDC_GROUP_ADD, IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED, TextId::GroupAddMembers, 3},
+            {m_removeButton, IDC_GROUP_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 2},
+            {m_helpButton, IDC_GROUP_HELP, IDB_HELP, 0},
+        });
 
     FillMembers();
     UpdateButtons();
     if (m_phonebook)
         m_phonebook->SetUsePrimary(m_phonebook->GetSecondaryList() == nullptr);
-
-    AddButtonTip(GetItem(IDC_GROUP_REMOVE), 2, TextResourceLoader::LoadStringW(TextId::Remove).GetString());
-    AddButtonTip(GetItem(IDC_GROUP_ADD), 3, TextResourceLoader::LoadStringW(TextId::GroupAddMembers).GetString());
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "CheckListUIControl.h"
 #include <uxtheme.h>
+#include <windowsx.h>
 #include <mutex>
 #include <string>
 #include "RuntimeLink.h"
@@ -91,7 +92,7 @@ SIZE CellSize()
 
 RowRecord* RecordOf(HWND list, int row)
 {
-    const LRESULT data = ::SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    const LRESULT data = ListBox_GetItemData(list, row);
     if (data == LB_ERR)
         return nullptr;
     return reinterpret_cast<RowRecord*>(data);
@@ -125,13 +126,13 @@ void CheckListUIControl::SetItemCheck(int row, int state)
 {
     if (!m_list || row < 0)
         return;
-    const LRESULT data = ::SendMessageW(m_list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    const LRESULT data = ListBox_GetItemData(m_list, row);
     if (data == LB_ERR)
         return;
     auto* record = reinterpret_cast<RowRecord*>(data);
     if (!record) {
         record = new RowRecord{0};
-        ::SendMessageW(m_list, LB_SETITEMDATA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(record));
+        ListBox_SetItemData(m_list, row, reinterpret_cast<LPARAM>(record));
     }
     record->state = state;
     const RECT area = CheckArea(row);
@@ -150,7 +151,7 @@ int CheckListUIControl::GetItemCheck(int row) const
 RECT CheckListUIControl::CheckArea(int row) const
 {
     RECT rect{};
-    ::SendMessageW(m_list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    ListBox_GetItemRect(m_list, row, &rect);
     rect.right = rect.left + CellSize().cx + 2;
     return rect;
 }
@@ -222,7 +223,7 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
                          (item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0;
     if (drawRow) {
         const int row = static_cast<int>(item.itemID);
-        const int itemHeight = static_cast<int>(::SendMessageW(m_list, LB_GETITEMHEIGHT, static_cast<WPARAM>(row), 0));
+        const int itemHeight = ListBox_GetItemHeight(m_list, row);
         const bool enabled = ::IsWindowEnabled(m_list) != FALSE;
         const bool highlighted = (item.itemState & ODS_SELECTED) && enabled;
         const bool checked = GetItemCheck(row) == 1;
@@ -244,18 +245,17 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
 
         if (m_textHeight == 0) {
             ui::ScopedWindowDC listDc(m_list);
-            HFONT font = reinterpret_cast<HFONT>(::SendMessageW(m_list, WM_GETFONT, 0, 0));
+            HFONT font = GetWindowFont(m_list);
             ui::ScopedSelect selectFont(listDc.Get(), font);
             TEXTMETRICW metrics{};
             if (::GetTextMetricsW(listDc.Get(), &metrics))
                 m_textHeight = metrics.tmHeight;
         }
-        const LRESULT length = ::SendMessageW(m_list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+        const LRESULT length = ListBox_GetTextLen(m_list, row);
         std::wstring label;
         if (length > 0) {
             label.resize(static_cast<size_t>(length) + 1);
-            const LRESULT copied =
-                ::SendMessageW(m_list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(label.data()));
+            const LRESULT copied = ListBox_GetText(m_list, row, label.data());
             label.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
         }
         const int y = rect.top + (itemHeight > m_textHeight ? (itemHeight - m_textHeight) / 2 : 0);
@@ -287,7 +287,7 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
             break;
         case WM_KEYDOWN:
             if (wParam == VK_SPACE) {
-                const LRESULT selected = ::SendMessageW(window, LB_GETCURSEL, 0, 0);
+                const LRESULT selected = ListBox_GetCurSel(window);
                 if (selected != LB_ERR)
                     self->Toggle(static_cast<int>(selected));
             }
@@ -298,10 +298,10 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
             ::SetFocus(window);
             const int x = static_cast<short>(LOWORD(lParam));
             const int y = static_cast<short>(HIWORD(lParam));
-            const int itemHeight = static_cast<int>(::SendMessageW(window, LB_GETITEMHEIGHT, 0, 0));
+            const int itemHeight = ListBox_GetItemHeight(window, 0);
             if (itemHeight > 0 && y >= 0) {
-                const int row = static_cast<int>(::SendMessageW(window, LB_GETTOPINDEX, 0, 0)) + y / itemHeight;
-                const int count = static_cast<int>(::SendMessageW(window, LB_GETCOUNT, 0, 0));
+                const int row = ListBox_GetTopIndex(window) + y / itemHeight;
+                const int count = ListBox_GetCount(window);
                 if (row < count && x < CellSize().cx + 2)
                     self->Toggle(row);
             }

@@ -1,14 +1,15 @@
 #include "ImportExportDlg.h"
+#include <windowsx.h>
 #include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-#include "AddButtonTip.h"
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
 #include "DelimitedTextImport.h"
 #include "DelimitedTextWriter.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "ListViewUIControl.h"
 #include "MessageDialog.h"
 #include "PbeBuffer.h"
@@ -74,21 +75,16 @@ constexpr int kDelimiterLimit = 4;
 constexpr DWORD kExportBrowseFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
 constexpr DWORD kImportBrowseFlags = OFN_HIDEREADONLY;
 
-void SetItemText(HWND dialog, int id, UINT textId)
-{
-    TextResourceLoader::LoadStringW(textId).SetWindowTextW(::GetDlgItem(dialog, id));
-}
-
 CPString ListText(HWND list, int row)
 {
-    const auto length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    const int length = ListBox_GetTextLen(list, row);
     if (length == LB_ERR)
         return CPString();
     CPString text;
-    wchar_t* buffer = text.GetBuffer(static_cast<int>(length) + 1);
+    wchar_t* buffer = text.GetBuffer(length + 1);
     if (!buffer)
         return CPString();
-    ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer));
+    ListBox_GetText(list, row, buffer);
     text.ReleaseBuffer();
     return text;
 }
@@ -140,10 +136,6 @@ private:
 
 CImportExportDlg::CImportExportDlg() : CDialogBase(IDD_IMPORT_EXPORT, IDD_IMPORT_EXPORT_RTL)
 {
-    m_browseButton.SetBitmaps(IDB_BROWSE, IDB_BROWSE_DISABLED);
-    m_moveUpButton.SetBitmaps(IDB_MOVE_UP, IDB_MOVE_UP_DISABLED);
-    m_moveDownButton.SetBitmaps(IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED);
-    m_helpButton.SetBitmaps(IDB_HELP, IDB_HELP);
     m_header.LoadBitmapResource(IDB_IMPEXP_HEADER);
     m_rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
     for (int i = 0; i < kFieldCount; ++i)
@@ -190,7 +182,7 @@ DelimitedTextOptions CImportExportDlg::GetOptions() const
     options.fieldDelimiter = m_fieldDelimiter;
     options.utf8 = m_utf8Offered && m_utf8On;
     HWND list = m_fieldList.GetListWindow();
-    const int rows = list ? static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0)) : 0;
+    const int rows = list ? ListBox_GetCount(list) : 0;
     for (int row = 0; row < rows; ++row) {
         ExchangeField field{};
         if (m_fieldList.GetItemCheck(row) == 1 && RowField(row, field))
@@ -252,48 +244,37 @@ BOOL CImportExportDlg::OnInitDialog()
         return TRUE;
     m_fieldList.Attach(GetItem(IDC_IMPEXP_FIELDS));
 
-    TextResourceLoader::LoadStringW(m_mode == ImportMode ? TextId::ImportTitle : TextId::ExportTitle)
-        .SetWindowTextW(m_window);
-    SetItemText(m_window, IDC_IMPEXP_FILE_LABEL, TextId::LabelFileName);
-    SetItemText(m_window, IDC_IMPEXP_RECORD_DELIM_LABEL, TextId::LabelRecordDelimiter);
-    SetItemText(m_window, IDC_IMPEXP_FIELD_DELIM_LABEL, TextId::LabelFieldDelimiter);
-    SetItemText(m_window, IDC_IMPEXP_FIELDS_LABEL, TextId::LabelFieldList);
-    SetItemText(m_window, IDC_IMPEXP_BROWSE, TextId::Browse);
-    SetItemText(m_window, IDC_IMPEXP_MOVE_UP, TextId::MoveUp);
-    SetItemText(m_window, IDC_IMPEXP_MOVE_DOWN, TextId::MoveDown);
-    SetItemText(m_window, IDC_IMPEXP_HELP, TextId::Help);
-    SetItemText(m_window, IDC_IMPEXP_UTF8, TextId::Utf8);
-    SetItemText(m_window, IDOK, TextId::Ok);
-    SetItemText(m_window, IDCANCEL, TextId::Cancel);
-    FillLists();
-    ::SendMessageW(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), EM_LIMITTEXT, kDelimiterLimit, 0);
-    ::SendMessageW(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), EM_LIMITTEXT, kDelimiterLimit, 0);
+    SetControlTexts(m_window, {
+                                  {0, m_mode == ImportMode ? TextId::ImportTitle : TextId::ExportTitle},
+                                  {IDC_IMPEXP_FILE_LABEL, TextId::LabelFileName},
+                                  {IDC_IMPEXP_RECORD_DELIM_LABEL, TextId::LabelRecordDelimiter},
+                                  {IDC_IMPEXP_FIELD_DELIM_LABEL, TextId::LabelFieldDelimiter},
+                                  {IDC_IMPEXP_FIELDS_LABEL, TextId::LabelFieldList},
+                                  {IDC_IMPEXP_BROWSE, TextId::Browse},
+                                  {IDC_IMPEXP_MOVE_UP, TextId::MoveUp},
+                                  {IDC_IMPEXP_MOVE_DOWN, TextId::MoveDown},
+                                  {IDC_IMPEXP_HELP, TextId::Help},
+                                  {IDC_IMPEXP_UTF8, TextId::Utf8},
+                                  {IDOK, TextId::Ok},
+                                  {IDCANCEL, TextId::Cancel},
+                              });
 
-    struct ButtonSetup
-    {
-        CImageButton& button;
-        int id;
-        UINT tipId;
-    };
-    const std::array<ButtonSetup, 4> buttons = {{
-        {m_browseButton, IDC_IMPEXP_BROWSE, TextId::Browse},
-        {m_moveUpButton, IDC_IMPEXP_MOVE_UP, TextId::MoveUp},
-        {m_moveDownButton, IDC_IMPEXP_MOVE_DOWN, TextId::MoveDown},
-        {m_helpButton, IDC_IMPEXP_HELP, 0},
-    }};
-    for (const ButtonSetup& setup : buttons) {
-        setup.button.buttonWidth = 24;
-        setup.button.buttonHeight = 25;
-        setup.button.imageWidthDlu = 14;
-        setup.button.imageHeightDlu = 13;
-        setup.button.Attach(m_window, GetItem(setup.id));
-        if (setup.tipId != 0)
-            AddButtonTip(GetItem(setup.id), 1, TextResourceLoader::LoadStringW(setup.tipId).GetString());
-    }
+    FillLists();
+    Edit_LimitText(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), kDelimiterLimit);
+    Edit_LimitText(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), kDelimiterLimit);
+
+    SetUpImageButtons(
+        m_window, {24, 25, 14, 13},
+        {
+            {m_browseButton, IDC_IMPEXP_BROWSE, IDB_BROWSE, IDB_BROWSE_DISABLED, TextId::Browse},
+            {m_moveUpButton, IDC_IMPEXP_MOVE_UP, IDB_MOVE_UP, IDB_MOVE_UP_DISABLED, TextId::MoveUp},
+            {m_moveDownButton, IDC_IMPEXP_MOVE_DOWN, IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED, TextId::MoveDown},
+            {m_helpButton, IDC_IMPEXP_HELP, IDB_HELP, IDB_HELP},
+        });
     UpdateMoveButtons();
 
     HWND utf8 = GetItem(IDC_IMPEXP_UTF8);
-    ::SendMessageW(utf8, BM_SETCHECK, m_utf8Offered ? BST_CHECKED : BST_UNCHECKED, 0);
+    Button_SetCheck(utf8, m_utf8Offered ? BST_CHECKED : BST_UNCHECKED);
     ::EnableWindow(utf8, m_utf8Offered);
     ::ShowWindow(utf8, m_utf8Offered ? SW_SHOW : SW_HIDE);
     m_utf8On = m_utf8Offered;
@@ -304,16 +285,14 @@ void CImportExportDlg::FillLists()
 {
     HWND records = GetItem(IDC_IMPEXP_RECORD_DELIM);
     for (const DelimiterChoice& choice : kRecordDelimiters) {
-        ::SendMessageW(records, CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(TextResourceLoader::LoadStringW(choice.textId).GetString()));
+        ComboBox_AddString(records, TextResourceLoader::LoadStringW(choice.textId).GetString());
     }
-    ::SendMessageW(records, CB_SETCURSEL, kRecordDefault, 0);
+    ComboBox_SetCurSel(records, kRecordDefault);
     HWND fields = GetItem(IDC_IMPEXP_FIELD_DELIM);
     for (const DelimiterChoice& choice : kFieldDelimiters) {
-        ::SendMessageW(fields, CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(TextResourceLoader::LoadStringW(choice.textId).GetString()));
+        ComboBox_AddString(fields, TextResourceLoader::LoadStringW(choice.textId).GetString());
     }
-    ::SendMessageW(fields, CB_SETCURSEL, kFieldDefault, 0);
+    ComboBox_SetCurSel(fields, kFieldDefault);
     m_recordDelimiter = kRecordDelimiters[kRecordDefault].characters;
     m_fieldDelimiter = kFieldDelimiters[kFieldDefault].characters;
 
@@ -322,8 +301,7 @@ void CImportExportDlg::FillLists()
         int row = 0;
         for (const FieldRow& entry : rows) {
             const CPString& label = m_labels[static_cast<int>(entry.field)];
-            ::SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row),
-                           reinterpret_cast<LPARAM>(label.GetString()));
+            ListBox_InsertString(list, row, label.GetString());
             m_fieldList.SetItemCheck(row, entry.checked ? 1 : 0);
             ++row;
         }
@@ -356,7 +334,7 @@ bool CImportExportDlg::OnCommand(WORD id)
         ShowHelpTopic(m_mode == ImportMode ? L"db_import_book" : L"db_export_book");
         return true;
     case IDC_IMPEXP_UTF8:
-        m_utf8On = ::SendMessageW(GetItem(IDC_IMPEXP_UTF8), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        m_utf8On = Button_GetCheck(GetItem(IDC_IMPEXP_UTF8)) == BST_CHECKED;
         return true;
     default:
         return false;
@@ -386,7 +364,7 @@ void CImportExportDlg::OnDelimiterChoice(bool record)
 {
     HWND list = GetItem(record ? IDC_IMPEXP_RECORD_DELIM : IDC_IMPEXP_FIELD_DELIM);
     HWND edit = GetItem(record ? IDC_IMPEXP_RECORD_DELIM_CUSTOM : IDC_IMPEXP_FIELD_DELIM_CUSTOM);
-    const int position = static_cast<int>(::SendMessageW(list, CB_GETCURSEL, 0, 0));
+    const int position = ComboBox_GetCurSel(list);
     const DelimiterChoice* choices = record ? kRecordDelimiters.data() : kFieldDelimiters.data();
     const int count = record ? static_cast<int>(kRecordDelimiters.size()) : static_cast<int>(kFieldDelimiters.size());
     if (position < 0 || position >= count)
@@ -396,7 +374,7 @@ void CImportExportDlg::OnDelimiterChoice(bool record)
         // Custom: the edit shows the delimiter in force and waits for the user's text.
         delimiter.SetWindowTextW(edit);
         ::ShowWindow(edit, SW_SHOW);
-        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        Edit_SetSel(edit, 0, -1);
         ::SetFocus(edit);
         return;
     }
@@ -417,7 +395,7 @@ void CImportExportDlg::OnCustomDelimiter(bool record)
         delimiter = text.Left(kDelimiterLimit);
         return;
     }
-    ::SendMessageW(list, CB_SETCURSEL, 0, 0);
+    ComboBox_SetCurSel(list, 0);
     ::ShowWindow(edit, SW_HIDE);
     delimiter = record ? kRecordDelimiters[0].characters : kFieldDelimiters[0].characters;
 }
@@ -425,25 +403,25 @@ void CImportExportDlg::OnCustomDelimiter(bool record)
 void CImportExportDlg::MoveSelectedRow(int step)
 {
     HWND list = m_fieldList.GetListWindow();
-    const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-    const int row = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
+    const int count = ListBox_GetCount(list);
+    const int row = ListBox_GetCurSel(list);
     const int target = row + step;
     if (row < 0 || target < 0 || target >= count)
         return;
     const CPString text = ListText(list, row);
     const int state = m_fieldList.GetItemCheck(row);
-    ::SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
-    ::SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(target), reinterpret_cast<LPARAM>(text.GetString()));
+    ListBox_DeleteString(list, row);
+    ListBox_InsertString(list, target, text.GetString());
     m_fieldList.SetItemCheck(target, state);
-    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(target), 0);
+    ListBox_SetCurSel(list, target);
     UpdateMoveButtons();
 }
 
 void CImportExportDlg::UpdateMoveButtons()
 {
     HWND list = m_fieldList.GetListWindow();
-    const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-    const int row = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
+    const int count = ListBox_GetCount(list);
+    const int row = ListBox_GetCurSel(list);
     HWND up = GetItem(IDC_IMPEXP_MOVE_UP);
     HWND down = GetItem(IDC_IMPEXP_MOVE_DOWN);
     // A button about to be disabled that holds the focus would leave the dialog without one.
@@ -459,7 +437,7 @@ void CImportExportDlg::UpdateMoveButtons()
 int CImportExportDlg::FindFieldRow(ExchangeField field) const
 {
     HWND list = m_fieldList.GetListWindow();
-    const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    const int count = ListBox_GetCount(list);
     for (int row = 0; row < count; ++row) {
         ExchangeField shown{};
         if (RowField(row, shown) && shown == field)
@@ -492,7 +470,7 @@ bool CImportExportDlg::IsFieldChecked(ExchangeField field) const
 void CImportExportDlg::SelectRowAndFocus(int row)
 {
     HWND list = m_fieldList.GetListWindow();
-    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    ListBox_SetCurSel(list, row);
     UpdateMoveButtons();
     ::SetFocus(list);
 }

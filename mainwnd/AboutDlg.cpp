@@ -1,4 +1,5 @@
 #include "AboutDlg.h"
+#include <windowsx.h>
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
@@ -135,10 +136,9 @@ INT_PTR CAboutDlg::OnCtlColorStatic(HDC dc, HWND control)
         // Once per text control (the picture has no text; a control that ignores the font is not asked again).
         const LONG_PTR kind = ::GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK;
         const bool text = kind != SS_BITMAP && kind != SS_ICON && kind != SS_ENHMETAFILE;
-        if (text && !::GetPropW(control, kFontGivenProperty) &&
-            reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)) != slot->Get()) {
+        if (text && !::GetPropW(control, kFontGivenProperty) && GetWindowFont(control) != slot->Get()) {
             ::SetPropW(control, kFontGivenProperty, reinterpret_cast<HANDLE>(1));
-            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(slot->Get()), FALSE);
+            SetWindowFont(control, slot->Get(), FALSE);
             // The text is drawn over the picture: the picture beneath is painted again with it.
             RECT place{};
             ::GetWindowRect(control, &place);
@@ -161,7 +161,7 @@ void CAboutDlg::ReleaseControls()
         ::SendDlgItemMessageW(m_window, IDC_ABOUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, 0);
     for (HWND child = ::GetWindow(m_window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (::RemovePropW(child, kFontGivenProperty))
-            ::SendMessageW(child, WM_SETFONT, 0, FALSE);
+            SetWindowFont(child, nullptr, FALSE);
     }
 }
 

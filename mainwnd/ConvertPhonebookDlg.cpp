@@ -1,5 +1,6 @@
 #include "ConvertPhonebookDlg.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "resource.h"
@@ -75,15 +76,10 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
                                   {IDC_CONVERT_NOTE, TextId::ConvertSecondNote},
                                   {IDYES, TextId::Yes},
                                   {IDNO, TextId::No},
+                                  // No tip, but a name: screen readers read the button's window text.
+                                  {IDC_CONVERT_HELP, TextId::Help},
                               });
 
-    m_helpButton.SetBitmaps(IDB_HELP, 0);
-    m_helpButton.buttonWidth = 21;
-    m_helpButton.buttonHeight = 22;
-    m_helpButton.imageWidthDlu = 14;
-    m_helpButton.imageHeightDlu = 13;
-    m_helpButton.Attach(m_window, ::GetDlgItem(m_window, IDC_CONVERT_HELP));
-    // No tip, but a name: screen readers read the button's window text.
-    TextResourceLoader::LoadStringW(TextId::Help).SetWindowTextW(::GetDlgItem(m_window, IDC_CONVERT_HELP));
+    SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_CONVERT_HELP, IDB_HELP, 0});
     return TRUE;
 }

@@ -7,11 +7,11 @@
 #include <windowsx.h>
 #include "AboutDlg.h"
 #include "ActivityDlg.h"
-#include "AddButtonTip.h"
 #include "BookOpenFlow.h"
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
 #include "Help.h"
+#include "ImageButtonSet.h"
 #include "ImportExportDlg.h"
 #include "ListViewUIControl.h"
 #include "PhonebookEntryDlg.h"
@@ -109,20 +109,17 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CPhoneBookDlg::OnInitDialog()
 {
-    ::SendDlgItemMessageW(m_window, IDC_MAIN_SEARCH_TEXT, EM_LIMITTEXT, kSearchLimit, 0);
+    Edit_LimitText(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT), kSearchLimit);
 
     // 21 x 22 pixels at 96 dpi, as many more as the screen has dots per inch (the images are sized in dialog
     // units and follow the dialog font).
     const UINT dpi = ::GetDpiForWindow(m_window);
     const int scale = dpi ? static_cast<int>(dpi) : 96;
+    const ImageButtonSize buttonSize{::MulDiv(21, scale, 96), ::MulDiv(22, scale, 96), 14, 13};
     for (int i = 0; i < ButtonCount; ++i) {
-        CImageButton& button = m_buttons[i];
-        button.SetBitmaps(kButtons[i].normalBitmap, kButtons[i].disabledBitmap);
-        button.buttonWidth = ::MulDiv(21, scale, 96);
-        button.buttonHeight = ::MulDiv(22, scale, 96);
-        button.imageWidthDlu = 14;
-        button.imageHeightDlu = 13;
-        button.Attach(m_window, ::GetDlgItem(m_window, kButtons[i].controlId));
+        const ButtonSpec& spec = kButtons[i];
+        SetUpImageButton(m_window, buttonSize,
+                         {m_buttons[i], spec.controlId, spec.normalBitmap, spec.disabledBitmap, spec.textId});
     }
 
     const CPString aboutItem = TextResourceLoader::LoadStringW(TextId::SystemMenuAbout);
@@ -162,11 +159,6 @@ BOOL CPhoneBookDlg::OnInitDialog()
     SpreadColumns();
     // The list's name for screen readers (a list view shows no window text of its own).
     TextResourceLoader::LoadStringW(TextId::MainListAccessibleName).SetWindowTextW(m_list->GetListWindow());
-
-    for (int i = 0; i < ButtonCount; ++i) {
-        AddButtonTip(::GetDlgItem(m_window, kButtons[i].controlId), 1,
-                     TextResourceLoader::LoadStringW(kButtons[i].textId).GetString());
-    }
 
     SetControlTexts();
 
@@ -219,6 +211,7 @@ void CPhoneBookDlg::SetControlTexts()
     HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
     ::SetWindowTextW(search, L"");
     const CPString prompt = TextResourceLoader::LoadStringW(TextId::SearchInitialText);
+    // Sent raw: Edit_SetCueBannerText would hide the prompt while the field has the focus.
     ::SendMessageW(search, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(prompt.GetString()));
     for (const ButtonSpec& button : kButtons)
         TextResourceLoader::LoadStringW(button.textId).SetWindowTextW(::GetDlgItem(m_window, button.controlId));
@@ -281,9 +274,8 @@ void CPhoneBookDlg::SetButtonEnabled(int controlId, bool enable)
 // the personal book for one or more.
 void CPhoneBookDlg::UpdateSelectionButtons()
 {
-    const int selected = m_list && m_list->GetListWindow()
-                             ? static_cast<int>(::SendMessageW(m_list->GetListWindow(), LVM_GETSELECTEDCOUNT, 0, 0))
-                             : 0;
+    const int selected =
+        m_list && m_list->GetListWindow() ? static_cast<int>(ListView_GetSelectedCount(m_list->GetListWindow())) : 0;
     SetButtonEnabled(IDC_MAIN_EDIT, selected == 1 && m_editable);
     SetButtonEnabled(IDC_MAIN_DELETE, selected >= 1 && m_editable);
     SetButtonEnabled(IDC_MAIN_COPY_TO_PERSONAL, selected >= 1 && !m_personalBookPath.IsEmpty());
@@ -462,7 +454,7 @@ void CPhoneBookDlg::FocusSearch()
 {
     HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
     ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(search), TRUE);
-    ::SendMessageW(search, EM_SETSEL, 0, -1);
+    Edit_SetSel(search, 0, -1);
 }
 
 // Keys pressed in the list: Del deletes the selection, Ctrl+A selects every row, Ctrl+C copies the
@@ -576,13 +568,11 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
     POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
     if (position == -1) {
         // From the keyboard: beside the focused (or first selected) row, else the list's corner.
-        int row = static_cast<int>(
-            ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        int row = ListView_GetNextItem(list, -1, LVNI_FOCUSED | LVNI_SELECTED);
         if (row < 0)
             row = m_list->GetNextSelectedItem(0);
-        RECT place{LVIR_BOUNDS, 0, 0, 0};
-        if (row < 0 ||
-            !::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)))
+        RECT place{};
+        if (row < 0 || !ListView_GetItemRect(list, row, &place, LVIR_BOUNDS))
             place = RECT{0, 0, 0, 0};
         at = POINT{place.left + 8, place.bottom};
         ::ClientToScreen(list, &at);
@@ -661,7 +651,7 @@ void CPhoneBookDlg::OnSize()
         int row = m_list->GetNextSelectedItem(0);
         if (row < 0)
             row = 0;
-        ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        ListView_EnsureVisible(list, row, FALSE);
     }
     ::InvalidateRect(m_window, nullptr, TRUE);
 }
@@ -756,7 +746,7 @@ void CPhoneBookDlg::SpreadColumns()
     width = std::max(width, columns);
     for (int c = 0; c < columns; ++c) {
         const int share = c + 1 < columns ? width / columns : width - (columns - 1) * (width / columns);
-        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), MAKELPARAM(share, 0));
+        ListView_SetColumnWidth(list, c, share);
     }
 }
 
@@ -1118,7 +1108,7 @@ void CPhoneBookDlg::RefreshAfterEditor()
     const int found = m_list->FindItemByParam(param);
     if (found >= 0) {
         m_phonebook->SelectRow(found);
-        ::SendMessageW(m_list->GetListWindow(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(found), FALSE);
+        ListView_EnsureVisible(m_list->GetListWindow(), found, FALSE);
     }
 }
 
@@ -1138,11 +1128,7 @@ void CPhoneBookDlg::OnDelete()
             const int row = m_list->FindItemByParam(param);
             if (row < 0)
                 continue;
-            LVITEMW item{};
-            item.stateMask = LVIS_SELECTED;
-            item.state = LVIS_SELECTED;
-            ::SendMessageW(m_list->GetListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                           reinterpret_cast<LPARAM>(&item));
+            ListView_SetItemState(m_list->GetListWindow(), row, LVIS_SELECTED, LVIS_SELECTED);
         }
     } else {
         // The row that followed the deleted ones (or the last row) is selected, to go on from there.

@@ -1,5 +1,6 @@
 #include "CPhonebook.h"
 #include <commctrl.h>
+#include <windowsx.h>
 #include <climits>
 #include <cstring>
 #include "ListViewUIControl.h"
@@ -43,18 +44,12 @@ LPARAM ParamOf(WORD id)
 // row by row) in one message.
 void ClearAllRows(HWND list)
 {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = 0;
-    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 void SetRowSelected(HWND list, int row)
 {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 // Compares two narrow fields of size bytes up to their terminators.
@@ -123,13 +118,13 @@ void CPhonebook::SetupColumns(ListViewUIControl& list)
         return;
     // A list view keeps its column 0; every other column goes.
     for (int column = list.GetColumnCount() - 1; column >= 1; --column)
-        ::SendMessageW(window, LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0);
+        ListView_DeleteColumn(window, column);
     const bool hadColumn = list.GetColumnCount() == 1;
     list.InsertColumn(0, TextResourceLoader::LoadStringW(TextId::ColumnName), kColumnWidthPercent);
     list.InsertColumn(1, TextResourceLoader::LoadStringW(TextId::ColumnFaxNumber), kColumnWidthPercent);
     // A column the list had before now follows the two; it goes too, so the list has exactly two.
     if (hadColumn)
-        ::SendMessageW(window, LVM_DELETECOLUMN, 2, 0);
+        ListView_DeleteColumn(window, 2);
 }
 
 // ---- Contents -----------------------------------------------------------------------------------------
@@ -153,7 +148,7 @@ void CPhonebook::Fill(bool forcePrimary)
     if (list) {
         // Repainting goes off before the old rows go, so that the list is painted once, when it is full
         // again, and never shows empty in between.
-        ::SendMessageW(list->GetListWindow(), WM_SETREDRAW, FALSE, 0);
+        SetWindowRedraw(list->GetListWindow(), FALSE);
         list->RemoveAllItems();
     }
     if (!m_results.empty()) {
@@ -223,8 +218,7 @@ void CPhonebook::AppendRowQuietly(ListViewUIControl& list, const PbeBuffer& reco
     item.iItem = INT_MAX;  // after the last row
     item.pszText = const_cast<wchar_t*>(name.GetString());
     item.lParam = ParamOf(record.GetId());
-    const int row =
-        static_cast<int>(::SendMessageW(list.GetListWindow(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    const int row = ListView_InsertItem(list.GetListWindow(), &item);
     if (row >= 0 && record.GetKind() == PbeBuffer::kKindEntry)
         list.SetItemText(row, ColumnFaxNumber, record.GetFaxNumber().GetString(), false);
 }
@@ -331,13 +325,13 @@ void CPhonebook::SelectRow(int row)
 int CPhonebook::GetRowCount() const
 {
     ListViewUIControl* list = GetCurrentList();
-    return list ? static_cast<int>(::SendMessageW(list->GetListWindow(), LVM_GETITEMCOUNT, 0, 0)) : 0;
+    return list ? ListView_GetItemCount(list->GetListWindow()) : 0;
 }
 
 int CPhonebook::GetSelectedCount() const
 {
     ListViewUIControl* list = GetCurrentList();
-    return list ? static_cast<int>(::SendMessageW(list->GetListWindow(), LVM_GETSELECTEDCOUNT, 0, 0)) : 0;
+    return list ? static_cast<int>(ListView_GetSelectedCount(list->GetListWindow())) : 0;
 }
 
 int CPhonebook::LookupRecord(PbeBuffer& record, int row)
@@ -525,12 +519,12 @@ void CPhonebook::DeleteSelected()
     m_db.RemoveEntries(m_results, pairs);
 
     if (selected > 1)
-        ::SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+        SetWindowRedraw(window, FALSE);
     WaitCursor wait;
     // From the bottom up, so that the rows still to delete keep their numbers.
     for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
         if (pair->removed)
-            ::SendMessageW(window, LVM_DELETEITEM, static_cast<WPARAM>(pair->row), 0);
+            ListView_DeleteItem(window, pair->row);
     }
     ClearAllRows(window);
     if (selected > 1)

@@ -28,6 +28,8 @@ DLGPROC CDialogBase::Procedure() const
 void CDialogBase::SetControlTexts(HWND dialog, std::initializer_list<ControlText> texts)
 {
     for (const ControlText& text : texts) {
+        if (text.textId == 0)
+            continue;
         HWND target = text.controlId == 0 ? dialog : ::GetDlgItem(dialog, text.controlId);
         TextResourceLoader::LoadStringW(text.textId).SetWindowTextW(target);
     }

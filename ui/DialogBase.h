@@ -36,13 +36,14 @@ public:
     // control). Never a double-click (BN_DOUBLECLICKED), so a quick second click runs nothing twice.
     static bool IsInvocation(WORD code, HWND control);
 
-    // A control and the text it shows: control 0 is the dialog itself (its title).
+    // A control and the text it shows: control 0 is the dialog itself (its title); text 0 leaves the
+    // control's text as it is.
     struct ControlText
     {
         int controlId;
         UINT textId;
     };
-    // Sets each control's text from the process's text library.
+    // Sets each control's text from the process's text library, in the table's order.
     static void SetControlTexts(HWND dialog, std::initializer_list<ControlText> texts);
 
 protected:

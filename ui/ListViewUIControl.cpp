@@ -1,4 +1,5 @@
 #include "ListViewUIControl.h"
+#include <windowsx.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,19 +41,19 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM contextParam)
 // Shows the sort arrow on column and clears it from every other header item.
 void ShowSortArrow(HWND list, int column, bool descending)
 {
-    HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    HWND header = ListView_GetHeader(list);
     if (!header)
         return;
-    const int count = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    const int count = Header_GetItemCount(header);
     for (int i = 0; i < count; ++i) {
         HDITEMW item{};
         item.mask = HDI_FORMAT;
-        if (!::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+        if (!Header_GetItem(header, i, &item))
             continue;
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
         if (i == column)
             item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
-        ::SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        Header_SetItem(header, i, &item);
     }
 }
 }  // namespace
@@ -67,9 +68,9 @@ bool ListViewUIControl::Attach(HWND dialog)
     m_list = dialog ? ::GetDlgItem(dialog, m_controlId) : nullptr;
     if (!m_list)
         return false;
-    ::SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    ::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
-    const LRESULT rect = ::SendMessageW(m_list, LVM_APPROXIMATEVIEWRECT, 1, MAKELPARAM(-1, -1));
+    ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    ListView_DeleteAllItems(m_list);
+    const DWORD rect = ListView_ApproximateViewRect(m_list, -1, -1, 1);
     m_widthBase = LOWORD(rect);
     return true;
 }
@@ -115,20 +116,17 @@ bool ListViewUIControl::InsertColumn(int index, const wchar_t* text, UINT widthP
     column.cx = 1;
     column.pszText = const_cast<wchar_t*>(text ? text : L"");
     column.iSubItem = index;
-    const int inserted = static_cast<int>(
-        ::SendMessageW(m_list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
+    const int inserted = ListView_InsertColumn(m_list, index, &column);
     if (inserted < 0)
         return false;
-    ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    ListView_SetColumnWidth(m_list, inserted, LVSCW_AUTOSIZE_USEHEADER);
     if (m_widthBase == 0)
-        m_widthBase = static_cast<UINT>(::SendMessageW(m_list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(inserted), 0));
+        m_widthBase = static_cast<UINT>(ListView_GetColumnWidth(m_list, inserted));
     if (widthPercent != 0) {
         const UINT width = widthPercent * m_widthBase / 100u;
-        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted),
-                       MAKELPARAM(static_cast<WORD>(width), 0));
+        ListView_SetColumnWidth(m_list, inserted, static_cast<WORD>(width));
     } else {
-        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(inserted),
-                       MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+        ListView_SetColumnWidth(m_list, inserted, LVSCW_AUTOSIZE_USEHEADER);
     }
     return true;
 }
@@ -144,7 +142,7 @@ int ListViewUIControl::GetColumnCount() const
         column.mask = LVCF_TEXT;
         column.pszText = buffer;
         column.cchTextMax = kColumnProbeLength;
-        if (!::SendMessageW(m_list, LVM_GETCOLUMNW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&column)))
+        if (!ListView_GetColumn(m_list, count, &column))
             break;
     }
     return count;
@@ -152,7 +150,7 @@ int ListViewUIControl::GetColumnCount() const
 
 int ListViewUIControl::GetItemCount() const
 {
-    return m_list ? static_cast<int>(::SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    return m_list ? ListView_GetItemCount(m_list) : 0;
 }
 
 int ListViewUIControl::InsertItem(LPARAM param, bool redraw)
@@ -163,9 +161,9 @@ int ListViewUIControl::InsertItem(LPARAM param, bool redraw)
     item.mask = LVIF_PARAM;
     item.iItem = GetItemCount();
     item.lParam = param;
-    const int index = static_cast<int>(::SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    const int index = ListView_InsertItem(m_list, &item);
     if (redraw && index >= 0)
-        ::SendMessageW(m_list, LVM_UPDATE, static_cast<WPARAM>(index), 0);
+        ListView_Update(m_list, index);
     return index;
 }
 
@@ -176,10 +174,11 @@ bool ListViewUIControl::SetItemText(int row, int column, const wchar_t* text, bo
     LVITEMW item{};
     item.iSubItem = column;
     item.pszText = const_cast<wchar_t*>(text ? text : L"");
+    // The list's answer tells whether the text was set, which ListView_SetItemText does not hand back.
     const bool ok =
         ::SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
     if (redraw)
-        ::SendMessageW(m_list, LVM_UPDATE, static_cast<WPARAM>(row), 0);
+        ListView_Update(m_list, row);
     return ok;
 }
 
@@ -195,7 +194,7 @@ bool ListViewUIControl::GetItemText(int row, int column, CPString& text, int max
     item.iSubItem = column;
     item.pszText = buffer.data();
     item.cchTextMax = maximum;
-    if (!::SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+    if (!ListView_GetItem(m_list, &item))
         return false;
     // The list may hand back its own buffer instead of filling ours.
     const wchar_t* source = item.pszText ? item.pszText : buffer.data();
@@ -213,7 +212,7 @@ LPARAM ListViewUIControl::GetItemParam(int row) const
     LVITEMW item{};
     item.mask = LVIF_PARAM;
     item.iItem = row;
-    if (!::SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+    if (!ListView_GetItem(m_list, &item))
         return kNoParam;
     return item.lParam;
 }
@@ -225,8 +224,7 @@ int ListViewUIControl::FindItemByParam(LPARAM param) const
     LVFINDINFOW find{};
     find.flags = LVFI_PARAM;
     find.lParam = param;
-    return static_cast<int>(
-        ::SendMessageW(m_list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return ListView_FindItem(m_list, -1, &find);
 }
 
 int ListViewUIControl::GetNextSelectedItem(int start) const
@@ -238,8 +236,7 @@ int ListViewUIControl::GetNextSelectedItem(int start) const
     if (start >= GetItemCount())
         return -1;
     // LVM_GETNEXTITEM searches after the given index; -1 searches from the first row.
-    return static_cast<int>(
-        ::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(start - 1), MAKELPARAM(LVNI_SELECTED, 0)));
+    return ListView_GetNextItem(m_list, start - 1, LVNI_SELECTED);
 }
 
 void ListViewUIControl::ClearSelection()
@@ -247,10 +244,7 @@ void ListViewUIControl::ClearSelection()
     if (!m_list)
         return;
     // Row -1 addresses every row: one message instead of one per row.
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = 0;
-    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 void ListViewUIControl::DeleteSelectedItems()
@@ -258,8 +252,8 @@ void ListViewUIControl::DeleteSelectedItems()
     if (!m_list)
         return;
     for (int row = GetItemCount() - 1; row >= 0; --row) {
-        if (::SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
-            ::SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+        if (ListView_GetItemState(m_list, row, LVIS_SELECTED) & LVIS_SELECTED)
+            ListView_DeleteItem(m_list, row);
     }
 }
 
@@ -271,7 +265,7 @@ void ListViewUIControl::RemoveAllItems()
     // leaves the window without a focused control.
     const bool focused = ::GetFocus() == m_list;
     ::EnableWindow(m_list, FALSE);
-    ::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
+    ListView_DeleteAllItems(m_list);
     ::EnableWindow(m_list, TRUE);
     if (focused)
         ::SetFocus(m_list);
@@ -287,7 +281,7 @@ int ListViewUIControl::CopyItemTo(int row, ListViewUIControl& target) const
     source.iItem = row;
     source.pszText = buffer;
     source.cchTextMax = kCopyTextLength;
-    if (!::SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&source)))
+    if (!ListView_GetItem(m_list, &source))
         return -1;
 
     LVITEMW copy{};
@@ -295,8 +289,7 @@ int ListViewUIControl::CopyItemTo(int row, ListViewUIControl& target) const
     copy.iItem = 0;
     copy.pszText = source.pszText ? source.pszText : buffer;
     copy.lParam = source.lParam;
-    const int newRow =
-        static_cast<int>(::SendMessageW(target.m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&copy)));
+    const int newRow = ListView_InsertItem(target.m_list, &copy);
     if (newRow < 0)
         return -1;
 
@@ -328,7 +321,7 @@ void ListViewUIControl::SortByColumn(int column, bool descending)
         keys.emplace(param, std::move(text));
     }
     SortContext context{&keys, descending};
-    ::SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context), reinterpret_cast<LPARAM>(&CompareRows));
+    ListView_SortItems(m_list, &CompareRows, reinterpret_cast<LPARAM>(&context));
     m_sortColumn = column;
     m_sortDescending = descending;
     ShowSortArrow(m_list, column, descending);
@@ -338,10 +331,7 @@ void ListViewUIControl::SelectAll()
 {
     if (!m_list)
         return;
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    ListView_SetItemState(m_list, -1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 CPString ListViewUIControl::GetSelectedRowsText() const
@@ -365,21 +355,16 @@ void ListViewUIControl::SelectOnly(int row)
     if (!m_list || count == 0)
         return;
     row = row < 0 ? 0 : (row >= count ? count - 1 : row);
-    LVITEMW clear{};
-    clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    ::SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(m_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(m_list, row, FALSE);
 }
 
 void ListViewUIControl::SetRedraw(bool on)
 {
     if (!m_list)
         return;
-    ::SendMessageW(m_list, WM_SETREDRAW, on ? TRUE : FALSE, 0);
+    SetWindowRedraw(m_list, on ? TRUE : FALSE);
     if (on)
         ::InvalidateRect(m_list, nullptr, TRUE);
 }

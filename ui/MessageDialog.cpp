@@ -1,4 +1,5 @@
 #include "MessageDialog.h"
+#include <windowsx.h>
 
 #include "BidiText.h"
 #include "resource.h"
@@ -57,7 +58,7 @@ BOOL MessageDialog::OnInitDialog()
 {
     HWND dialog = m_window;
     HICON warning = LoadIconW(nullptr, IDI_WARNING);  // shared system icon: not destroyed
-    SendDlgItemMessageW(dialog, IDC_MSG_ICON, STM_SETICON, reinterpret_cast<WPARAM>(warning), 0);
+    Static_SetIcon(GetItem(IDC_MSG_ICON), warning);
     m_title.SetWindowTextW(dialog);
     m_text.SetWindowTextW(GetDlgItem(dialog, IDC_MSG_TEXT));
     m_buttonText.SetWindowTextW(GetDlgItem(dialog, IDC_MSG_BUTTON));

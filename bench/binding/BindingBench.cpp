@@ -32,25 +32,7 @@ bool MakeBook(const std::wstring& path, bool old)
             text += "  member: Name " + std::to_string(i) + " | +49 30 " + std::to_string(100000 + i) + "\n";
         }
     }
-    const std::wstring description = path + L".txt";
-    HANDLE file = CreateFileW(description.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    std::wstring command = L"\"" + bench::ExeFolder() + L"pbtool.exe\" make \"" + path + L"\" \"" + description + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    DeleteFileW(description.c_str());
-    return code == 0;
+    return bench::MakeBookWithPbtool(path, text);
 }
 
 }  // namespace

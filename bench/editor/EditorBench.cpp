@@ -85,13 +85,7 @@ int MemberOf(int g, int m)
     return (g * 19 + m) % kOldEntries;
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    return out;
-}
+using bench::Utf8;
 
 // Makes a book with pbtool from a description: entries, and for the old format the groups.
 bool MakeBook(const std::wstring& path, bool old)
@@ -107,25 +101,7 @@ bool MakeBook(const std::wstring& path, bool old)
         for (int m = 0; m < kMembers; ++m)
             text += "  member: " + Utf8(EntryName(MemberOf(g, m))) + " | " + Utf8(EntryFax(MemberOf(g, m))) + "\n";
     }
-    const std::wstring description = path + L".txt";
-    HANDLE file = CreateFileW(description.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    std::wstring command = L"\"" + bench::ExeFolder() + L"pbtool.exe\" make \"" + path + L"\" \"" + description + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    DeleteFileW(description.c_str());
-    return code == 0;
+    return bench::MakeBookWithPbtool(path, text);
 }
 
 // ---- The store library, called directly ---------------------------------------------------------------

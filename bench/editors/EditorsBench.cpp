@@ -79,34 +79,6 @@ double FillFromMemory(HWND list, const std::vector<Row>& rows)
     return bench::NowMs() - t0;
 }
 
-struct Search
-{
-    DWORD process;
-    const wchar_t* title;
-    HWND found;
-};
-
-// The visible top-level window of the editor's process with that title, or null.
-HWND FindEditorWindow(DWORD process, const wchar_t* title)
-{
-    Search search{process, title, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t text[128] = {};
-            GetWindowTextW(window, text, 128);
-            if (owner == s->process && IsWindowVisible(window) && wcscmp(text, s->title) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 int Rows(HWND list)
 {
     DWORD_PTR count = 0;
@@ -119,7 +91,7 @@ HWND WaitFor(DWORD process, const wchar_t* title, int listId, int rows, double t
 {
     const double end = bench::NowMs() + timeoutMs;
     while (bench::NowMs() < end) {
-        if (HWND window = FindEditorWindow(process, title)) {
+        if (HWND window = bench::FindProcessWindow(process, title)) {
             if (listId == 0 || Rows(GetDlgItem(window, listId)) == rows)
                 return window;
         }
@@ -132,7 +104,7 @@ bool WaitGone(DWORD process, const wchar_t* title)
 {
     const double end = bench::NowMs() + 10000;
     while (bench::NowMs() < end) {
-        if (!FindEditorWindow(process, title))
+        if (!bench::FindProcessWindow(process, title))
             return true;
         Sleep(1);
     }

@@ -27,14 +27,7 @@ std::wstring Fax(int i)
     return L"+49 30 " + std::to_wstring(100000 + i);
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
+using bench::Utf8;
 
 // The import file: every field, as the export writes it.
 std::string ImportFile()
@@ -76,30 +69,11 @@ std::string ReadWhole(const std::wstring& path)
 // A visible top-level window of process with that title, waiting up to timeoutMs.
 HWND FindWindowOf(DWORD process, const wchar_t* title, DWORD timeoutMs)
 {
-    struct Search
-    {
-        DWORD process;
-        const wchar_t* title;
-        HWND found;
-    } search{process, title, nullptr};
     const double deadline = bench::NowMs() + timeoutMs;
     while (bench::NowMs() < deadline) {
-        EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(context);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                wchar_t text[256] = {};
-                GetWindowTextW(window, text, 256);
-                if (owner == s->process && IsWindowVisible(window) && std::wstring(text) == s->title) {
-                    s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
+        HWND found = bench::FindProcessWindow(process, title);
+        if (found)
+            return found;
         Sleep(5);
     }
     return nullptr;

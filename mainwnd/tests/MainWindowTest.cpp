@@ -20,6 +20,8 @@
 #include "ConvertPhonebookDlg.h"
 #include "ListViewUIControl.h"
 #include "ModalResponder.h"
+#include "TestFiles.h"
+#include "TestLists.h"
 #include "PhoneBookDlg.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
@@ -27,10 +29,8 @@
 
 namespace {
 
-std::wstring Text(UINT id)
-{
-    return TextResourceLoader::LoadStringW(id).GetString();
-}
+using pbtest::ExeFolder;
+using pbtest::Text;
 
 // The main window's title with a book open: text id's pattern with the book's file name.
 std::wstring BookTitle(UINT id, const std::wstring& path)
@@ -48,56 +48,17 @@ std::wstring CueBanner(HWND edit)
     return text;
 }
 
-std::wstring ExeFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.rfind(L'\\') + 1);
-}
-
 // The en-US text library beside the test executable, loaded once for every test.
 class TextLibraryEnvironment : public testing::Environment
 {
-    void SetUp() override
-    {
-        const std::wstring path = ExeFolder() + L"Pellam\\Language Data\\V5.0\\en-US\\p2txtL8.dll";
-        ASSERT_TRUE(TextResourceLoader::Initialize(path.c_str(), false)) << "no text library at the test";
-    }
+    void SetUp() override { ASSERT_TRUE(pbtest::LoadEnglishTextsOnce()) << "no text library at the test"; }
 };
 const auto* const kTextLibrary = testing::AddGlobalTestEnvironment(new TextLibraryEnvironment);
 
 // A folder of its own for one test, on drive C: inside the Wine prefix.
 std::wstring TestFolder()
 {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '-';
-    const std::wstring dir = std::wstring(temp) + L"mainwnd-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                             std::wstring(name.begin(), name.end());
-    // Process ids come round again under Wine: whatever an earlier run left there goes first.
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = dir + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryW(path.c_str());
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    CreateDirectoryW(dir.c_str(), nullptr);
-    return dir + L"\\";
+    return pbtest::TestFolder(L"mainwnd");
 }
 
 // The hidden top window of the process entry: counts the WM_CLOSE the main window posts to it.
@@ -156,38 +117,12 @@ struct MainWindow
     HWND List() const { return Item(IDC_MAIN_LIST); }
     bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
     std::wstring Title() const { return pbtest::WindowText(window); }
-    int Rows() const { return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0)); }
-    int Selected() const { return static_cast<int>(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0)); }
-    std::wstring Cell(int row, int column) const
-    {
-        wchar_t buffer[128] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = buffer;
-        item.cchTextMax = 128;
-        SendMessageW(List(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-        return buffer;
-    }
-    std::vector<std::wstring> Names() const
-    {
-        std::vector<std::wstring> names;
-        for (int r = 0; r < Rows(); ++r)
-            names.push_back(Cell(r, 0));
-        return names;
-    }
+    int Rows() const { return pbtest::RowCount(List()); }
+    int Selected() const { return static_cast<int>(pbtest::SelectedRows(List()).size()); }
+    std::wstring Cell(int row, int column) const { return pbtest::CellText(List(), row, column); }
+    std::vector<std::wstring> Names() const { return pbtest::ColumnTexts(List(), 0); }
     // What the list does when the user clicks rows: the selection changes and the list notifies the window.
-    void Select(std::initializer_list<int> rows) const
-    {
-        LVITEMW clear{};
-        clear.stateMask = LVIS_SELECTED;
-        SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
-        for (int row : rows) {
-            LVITEMW item{};
-            item.stateMask = LVIS_SELECTED;
-            item.state = LVIS_SELECTED;
-            SendMessageW(List(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
-        }
-    }
+    void Select(std::initializer_list<int> rows) const { pbtest::SelectRows(List(), rows); }
     // Typing into the search field: select what is there, then one WM_CHAR per character; the list shows
     // the result once the window has handled its messages.
     void Type(const std::wstring& text) const

@@ -4,7 +4,6 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <cstdarg>
-#include <sstream>
 
 #include "PbStoreLayout.h"
 #include "TestFiles.h"
@@ -35,77 +34,6 @@ INT_PTR CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM)
 
 }  // namespace
 
-std::vector<std::wstring> ColumnTexts(HWND list, int column)
-{
-    std::vector<std::wstring> texts;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        wchar_t buffer[300] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = buffer;
-        item.cchTextMax = 300;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        texts.push_back(buffer);
-    }
-    return texts;
-}
-
-std::vector<int> SelectedRows(HWND list)
-{
-    std::vector<int> rows;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
-            rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<LPARAM> Params(HWND list)
-{
-    std::vector<LPARAM> params;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = row;
-        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        params.push_back(item.lParam);
-    }
-    return params;
-}
-
-std::wstring HeaderText(HWND list, int column)
-{
-    wchar_t buffer[256] = {};
-    LVCOLUMNW info{};
-    info.mask = LVCF_TEXT;
-    info.pszText = buffer;
-    info.cchTextMax = 256;
-    if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)))
-        return L"<no column>";
-    return buffer;
-}
-
-int ColumnWidth(HWND list, int column)
-{
-    return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
-}
-
-void SelectRows(HWND list, const std::vector<int>& rows)
-{
-    LVITEMW none{};
-    none.stateMask = LVIS_SELECTED;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-    for (int row : rows) {
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED;
-        item.state = LVIS_SELECTED;
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    }
-}
-
 std::vector<std::wstring> BookNames(const std::wstring& path)
 {
     PhonebookDB db;
@@ -128,15 +56,8 @@ std::vector<std::wstring> BookNames(const std::wstring& path)
 void ModelTest::SetUp()
 {
     LoadTextsOnce();
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    ASSERT_EQ(temp[0], L'C') << "scratch books belong on drive C: inside the Wine prefix";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::wstringstream name;
-    name << temp << L"pbmodel-" << GetCurrentProcessId() << L"-" << info->name() << L"\\";
-    m_folder = name.str();
-    pbtest::RemoveTree(m_folder);
-    CreateDirectoryW(m_folder.c_str(), nullptr);
+    m_folder = pbtest::TestFolder(L"pbmodel");
+    ASSERT_EQ(m_folder[0], L'C') << "scratch books belong on drive C: inside the Wine prefix";
 
     HINSTANCE module = GetModuleHandleW(nullptr);
     mainDialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_MAIN_WINDOW), nullptr, HostProc, 0);

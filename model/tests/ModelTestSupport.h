@@ -4,6 +4,7 @@
 // and what a user sees of a list.
 #include <windows.h>
 #include "TestFiles.h"
+#include "TestLists.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -25,12 +26,12 @@ using pbtest::Format;
 using pbtest::Text;
 
 // What a user sees of a list: the texts of one column, the selected rows, the params.
-std::vector<std::wstring> ColumnTexts(HWND list, int column);
-std::vector<int> SelectedRows(HWND list);
-std::vector<LPARAM> Params(HWND list);
-std::wstring HeaderText(HWND list, int column);
-int ColumnWidth(HWND list, int column);
-void SelectRows(HWND list, const std::vector<int>& rows);  // exactly these rows
+using pbtest::ColumnTexts;
+using pbtest::ColumnWidth;
+using pbtest::HeaderText;
+using pbtest::Params;
+using pbtest::SelectedRows;
+using pbtest::SelectRows;
 
 // A book's entry and group names as the store holds them (groups bracketed), read through a binding of
 // its own; sorted, so that tests compare sets.

@@ -109,18 +109,7 @@ void StoreTest::SetUp()
     // Bindings tell the user things as the program's do: the store message dialog and message boxes.
     PhonebookDB::SetDefaultNotifier(&StoreMessages::Instance());
     modal.Reset();
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::wstringstream name;
-    std::string testName = info->name();
-    for (char& c : testName)
-        if (c == '/')
-            c = '_';
-    name << temp << L"pbbinding-" << GetCurrentProcessId() << L"-" << testName.c_str() << L"\\";
-    m_folder = name.str();
-    pbtest::RemoveTree(m_folder);
-    CreateDirectoryW(m_folder.c_str(), nullptr);
+    m_folder = pbtest::TestFolder(L"pbbinding");
 }
 
 void StoreTest::TearDown()

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <cstdarg>
 #include <vector>
 #include "CPString.h"
@@ -44,13 +45,32 @@ std::wstring TextLibraryPath(const wchar_t* language)
     return TextResourceLoader::TextLibraryPath(ExeFolder().c_str(), language).GetString();
 }
 
-void LoadEnglishTextsOnce()
+bool LoadEnglishTextsOnce()
 {
+    static bool tried = false;
     static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    TextResourceLoader::Initialize(TextLibraryPath(L"en-US").c_str(), false);
+    if (tried)
+        return loaded;
+    tried = true;
+    loaded = TextResourceLoader::Initialize(TextLibraryPath(L"en-US").c_str(), false);
+    return loaded;
+}
+
+std::wstring TestFolder(const wchar_t* prefix)
+{
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "-" + info->name() : std::string("no-test");
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    const std::wstring folder = std::wstring(temp) + prefix + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::wstring(name.begin(), name.end()) + L"\\";
+    // Process ids come round again under Wine: whatever an earlier run left there goes first.
+    RemoveTree(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
 bool CreateOldBook(const std::wstring& path)

@@ -19,7 +19,13 @@ bool CreateOldBook(const std::wstring& path);
 std::wstring TextLibraryPath(const wchar_t* language);
 
 // Loads the en-US text library beside the executable as the process's text library, once per process.
-void LoadEnglishTextsOnce();
+// True when it is loaded.
+bool LoadEnglishTextsOnce();
+
+// A scratch folder of the running test, on drive C: inside the Wine prefix: the temporary folder's
+// "<prefix>-<process id>-<suite>-<test>\" (a parameterised test's slashes made dashes), emptied of what an
+// earlier run left there and created. With its trailing backslash. Remove it with RemoveTree.
+std::wstring TestFolder(const wchar_t* prefix);
 
 // The text of a text id from the en-US library, and a format text filled with arguments, as the program
 // shows them. Both load the library first.

@@ -4,9 +4,13 @@
 #include <memory>
 #include <string>
 #include "AddButtonTip.h"
+#include "DialogBase.h"
 #include "ImageButton.h"
+#include "ImageButtonSet.h"
+#include "ModalResponder.h"
 #include "TestDialog.h"
 #include "TestFiles.h"
+#include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "TransparentBitmap.h"
 #include "resource.h"
@@ -322,6 +326,87 @@ TEST(ButtonTip, OneToolWithTheTextCutTo259Characters)
     text[0] = 0;
     ::SendMessageW(second, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
     EXPECT_EQ(std::wstring(text).size(), 259u);
+}
+
+// The tip text the thread's tooltips hold for tool id of button; empty when none has that tool.
+std::wstring TipTextOf(HWND button, UINT id)
+{
+    struct Search
+    {
+        HWND button;
+        UINT id;
+        std::wstring text;
+    } search{button, id, L""};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            if (_wcsicmp(name, TOOLTIPS_CLASSW) != 0)
+                return TRUE;
+            wchar_t text[300] = {};
+            TOOLINFOW tool{};
+            tool.cbSize = sizeof(tool);
+            tool.hwnd = s.button;
+            tool.uId = s.id;
+            tool.lpszText = text;
+            if (!::SendMessageW(window, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
+                return TRUE;
+            ::SendMessageW(window, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
+            s.text = text;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.text;
+}
+
+TEST(ImageButtonSet, EachButtonGetsItsImagesSizeAndOnlyTheTipItNames)
+{
+    pbtest::LoadEnglishTextsOnce();
+    const std::wstring tipText = TextResourceLoader::LoadStringW(TextId::NewEntry).GetString();
+    ASSERT_FALSE(tipText.empty()) << "the English text library is not loaded";
+    ButtonDialog d;
+    CImageButton withTip;
+    CImageButton withoutTip;
+    SetUpImageButtons(d.window, {24, 25, 14, 11},
+                      {
+                          {withTip, kButtonId, IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED, TextId::NewEntry, 2},
+                          {withoutTip, IDC_MAIN_EDIT, IDB_EDIT, 0},
+                      });
+    RECT dlu{0, 0, 10, 7};
+    ::MapDialogRect(d.window, &dlu);
+    for (HWND button : {d.button, d.other}) {
+        RECT rect{};
+        ::GetWindowRect(button, &rect);
+        EXPECT_EQ(rect.right - rect.left, 24);
+        EXPECT_EQ(rect.bottom - rect.top, 25);
+    }
+    EXPECT_EQ(withTip.GetButtonWindow(), d.button);
+    EXPECT_EQ(withoutTip.GetButtonWindow(), d.other);
+    EXPECT_EQ(withTip.GetImageSize().cx, dlu.right);
+    EXPECT_EQ(withTip.GetImageSize().cy, dlu.bottom);
+
+    EXPECT_EQ(TipTextOf(d.button, 2), tipText);
+    EXPECT_EQ(TipTextOf(d.other, 1), L"");
+
+    // The images came with the set-up: the disabled button shows its disabled image.
+    ::EnableWindow(d.button, FALSE);
+    auto disabled = Paint(withTip, d.button, ODS_DISABLED);
+    auto plain = Paint(withTip, d.button, 0);
+    EXPECT_FALSE(SameCanvas(*disabled, *plain));
+}
+
+TEST(DialogBase, ControlTextTableSetsTitleAndControlsAndLeavesTextZeroAlone)
+{
+    ASSERT_TRUE(pbtest::LoadEnglishTextsOnce());
+    ButtonDialog d;
+    ::SetWindowTextW(d.other, L"kept");
+    CDialogBase::SetControlTexts(d.window,
+                                 {{0, TextId::MainWindowTitle}, {kButtonId, TextId::NewEntry}, {IDC_MAIN_EDIT, 0}});
+    EXPECT_EQ(pbtest::WindowText(d.window), pbtest::Text(TextId::MainWindowTitle));
+    EXPECT_EQ(pbtest::WindowText(d.button), pbtest::Text(TextId::NewEntry));
+    EXPECT_EQ(pbtest::WindowText(d.other), L"kept");
 }
 
 }  // namespace

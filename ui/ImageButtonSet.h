@@ -1,0 +1,36 @@
+#pragma once
+#include <windows.h>
+
+#include <initializer_list>
+
+#include "ImageButton.h"
+
+// The set-up of a dialog's image buttons at WM_INITDIALOG, in one place and in CImageButton's order: the
+// images, the size, Attach, then the tooltip.
+
+// The size the buttons of one call share: the button in pixels, its image in dialog units plus 4 (as
+// CImageButton takes them).
+struct ImageButtonSize
+{
+    int width = 21;
+    int height = 22;
+    int imageWidthDlu = 14;
+    int imageHeightDlu = 13;
+};
+
+// One button of the dialog: its object, its control, its normal and disabled images (disabledBitmap 0:
+// none), and its tooltip's text id (0: no tooltip) and tool id.
+struct ImageButtonSpec
+{
+    CImageButton& button;
+    int controlId;
+    UINT normalBitmap;
+    UINT disabledBitmap;
+    UINT tipTextId = 0;
+    UINT tipToolId = 1;
+};
+
+// Sets up one button of dialog.
+void SetUpImageButton(HWND dialog, const ImageButtonSize& size, const ImageButtonSpec& spec);
+// Sets up each button of dialog, in the list's order.
+void SetUpImageButtons(HWND dialog, const ImageButtonSize& size, std::initializer_list<ImageButtonSpec> specs);
