@@ -46,8 +46,13 @@ def wine(*args, timeout=300):
 
 def reg_value(key, name=None):
     """A registry string of the 64-bit view, or None."""
-    r = wine("reg", "query", key, *(["/v", name] if name else ["/ve"]), timeout=60)
-    if r.returncode != 0:
+    # reg.exe now and then fails on a loaded machine although the value is there: ask up to three times.
+    for _ in range(3):
+        r = wine("reg", "query", key, *(["/v", name] if name else ["/ve"]), timeout=60)
+        if r.returncode == 0:
+            break
+        time.sleep(1)
+    else:
         return None
     for line in r.stdout.decode("utf-8", errors="replace").splitlines():
         m = re.match(r"\s+(\S.*?|\(Default\))\s+REG_(?:EXPAND_)?SZ\s+(.*)$", line)
