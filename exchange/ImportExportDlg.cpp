@@ -9,6 +9,7 @@
 #include "DelimitedTextImport.h"
 #include "DelimitedTextWriter.h"
 #include "Help.h"
+#include "LeftToRightField.h"
 #include "ListViewUIControl.h"
 #include "MessageDialog.h"
 #include "PbeBuffer.h"
@@ -251,6 +252,8 @@ BOOL CImportExportDlg::OnInitDialog()
     if (m_mode == NoMode)
         return TRUE;
     m_fieldList.Attach(GetItem(IDC_IMPEXP_FIELDS));
+    // A path reads left to right in a right-to-left dialog too.
+    ui::KeepLeftToRight(GetItem(IDC_IMPEXP_FILE));
 
     TextResourceLoader::LoadStringW(m_mode == ImportMode ? TextId::ImportTitle : TextId::ExportTitle)
         .SetWindowTextW(m_window);
