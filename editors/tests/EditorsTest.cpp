@@ -396,6 +396,31 @@ TEST_F(EditorTest, ThePersonalBookBoxShowsOnlyForTheMainWindowsSharedBook)
     }
 }
 
+TEST_F(EditorTest, CopyingAnEntryThePersonalBookHoldsSaysSoInACopysWords)
+{
+    // The personal book (My Documents\default.pb of the user's profile) holds Adams already.
+    const std::wstring personal = CPhonebookEntryDlg::PersonalBookPath().GetString();
+    CreateDirectoryW(personal.substr(0, personal.rfind(L'\\')).c_str(), nullptr);
+    MakeBook(personal, {kPeople[0]});
+    model->CloseBook();
+    MakeBook(Path(L"book.xpb"), kPeople);
+    Select({L"Adams"});
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        SendDlgItemMessageW(w.window, IDC_ENTRY_COPY_TO_PERSONAL, BM_SETCHECK, BST_CHECKED, 0);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectStoreMessage(Text(TextId::CopyToPersonalBook), L"The personal phone book already holds \u201c"
+                                                         L"Adams\u201d.");
+    CPhonebookEntryDlg editor(true, true);
+    editor.SetPhonebook(model.get());
+    editor.SetNewEntry(false);
+    editor.SetReadOnly(true);
+    editor.Run(mainDialog);
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(BookNames(personal), (Strings{L"Adams"}));
+    DeleteFileW(personal.c_str());
+}
+
 TEST_F(EditorTest, NumbersAndAddressesReadLeftToRightInTheMirroredEditor)
 {
     // In the mirrored twin the fax and phone numbers, the e-mail address and the mailbox are fields of
