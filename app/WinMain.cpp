@@ -1,6 +1,7 @@
 // The process entry of the phone-book editor: start-up options and text library, a hidden top window that
 // owns the main window and ends the run, the main window, and the program's only message loop.
 #include <windows.h>
+#include <objbase.h>
 
 #include "ActivationContext.h"
 #include "CommandLineOptions.h"
@@ -41,6 +42,9 @@ LRESULT CALLBACK TopWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     ProcessState::SetModuleInstance(instance);
+    // The UI thread is a single-threaded apartment: accessibility clients reach the objects the program's
+    // controls hand out (the field chooser's rows and their check states) through COM.
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     // The wide command line: paths with characters outside the ANSI code page arrive whole.
     const CommandLineOptions options = ReadWideStartupOptions(ArgumentsOf(::GetCommandLineW()));
@@ -103,5 +107,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     g_mainDialog = nullptr;
     delete mainWindow;
     ::DestroyWindow(top);
+    if (SUCCEEDED(com))
+        ::CoUninitialize();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "EntryWarningDlg.h"
 #include "Help.h"
 #include "ImageButtonSet.h"
+#include "LeftToRightField.h"
 #include "RuntimeLink.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
@@ -81,6 +82,9 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
                                   {IDCANCEL, TextId::Cancel},
                                   {IDC_ENTRY_COPY_TO_PERSONAL, TextId::CopyToPersonalBook},
                               });
+    // Numbers and addresses read left to right in a right-to-left dialog too; names stay right to left.
+    for (int id : {IDC_ENTRY_FAX, IDC_ENTRY_PHONE, IDC_ENTRY_EMAIL, IDC_ENTRY_MAILBOX})
+        ui::KeepLeftToRight(GetItem(id));
 
     SetUpImageButtons(m_window, {24, 23, 14, 11},
                       {
@@ -288,8 +292,18 @@ void CPhonebookEntryDlg::CopyToPersonalBook()
     auto personal = std::make_unique<CPhonebook>(m_window);
     personal->m_db.SetCurrentFormat(true);
     if (personal->m_db.Open(path, 0, false)) {
-        personal->AddNewEntry(m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization], m_texts[FieldPhone],
-                              m_texts[FieldEmail], m_texts[FieldMailbox], true, true);
+        // The new-entry texts ("change the name or the fax number") do not fit a copy: an entry the personal
+        // book already holds, or a full personal book, is told in the copy's own words.
+        const int code =
+            personal->AddNewEntry(m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
+                                  m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox], false, true);
+        CPhonebook::CopyOutcome outcome;
+        outcome.alreadyHeld = code == PhonebookDB::kCodeDuplicate ? 1 : 0;
+        outcome.firstHeldName = m_texts[FieldName];
+        outcome.targetFull = code == PhonebookDB::kCodeFull;
+        const CPString text = CPhonebook::DescribeCopy(outcome, false);
+        if (!text.IsEmpty())
+            personal->m_db.ShowStoreMessage(TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook), text);
         personal->CloseBook();
     }
 }

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 #include <mutex>
 #include <string>
+#include "CheckListAccessible.h"
 #include "RuntimeLink.h"
 #include "ScopedGdi.h"
 #include "TransparentBitmap.h"
@@ -148,6 +149,12 @@ int CheckListUIControl::GetItemCheck(int row) const
     return record ? record->state : 0;
 }
 
+int CheckListUIControl::CheckStateOf(HWND list, int row)
+{
+    const auto* control = reinterpret_cast<const CheckListUIControl*>(::GetWindowLongPtrW(list, GWLP_USERDATA));
+    return control && control->m_list == list && control->m_swap.IsInstalled() ? control->GetItemCheck(row) : 0;
+}
+
 RECT CheckListUIControl::CheckArea(int row) const
 {
     RECT rect{};
@@ -290,6 +297,13 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
                 const LRESULT selected = ListBox_GetCurSel(window);
                 if (selected != LB_ERR)
                     self->Toggle(static_cast<int>(selected));
+            }
+            break;
+        case WM_GETOBJECT:
+            // Screen readers learn each row's name and checked state from the control's own object.
+            if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
+                if (const LRESULT answer = CheckListAccessible::AnswerGetObject(window, wParam))
+                    return answer;
             }
             break;
         case WM_LBUTTONDOWN:

@@ -7,7 +7,8 @@
 // LBS_NOINTEGRALHEIGHT, single selection) into a list of rows with check boxes. The space bar toggles the
 // selected row, a click on a row's box toggles that row (each of two quick clicks does); each toggle sends WM_COMMAND with notification
 // code kCheckChanged (40) and the list's id to the list's parent, and raises the accessibility event
-// EVENT_OBJECT_STATECHANGE for the row. The box is the themed check box when visual styles are on, the
+// EVENT_OBJECT_STATECHANGE for the row; screen readers read each row's text and checked state
+// (CheckListAccessible answers WM_GETOBJECT). The box is the themed check box when visual styles are on, the
 // cell of bitmap 229 otherwise (never mirrored in a right-to-left dialog).
 //
 // The owner attaches before filling, passes WM_DRAWITEM and WM_DELETEITEM it receives for the list on to
@@ -32,6 +33,8 @@ public:
     void SetItemCheck(int row, int state);
     // 0 for an unchecked row, a row never given a state, or a row that does not exist.
     int GetItemCheck(int row) const;
+    // The state of a row of list as the control attached to list keeps it; 0 when no control is attached.
+    static int CheckStateOf(HWND list, int row);
 
 private:
     static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

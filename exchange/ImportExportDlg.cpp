@@ -10,6 +10,7 @@
 #include "DelimitedTextWriter.h"
 #include "Help.h"
 #include "ImageButtonSet.h"
+#include "LeftToRightField.h"
 #include "ListViewUIControl.h"
 #include "MessageDialog.h"
 #include "PbeBuffer.h"
@@ -243,6 +244,8 @@ BOOL CImportExportDlg::OnInitDialog()
     if (m_mode == NoMode)
         return TRUE;
     m_fieldList.Attach(GetItem(IDC_IMPEXP_FIELDS));
+    // A path reads left to right in a right-to-left dialog too.
+    ui::KeepLeftToRight(GetItem(IDC_IMPEXP_FILE));
 
     SetControlTexts(m_window, {
                                   {0, m_mode == ImportMode ? TextId::ImportTitle : TextId::ExportTitle},

@@ -180,7 +180,18 @@
     X(KeyNameEnter, 5155)                    /* "Enter" in shortcuts shown in menus */                                 \
     X(MenuCopyRows, 5156)                    /* list context menu: copy the selected rows as text */                   \
     X(BookMissingMessage, 5157)              /* %s path: the book to open does not exist (title 2155) */               \
-    X(MainListAccessibleName, 5158)          /* accessible name of the main window's list */
+    X(MainListAccessibleName, 5158)          /* accessible name of the main window's list */                           \
+    /* Accessible name of the search field; copying to the personal book: how many entries went (plural */             \
+    /* forms one, two and other: languages without a form of their own for two repeat the other form), */              \
+    /* entries the personal book already holds, and a personal book that became full */                                \
+    X(MainSearchAccessibleName, 5240) /* accessible name of the main window's search field */                          \
+    X(CopiedOne, 5241)                /* copy to the personal book: one entry was copied */                            \
+    X(CopiedTwo, 5242)                /* %d (2): entries were copied */                                                \
+    X(CopiedOther, 5243)              /* %d (any other number): entries were copied */                                 \
+    X(CopyAlreadyHeldOne, 5244)       /* %s name: the personal book already holds that entry */                        \
+    X(CopyAlreadyHeldTwo, 5245)       /* %d (2): the personal book already holds that many of the selected entries */  \
+    X(CopyAlreadyHeldOther, 5246)     /* %d (3 or more): likewise */                                                   \
+    X(CopyTargetFull, 5247)           /* %d most entries (1000): the personal book is full, the rest not copied */
 
 namespace TextId {
 

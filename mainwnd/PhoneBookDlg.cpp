@@ -159,6 +159,9 @@ BOOL CPhoneBookDlg::OnInitDialog()
     SpreadColumns();
     // The list's name for screen readers (a list view shows no window text of its own).
     TextResourceLoader::LoadStringW(TextId::MainListAccessibleName).SetWindowTextW(m_list->GetListWindow());
+    // The search field's name: the hidden static before it (its grey prompt is no name).
+    TextResourceLoader::LoadStringW(TextId::MainSearchAccessibleName)
+        .SetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_LABEL));
 
     SetControlTexts();
 

@@ -531,41 +531,98 @@ void CPhonebook::DeleteSelected()
         list.SetRedraw(true);
 }
 
-void CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath)
+CPhonebook::CopyOutcome CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath)
 {
     m_usePrimary = true;
+    CopyOutcome outcome;
     if (GetSelectedCount() == 0)
-        return;
+        return outcome;
     ListViewUIControl& list = *m_primary;
 
     m_results.clear();
-    WaitCursor wait;
-    std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
-    if (!record)
-        return;
-    // The open book comes back as it was open: read-only only when it was.
-    const bool openReadOnly = m_db.IsReadOnly();
-    for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1)) {
-        record->Clear();
-        if (LookupRecord(*record, row) == PhonebookDB::kCodeOk)
-            m_db.AppendEntry(m_results, *record);
-    }
+    {
+        WaitCursor wait;
+        std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
+        if (!record)
+            return outcome;
+        // The open book comes back as it was open: read-only only when it was.
+        const bool openReadOnly = m_db.IsReadOnly();
+        for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1)) {
+            record->Clear();
+            if (LookupRecord(*record, row) == PhonebookDB::kCodeOk)
+                m_db.AppendEntry(m_results, *record);
+        }
 
-    for (const SharedPtr<PhonebookEntry>& shared : m_results) {
-        const SharedPtr<PhonebookEntry> held = shared;
-        if (!held)
-            continue;
-        record->Clear();
-        if (m_db.GetEntry(*record, held->name, held->faxNumber, static_cast<WORD>(held->id)) != PhonebookDB::kCodeOk)
-            continue;
-        const bool targetOpen = m_db.Reopen(targetPath, false);
-        // A record of the other format (target and open book differ in format) is converted by the
-        // binding, which stores each field as that format keeps it (the mailbox as digits, for instance).
-        if (targetOpen)
-            m_db.AddEntry(*record, true);
-        m_db.Reopen(openBookPath, openReadOnly);
-        // A target that cannot be opened is reported once, not once for every record.
-        if (!targetOpen)
-            break;
+        for (const SharedPtr<PhonebookEntry>& shared : m_results) {
+            const SharedPtr<PhonebookEntry> held = shared;
+            if (!held)
+                continue;
+            record->Clear();
+            if (m_db.GetEntry(*record, held->name, held->faxNumber, static_cast<WORD>(held->id)) !=
+                PhonebookDB::kCodeOk)
+                continue;
+            const bool targetOpen = m_db.Reopen(targetPath, false);
+            // A record of the other format (target and open book differ in format) is converted by the
+            // binding, which stores each field as that format keeps it (the mailbox as digits, for instance).
+            // What the target refuses is told once, after the loop, in words that fit a copy.
+            const int code = targetOpen ? m_db.AddEntry(*record, false) : PhonebookDB::kCodeNotBound;
+            m_db.Reopen(openBookPath, openReadOnly);
+            // A target that cannot be opened is reported once, not once for every record.
+            if (!targetOpen)
+                break;
+            if (code == PhonebookDB::kCodeOk) {
+                ++outcome.copied;
+            } else if (code == PhonebookDB::kCodeDuplicate) {
+                if (outcome.alreadyHeld++ == 0)
+                    outcome.firstHeldName = record->GetName();
+            } else if (code == PhonebookDB::kCodeFull) {
+                outcome.targetFull = true;
+                break;
+            }
+        }
     }
+    const CPString text = DescribeCopy(outcome, true);
+    if (!text.IsEmpty())
+        m_db.ShowStoreMessage(TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook), text);
+    return outcome;
+}
+
+namespace {
+
+// The text of a count's plural form. Each language's library carries the forms one, two and other; a
+// language without a form of its own for two repeats its other form there.
+CPString CountText(int count, UINT one, UINT two, UINT other)
+{
+    CPString text;
+    text.Format(TextResourceLoader::LoadStringW(count == 1 ? one : count == 2 ? two : other).GetString(), count);
+    return text;
+}
+
+}  // namespace
+
+CPString CPhonebook::DescribeCopy(const CopyOutcome& outcome, bool sayCopied)
+{
+    CPString text;
+    const auto add = [&text](const CPString& sentence) {
+        if (!text.IsEmpty())
+            text += L" ";
+        text += sentence;
+    };
+    if (sayCopied && outcome.copied > 0)
+        add(CountText(outcome.copied, TextId::CopiedOne, TextId::CopiedTwo, TextId::CopiedOther));
+    if (outcome.alreadyHeld == 1) {
+        CPString held;
+        held.Format(TextResourceLoader::LoadStringW(TextId::CopyAlreadyHeldOne).GetString(),
+                    outcome.firstHeldName.GetString());
+        add(held);
+    } else if (outcome.alreadyHeld > 1) {
+        add(CountText(outcome.alreadyHeld, TextId::CopyAlreadyHeldOne, TextId::CopyAlreadyHeldTwo,
+                      TextId::CopyAlreadyHeldOther));
+    }
+    if (outcome.targetFull) {
+        CPString full;
+        full.Format(TextResourceLoader::LoadStringW(TextId::CopyTargetFull).GetString(), PhonebookDB::kMaxRecords);
+        add(full);
+    }
+    return text;
 }

@@ -186,10 +186,22 @@ public:
     // Removes the records of the primary list's selected rows after the binding has asked the user, and
     // deletes exactly the rows whose records the store removed. No row is selected afterwards.
     void DeleteSelected();
-    // Adds the records of the primary list's selected rows to the book at targetPath, re-opening the book
-    // at openBookPath after each record as it was open (read-only only when it was). The binding shows
-    // failures; rows are not re-read.
-    void CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath);
+    // What a copy into the personal book did.
+    struct CopyOutcome
+    {
+        int copied = 0;           // records added to the target
+        int alreadyHeld = 0;      // records the target already held (same name and fax number)
+        CPString firstHeldName;   // the name of the first of those
+        bool targetFull = false;  // the target became full: the records after it were not tried
+    };
+    // Adds the records of the primary list's selected rows to the personal book at targetPath, re-opening
+    // the book at openBookPath after each record as it was open (read-only only when it was); rows are not
+    // re-read. The binding shows a target it cannot open; afterwards one store message (title text 3469)
+    // says how many entries went, which ones the target already held and whether it became full.
+    CopyOutcome CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath);
+    // The sentences that tell the user what a copy into the personal book did: how many entries went
+    // (when sayCopied), the entries it already held, a full book. Empty when there is nothing to say.
+    static CPString DescribeCopy(const CopyOutcome& outcome, bool sayCopied);
 
 private:
     bool IsGroupText(const CPString& text) const;

@@ -52,6 +52,7 @@
 #define IDC_MAIN_DELETE 1400            // image button, delete the selected rows
 #define IDC_MAIN_BOOK_MENU 1409         // image button, opens the book menu
 #define IDC_MAIN_COPY_TO_PERSONAL 1410  // image button, copy the selected rows to the personal book
+#define IDC_MAIN_SEARCH_LABEL 1411      // hidden static just before the search field: its name for screen readers
 
 // System-menu item of the main window that opens the About box.
 #define IDM_MAIN_SYS_ABOUT 16

@@ -136,7 +136,11 @@ ByteBuffer UIFileSelectionDialog::BuildFilterList(std::span<const UINT> labelIds
     ByteBuffer buffer;
     const size_t count = labelIds.size() < patterns.size() ? labelIds.size() : patterns.size();
     for (size_t i = 0; i < count; ++i) {
-        const CPString label = TextResourceLoader::LoadStringW(labelIds[i]);
+        // The label shows its patterns ("Phone Books (*.xpb; *.pb)"), as the system's dialogs do; a label
+        // that names them already ("Text Files (*.txt)") stays as it is.
+        CPString label = TextResourceLoader::LoadStringW(labelIds[i]);
+        if (patterns[i] && *patterns[i] && label.Find(patterns[i]) < 0)
+            label += CPString(L" (") + patterns[i] + L")";
         buffer.append(label.GetString());
         buffer.appendNullChar();
         buffer.append(patterns[i] ? patterns[i] : L"");

@@ -29,8 +29,9 @@ public:
     DWORD GetFlags() const { return m_ofn.Flags; }
     const ByteBuffer& GetFilter() const { return m_filter; }
 
-    // For each index: the text of labelIds[i], a zero, patterns[i], a zero; then one more zero. The two
-    // lists have the same length (extra items of the longer one are ignored).
+    // For each index: the text of labelIds[i] followed by " (patterns[i])" unless the text shows that
+    // pattern already, a zero, patterns[i], a zero; then one more zero. The two lists have the same length
+    // (extra items of the longer one are ignored).
     static ByteBuffer BuildFilterList(std::span<const UINT> labelIds, std::span<const wchar_t* const> patterns);
     // One entry labelled with the phone-book filter text (1585).
     static ByteBuffer BuildFilter(const wchar_t* pattern);

@@ -10,6 +10,7 @@
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
 #include "TextIds.h"
+#include "TextResourceLoader.h"
 #include "resource.h"
 
 namespace modeltest {
@@ -393,6 +394,63 @@ TEST_F(EditorTest, ThePersonalBookBoxShowsOnlyForTheMainWindowsSharedBook)
         editor.SetNewEntry(true);
         editor.Run(mainDialog);
     }
+}
+
+TEST_F(EditorTest, CopyingAnEntryThePersonalBookHoldsSaysSoInACopysWords)
+{
+    // The personal book (My Documents\default.pb of the user's profile) holds Adams already.
+    const std::wstring personal = CPhonebookEntryDlg::PersonalBookPath().GetString();
+    CreateDirectoryW(personal.substr(0, personal.rfind(L'\\')).c_str(), nullptr);
+    MakeBook(personal, {kPeople[0]});
+    model->CloseBook();
+    MakeBook(Path(L"book.xpb"), kPeople);
+    Select({L"Adams"});
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        SendDlgItemMessageW(w.window, IDC_ENTRY_COPY_TO_PERSONAL, BM_SETCHECK, BST_CHECKED, 0);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectStoreMessage(Text(TextId::CopyToPersonalBook), L"The personal phone book already holds \u201c"
+                                                         L"Adams\u201d.");
+    CPhonebookEntryDlg editor(true, true);
+    editor.SetPhonebook(model.get());
+    editor.SetNewEntry(false);
+    editor.SetReadOnly(true);
+    editor.Run(mainDialog);
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(BookNames(personal), (Strings{L"Adams"}));
+    DeleteFileW(personal.c_str());
+}
+
+TEST_F(EditorTest, NumbersAndAddressesReadLeftToRightInTheMirroredEditor)
+{
+    // In the mirrored twin the fax and phone numbers, the e-mail address and the mailbox are fields of
+    // their own reading order (not mirrored, so "+49 30 5550001" keeps its "+" in front), aligned to the
+    // right, the leading edge; the name and the organisation stay mirrored and right to left.
+    MakeBook(Path(L"book.xpb"), kPeople);
+    Select({L"Adams"});
+    ASSERT_TRUE(TextResourceLoader::Initialize(pbtest::TextLibraryPath(L"he-IL").c_str(), false));
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_ENTRY_EDITOR_RTL);
+        for (int id : {IDC_ENTRY_FAX, IDC_ENTRY_PHONE, IDC_ENTRY_EMAIL, IDC_ENTRY_MAILBOX}) {
+            HWND field = GetDlgItem(w.window, id);
+            const LONG_PTR extended = GetWindowLongPtrW(field, GWL_EXSTYLE);
+            EXPECT_EQ(extended & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), 0) << "field " << id;
+            EXPECT_NE(GetWindowLongPtrW(field, GWL_STYLE) & ES_RIGHT, 0) << "field " << id;
+        }
+        for (int id : {IDC_ENTRY_NAME, IDC_ENTRY_ORGANIZATION})
+            EXPECT_NE(GetWindowLongPtrW(GetDlgItem(w.window, id), GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0) << "field " << id;
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    RunEntryEditor(false);
+    ASSERT_TRUE(TextResourceLoader::Initialize(pbtest::TextLibraryPath(L"en-US").c_str(), false));
+
+    // Left to right, nothing changes: the same fields are ordinary left-aligned fields.
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        for (int id : {IDC_ENTRY_FAX, IDC_ENTRY_NAME})
+            EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(w.window, id), GWL_STYLE) & ES_RIGHT, 0) << "field " << id;
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    RunEntryEditor(false);
 }
 
 TEST(EntryWarningText, LineFeedsBecomeLineBreaksOfTheEditAndLongTextsAreCut)

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <oleacc.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -221,6 +222,101 @@ TEST_F(ListDialog, EachChangeRaisesTheStateChangeEventForItsRow)
     for (const auto& e : g_events)
         found = found || (e.first == list && e.second == 3);
     EXPECT_TRUE(found);
+}
+
+// What a screen reader reads of the list, through the accessibility interfaces (as another process would).
+struct ReadRow
+{
+    std::wstring name;
+    long role = 0;
+    long state = 0;
+};
+
+IAccessible* ListObject(HWND list)
+{
+    static const HRESULT com = ::CoInitialize(nullptr);
+    (void)com;
+    IAccessible* object = nullptr;
+    if (FAILED(
+            ::AccessibleObjectFromWindow(list, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object))))
+        return nullptr;
+    return object;
+}
+
+std::vector<ReadRow> ReadRows(HWND list)
+{
+    std::vector<ReadRow> rows;
+    IAccessible* object = ListObject(list);
+    if (!object)
+        return rows;
+    long count = 0;
+    object->get_accChildCount(&count);
+    for (long child = 1; child <= count; ++child) {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        ReadRow row;
+        BSTR name = nullptr;
+        if (object->get_accName(id, &name) == S_OK && name)
+            row.name = name;
+        ::SysFreeString(name);
+        VARIANT value{};
+        if (SUCCEEDED(object->get_accRole(id, &value)) && value.vt == VT_I4)
+            row.role = value.lVal;
+        if (SUCCEEDED(object->get_accState(id, &value)) && value.vt == VT_I4)
+            row.state = value.lVal;
+        rows.push_back(row);
+    }
+    object->Release();
+    return rows;
+}
+
+TEST_F(ListDialog, ScreenReadersReadEachRowsNameAndCheckedState)
+{
+    // Rows 0 and 2 start checked; a click on row 1's box checks it and selects it, the space bar then
+    // unchecks it again, and a click on row 2's box unchecks that.
+    std::vector<ReadRow> rows = ReadRows(list);
+    ASSERT_EQ(rows.size(), 4u);
+    const wchar_t* names[] = {L"Name", L"Fax number", L"Organisation", L"Phone number"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].name, names[i]);
+        EXPECT_EQ(rows[i].role, ROLE_SYSTEM_LISTITEM);
+        EXPECT_EQ((rows[i].state & STATE_SYSTEM_CHECKED) != 0, i % 2 == 0) << "row " << i;
+    }
+    Click(1, 5);
+    rows = ReadRows(list);
+    EXPECT_NE(rows[1].state & STATE_SYSTEM_CHECKED, 0);
+    EXPECT_NE(rows[1].state & STATE_SYSTEM_SELECTED, 0);
+    EXPECT_EQ(rows[0].state & STATE_SYSTEM_SELECTED, 0);
+    Space();
+    Click(2, 5);
+    rows = ReadRows(list);
+    EXPECT_EQ(rows[1].state & STATE_SYSTEM_CHECKED, 0);
+    EXPECT_EQ(rows[2].state & STATE_SYSTEM_CHECKED, 0);
+    EXPECT_NE(rows[0].state & STATE_SYSTEM_CHECKED, 0);
+
+    // The list itself is named by its label in the dialog.
+    ::SetWindowTextW(::GetDlgItem(dialog, IDC_IMPEXP_FIELDS_LABEL), L"&Fields:");
+    IAccessible* object = ListObject(list);
+    ASSERT_NE(object, nullptr);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    EXPECT_EQ(object->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name ? name : L""), L"Fields:");
+    ::SysFreeString(name);
+    VARIANT role{};
+    EXPECT_EQ(object->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_LIST);
+
+    // A client that keeps the object after the dialog has gone gets failures, not a crash.
+    checks.Detach();
+    ::DestroyWindow(dialog);
+    dialog = nullptr;
+    long count = -1;
+    EXPECT_TRUE(FAILED(object->get_accChildCount(&count)));
+    object->Release();
 }
 
 // The classic box is the bitmap's cell of the row's state, one pixel in from the row's corner.

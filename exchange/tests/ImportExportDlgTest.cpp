@@ -157,6 +157,10 @@ TEST_F(ImportExportDlgTest, ExportModeOfOldFormatBookHasNoUtf8Box)
         EXPECT_EQ(CheckStates(list), (std::vector<int>(6, 1)));
         EXPECT_FALSE(Visible(w.window, IDC_IMPEXP_UTF8));
         EXPECT_FALSE(Enabled(w.window, IDC_IMPEXP_UTF8));
+        // The file name reads left to right in the mirrored dialog, aligned to its leading (right) edge.
+        HWND file = GetDlgItem(w.window, IDC_IMPEXP_FILE);
+        EXPECT_EQ(GetWindowLongPtrW(file, GWL_EXSTYLE) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), 0);
+        EXPECT_NE(GetWindowLongPtrW(file, GWL_STYLE) & ES_RIGHT, 0);
         pbtest::ClickButton(w.window, IDCANCEL);
     });
     EXPECT_EQ(Run(CImportExportDlg::ExportMode, true), IDCANCEL);

@@ -971,6 +971,48 @@ TEST(MainWindow, WithoutAPersonalBookTheCopyButtonIsHiddenAndDoesNothing)
     }
 }
 
+// The message that ends a copy to the personal book, answered with its button.
+void ExpectCopyMessage(const std::wstring& text)
+{
+    pbtest::Modal().Expect([text](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::CopyToPersonalBook));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_MSG_TEXT)), text);
+        pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+    });
+}
+
+TEST(MainWindow, CopyToThePersonalBookSaysHowManyWentWhatItHeldAndWhenItIsFull)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring path = MakeBook(dir + L"book.xpb", true, 5, 0);
+    {
+        // The personal book holds the first two of the five already.
+        const std::wstring personal = MakeBook(dir + L"personal.xpb", true, 2, 0);
+        MainWindow main;
+        main.personalBook = personal;
+        ASSERT_TRUE(main.Open(path));
+        main.Select({0, 1, 2, 3});
+        ExpectCopyMessage(L"2 entries were copied to your personal phone book. "
+                          L"The personal phone book already holds 2 of the selected entries.");
+        SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
+        std::wstring error;
+        EXPECT_EQ(fixture::ReadBook(personal, true, &error).size(), 4u) << error;
+    }
+    {
+        const std::wstring full = MakeBook(dir + L"full.xpb", true, 1000, 0);
+        const std::wstring other = dir + L"other.xpb";
+        ASSERT_EQ(fixture::WriteBook(other, true, fixture::Book{{{L"Newcomer, Nina", L"+1 555 0100", L""}}, {}}), L"");
+        MainWindow main;
+        main.personalBook = full;
+        ASSERT_TRUE(main.Open(other));
+        main.Select({0});
+        ExpectCopyMessage(L"The personal phone book is full: it can hold at most 1000 entries. "
+                          L"The other selected entries were not copied.");
+        SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
+        EXPECT_EQ(pbtest::Modal().Pending(), 0u);
+    }
+}
+
 TEST(MainWindow, AfterACopyTheTitleAndButtonsFollowTheOpenBook)
 {
     const std::wstring dir = TestFolder();
@@ -984,6 +1026,7 @@ TEST(MainWindow, AfterACopyTheTitleAndButtonsFollowTheOpenBook)
         ASSERT_TRUE(main.Open(path, readOnlyRequest));
         main.Select({1});
         EXPECT_TRUE(IsWindowVisible(main.Item(IDC_MAIN_COPY_TO_PERSONAL)));
+        ExpectCopyMessage(L"One entry was copied to your personal phone book.");
         SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
         std::wstring error;
         EXPECT_EQ(fixture::ReadBook(personal, true, &error).size(), 1u) << error;
@@ -1187,7 +1230,7 @@ std::wstring AccessibleName(HWND window)
     return result;
 }
 
-TEST(MainWindow, ScreenReadersFindANameForTheButtonsAndTheList)
+TEST(MainWindow, ScreenReadersFindANameForTheButtonsTheListAndTheSearchField)
 {
     const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
     MainWindow main;
@@ -1203,7 +1246,8 @@ TEST(MainWindow, ScreenReadersFindANameForTheButtonsAndTheList)
                  {IDC_MAIN_DELETE, TextId::Delete},
                  {IDC_MAIN_BOOK_MENU, TextId::BookMenu},
                  {IDC_MAIN_COPY_TO_PERSONAL, TextId::CopyToPersonalBook},
-                 {IDC_MAIN_LIST, TextId::MainListAccessibleName}};
+                 {IDC_MAIN_LIST, TextId::MainListAccessibleName},
+                 {IDC_MAIN_SEARCH_TEXT, TextId::MainSearchAccessibleName}};
     for (const auto& n : named)
         EXPECT_EQ(AccessibleName(main.Item(n.id)), Text(n.text)) << "control " << n.id;
 

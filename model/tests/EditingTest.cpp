@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include "ModelTestSupport.h"
 #include "TextIds.h"
+#include "TextResourceLoader.h"
 
 using namespace modeltest;
 using Strings = std::vector<std::wstring>;
@@ -345,7 +346,10 @@ TEST_F(EditingTest, CopyingTheSelectedRowsAddsThemToTheTargetAndReopensTheBookAs
     ASSERT_FALSE(model->m_db.IsReadOnly());
     SelectRows(PrimaryWindow(), {0, 3, 4});
 
-    model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"personal.xpb").c_str());
+    ExpectStoreMessage(Text(TextId::CopyToPersonalBook), L"3 entries were copied to your personal phone book.");
+    const CPhonebook::CopyOutcome outcome =
+        model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"personal.xpb").c_str());
+    EXPECT_EQ(outcome.copied, 3);
 
     // The book was open writable and is open writable again (read-only only when it was open so).
     EXPECT_TRUE(model->IsBookOpen());
@@ -362,6 +366,7 @@ TEST_F(EditingTest, CopyingIntoAnOldFormatBookKeepsTheTexts)
     ASSERT_TRUE(CreateOldBook(Path(L"default.pb")));
     MakeBook(Path(L"book.xpb"), kPeople);
     SelectRows(PrimaryWindow(), {0, 1});
+    ExpectStoreMessage(Text(TextId::CopyToPersonalBook), L"2 entries were copied to your personal phone book.");
     model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"default.pb").c_str());
     EXPECT_TRUE(model->m_db.IsCurrentFormat());
     model->CloseBook();
@@ -384,6 +389,7 @@ TEST_F(EditingTest, CopyingFromAnOldFormatBookStoresACurrentFormatMailbox)
     ASSERT_EQ(ColumnTexts(PrimaryWindow(), 0)[0], L"Adams");
     ASSERT_EQ(std::wstring(model->GetMailbox(0)), L" 12");
     SelectRows(PrimaryWindow(), {0});
+    ExpectStoreMessage(Text(TextId::CopyToPersonalBook), L"One entry was copied to your personal phone book.");
     model->CopySelectedToBook(Path(L"book.pb").c_str(), Path(L"personal.xpb").c_str());
     model->CloseBook();
 
@@ -395,16 +401,62 @@ TEST_F(EditingTest, CopyingFromAnOldFormatBookStoresACurrentFormatMailbox)
     EXPECT_EQ(std::wstring(model->GetEmailAddress(0)), L"a@example.org");
 }
 
-TEST_F(EditingTest, CopyingReportsADuplicateAndGoesOn)
+TEST_F(EditingTest, CopyingSaysInOneMessageWhatWentAndWhatThePersonalBookAlreadyHeld)
 {
     MakeBook(Path(L"personal.xpb"), {{L"Baker", L"040 222", L"", L"", L"", L""}});
     model->CloseBook();
     MakeBook(Path(L"book.xpb"), kPeople);
     SelectRows(PrimaryWindow(), {1, 2});
-    ExpectStoreMessage(Text(TextId::DuplicateEntryTitle), Format(TextId::DuplicateEntryMessage, L"Baker", L"040 222"));
+    // Not the new-entry text that asks to change the name or the fax number: the copy's own words.
+    ExpectStoreMessage(Text(TextId::CopyToPersonalBook), L"One entry was copied to your personal phone book. "
+                                                         L"The personal phone book already holds \u201c"
+                                                         L"Baker\u201d.");
     model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"personal.xpb").c_str());
+    EXPECT_EQ(modal.Pending(), 0u);
+
+    // Everything held already: only that is said, counted.
+    SelectRows(PrimaryWindow(), {1, 2});
+    ExpectStoreMessage(Text(TextId::CopyToPersonalBook),
+                       L"The personal phone book already holds 2 of the selected entries.");
+    const CPhonebook::CopyOutcome outcome =
+        model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"personal.xpb").c_str());
+    EXPECT_EQ(outcome.copied, 0);
+    EXPECT_EQ(outcome.alreadyHeld, 2);
     model->CloseBook();
     EXPECT_EQ(BookNames(Path(L"personal.xpb")), (Strings{L"Baker", L"Carter"}));
+}
+
+TEST_F(EditingTest, CopyMessagesTakeEachLanguagesPluralForms)
+{
+    const auto describe = [](int copied, int held, bool full) {
+        CPhonebook::CopyOutcome outcome;
+        outcome.copied = copied;
+        outcome.alreadyHeld = held;
+        outcome.firstHeldName = L"Baker";
+        outcome.targetFull = full;
+        return std::wstring(CPhonebook::DescribeCopy(outcome, true).GetString());
+    };
+    EXPECT_EQ(describe(0, 0, false), L"");
+    EXPECT_EQ(describe(2, 3, false), L"2 entries were copied to your personal phone book. "
+                                     L"The personal phone book already holds 3 of the selected entries.");
+    EXPECT_EQ(describe(1, 0, true), L"One entry was copied to your personal phone book. The personal phone book is "
+                                    L"full: it can hold at most 1000 entries. The other selected entries were not "
+                                    L"copied.");
+
+    // Hebrew has a form of its own for two ("two entries" in words), and a number otherwise.
+    ASSERT_TRUE(TextResourceLoader::Initialize(pbtest::TextLibraryPath(L"he-IL").c_str(), false));
+    const std::wstring one = describe(1, 0, false), two = describe(2, 0, false), five = describe(5, 0, false);
+    const std::wstring heldTwo = describe(0, 2, false), heldSeven = describe(0, 7, false);
+    ASSERT_TRUE(TextResourceLoader::Initialize(pbtest::TextLibraryPath(L"en-US").c_str(), false));
+    EXPECT_EQ(one.find(L'1'), std::wstring::npos) << "one entry, in words";
+    EXPECT_NE(one.find(L"\u05D0\u05D7\u05EA"), std::wstring::npos);  // "one" (feminine)
+    EXPECT_EQ(two.find(L'2'), std::wstring::npos) << "two entries, in words";
+    EXPECT_NE(two.find(L"\u05E9\u05EA\u05D9"), std::wstring::npos);  // "two" (feminine, construct)
+    EXPECT_EQ(five.find(L"5 "), 0u);
+    EXPECT_EQ(heldTwo.find(L'2'), std::wstring::npos);
+    EXPECT_NE(heldSeven.find(L"7"), std::wstring::npos);
+    for (const std::wstring& text : {one, two, five, heldTwo, heldSeven})
+        EXPECT_EQ(text.find(L"entr"), std::wstring::npos) << "an English text in the Hebrew library";
 }
 
 TEST_F(EditingTest, CopyingWithoutSelectionOrToAMissingBook)

@@ -59,10 +59,17 @@ TEST(FileFilter, EachEntryIsLabelAndPatternWithOneMoreZeroAtTheEnd)
     EXPECT_EQ(parts[5], L"*.*");
     EXPECT_EQ(parts[6], L"");
 
+    // A label that does not name its patterns gets them: the user sees which files the entry shows.
     const auto single = Split(UIFileSelectionDialog::BuildFilter(L"*.pb"));
     ASSERT_EQ(single.size(), 3u);
-    EXPECT_EQ(single[0], TextResourceLoader::LoadStringW(1585).GetString());
+    EXPECT_EQ(single[0], L"Phone Books (*.pb)");
     EXPECT_EQ(single[1], L"*.pb");
+    const UINT bookLabels[] = {1585, 3682};
+    const wchar_t* const bookPatterns[] = {L"*.xpb; *.pb", L"*.*"};
+    const auto books = Split(UIFileSelectionDialog::BuildFilterList(bookLabels, bookPatterns));
+    ASSERT_EQ(books.size(), 5u);
+    EXPECT_EQ(books[0], L"Phone Books (*.xpb; *.pb)");
+    EXPECT_EQ(books[2], L"All Files (*.*)");
 }
 
 TEST(FileDialog, FlagsAlwaysGainExplorer)
