@@ -88,8 +88,10 @@ BOOL CAddGroupMemberDlg::OnInitDialog()
     m_helpButton.Attach(m_window, GetItem(IDC_ADDMEMBERS_HELP));
     UpdateAddButton();
     UpdateRemoveButton();
-    AddButtonTip(GetItem(IDC_ADDMEMBERS_ADD), 2, TextResourceLoader::LoadStringW(TextId::AddMembersAddTip).GetString());
-    AddButtonTip(GetItem(IDC_ADDMEMBERS_REMOVE), 4, TextResourceLoader::LoadStringW(TextId::Remove).GetString());
+    // One tip window serves both buttons.
+    HWND tip = AddButtonTip(GetItem(IDC_ADDMEMBERS_ADD), 2,
+                            TextResourceLoader::LoadStringW(TextId::AddMembersAddTip).GetString());
+    AddButtonTip(GetItem(IDC_ADDMEMBERS_REMOVE), 4, TextResourceLoader::LoadStringW(TextId::Remove).GetString(), tip);
     m_initialised = true;
     return TRUE;
 }

@@ -114,8 +114,9 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
     if (m_phonebook)
         m_phonebook->SetUsePrimary(m_phonebook->GetSecondaryList() == nullptr);
 
-    AddButtonTip(GetItem(IDC_GROUP_REMOVE), 2, TextResourceLoader::LoadStringW(TextId::Remove).GetString());
-    AddButtonTip(GetItem(IDC_GROUP_ADD), 3, TextResourceLoader::LoadStringW(TextId::GroupAddMembers).GetString());
+    // One tip window serves both buttons.
+    HWND tip = AddButtonTip(GetItem(IDC_GROUP_REMOVE), 2, TextResourceLoader::LoadStringW(TextId::Remove).GetString());
+    AddButtonTip(GetItem(IDC_GROUP_ADD), 3, TextResourceLoader::LoadStringW(TextId::GroupAddMembers).GetString(), tip);
     return TRUE;
 }
 

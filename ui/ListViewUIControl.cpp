@@ -85,10 +85,13 @@ void ShowSortArrow(HWND list, int column, bool descending)
         item.mask = HDI_FORMAT;
         if (!::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
             continue;
+        const int shown = item.fmt;
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
         if (i == column)
             item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
-        ::SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        // An item that shows the right arrow already is left alone: changing it repaints the header.
+        if (item.fmt != shown)
+            ::SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
 }
 }  // namespace
