@@ -5,8 +5,9 @@
 //   floors       a minimal program (this executable with --floor, another process), driven the same way:
 //                open: the group editor's template made into a window, the 999 rows from memory into its
 //                list (repainting off, rows in, repainting on), shown and painted;
-//                keystroke: in a window of the add-members template, the rows shown before out, the rows
-//                the key finds in from memory, one sort, one repaint
+//                keystroke: the same key into the search field of a window of the add-members template,
+//                whose change takes the rows shown before out, puts the rows the key finds in from memory,
+//                sorts them once and repaints
 // The book (999 entries and the group "Everyone" of all of them, 1000 records) is made in the temp folder.
 // Prints medians, least times and the ratios to the floor (the target is at most 1.2).
 #include <windows.h>
@@ -35,9 +36,8 @@ const wchar_t* const kAddMembersTitle = L"Add Members to Group";
 const wchar_t* const kFloorHostTitle = L"editors bench floor";
 const wchar_t* const kFloorGroupTitle = L"editors bench floor: group";
 const wchar_t* const kFloorAddTitle = L"editors bench floor: add members";
-constexpr UINT kFloorOpen = WM_APP + 1;    // the group editor's template as a window, every row in, shown
-constexpr UINT kFloorClose = WM_APP + 2;   // that window destroyed
-constexpr UINT kFloorSearch = WM_APP + 3;  // wParam 1: the rows "a" finds, 0: every row, into the add list
+constexpr UINT kFloorOpen = WM_APP + 1;   // the group editor's template as a window, every row in, shown
+constexpr UINT kFloorClose = WM_APP + 2;  // that window destroyed
 
 struct Row
 {
@@ -127,15 +127,27 @@ LRESULT CALLBACK FloorHostProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         DestroyWindow(floor.group);
         floor.group = nullptr;
         return 0;
-    case kFloorSearch:
-        FillFromMemory(GetDlgItem(floor.add, IDC_ADDMEMBERS_ENTRIES), wParam ? floor.startingWithA : floor.all, true);
-        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+// The minimal program's add-members window: a key in its search field (emptied: every row; "a": the rows
+// it finds) refills its list.
+INT_PTR CALLBACK FloorAddProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_ADDMEMBERS_SEARCH_TEXT && HIWORD(wParam) == EN_CHANGE &&
+        g_floor) {
+        wchar_t text[8] = {};
+        GetDlgItemTextW(dialog, IDC_ADDMEMBERS_SEARCH_TEXT, text, 8);
+        FillFromMemory(GetDlgItem(dialog, IDC_ADDMEMBERS_ENTRIES), text[0] ? g_floor->startingWithA : g_floor->all,
+                       true);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 // The minimal program (editors_bench.exe --floor): a hidden host window that answers the floor messages,
@@ -152,7 +164,7 @@ int RunFloor(const std::vector<Row>& all, const std::vector<Row>& startingWithA)
     RegisterClassW(&windowClass);
     CreateWindowExW(0, windowClass.lpszClassName, kFloorHostTitle, WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
                     module, nullptr);
-    floor.add = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_ADD_MEMBERS), nullptr, HostProc, 0);
+    floor.add = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_ADD_MEMBERS), nullptr, FloorAddProc, 0);
     SetWindowTextW(floor.add, kFloorAddTitle);
     HWND list = GetDlgItem(floor.add, IDC_ADDMEMBERS_ENTRIES);
     SetUpColumns(list);
@@ -356,6 +368,7 @@ int main(int argc, char** argv)
         return 1;
     }
     HWND floorEntries = GetDlgItem(floorAdd, IDC_ADDMEMBERS_ENTRIES);
+    HWND floorSearch = GetDlgItem(floorAdd, IDC_ADDMEMBERS_SEARCH_TEXT);
 
     // The running editor on the book, its list narrowed to the group's row (which the refresh selects).
     const std::wstring exe = bench::ExeFolder() + L"PhoneBookEditor.exe";
@@ -431,7 +444,7 @@ int main(int argc, char** argv)
         int typedRows = 0;
         for (int run = 0; run < runs; ++run) {
             double t0 = bench::NowMs();
-            SendMessageW(floorHost, kFloorSearch, 1, 0);
+            SendMessageW(floorSearch, WM_CHAR, L'a', 1);
             Settle(floorAdd, floorEntries);
             typedFloor.push_back(bench::NowMs() - t0);
 
@@ -442,7 +455,7 @@ int main(int argc, char** argv)
             typedRows = Rows(entries);
 
             t0 = bench::NowMs();
-            SendMessageW(floorHost, kFloorSearch, 0, 0);
+            SendMessageW(floorSearch, WM_CHAR, VK_BACK, 1);
             Settle(floorAdd, floorEntries);
             emptiedFloor.push_back(bench::NowMs() - t0);
 
