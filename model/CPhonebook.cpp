@@ -149,7 +149,9 @@ void CPhonebook::Fill(bool forcePrimary)
         // Repainting goes off before the old rows go, so that the list is painted once, when it is full
         // again, and never shows empty in between.
         SetWindowRedraw(list->GetListWindow(), FALSE);
-        list->RemoveAllItems();
+        // A list that is empty already (a dialog's new list) is left alone.
+        if (list->GetItemCount() > 0)
+            list->RemoveAllItems();
     }
     if (!m_results.empty()) {
         // AddRow for every record, with the list's columns probed once rather than once per row.
@@ -174,7 +176,8 @@ void CPhonebook::Fill(bool forcePrimary)
             m_primary->SortByColumn(ColumnName, false);
     }
     if (list) {
-        ClearAllRows(list->GetListWindow());
+        // Every row is new, so none is selected or focused yet: row 0 is selected without clearing the
+        // others first (which would visit every row).
         SetRowSelected(list->GetListWindow(), 0);
         list->SetRedraw(true);
     }

@@ -1,4 +1,6 @@
 #include "PhonebookDB.h"
+#include <cstdint>
+#include <unordered_map>
 
 #include <cstdlib>
 #include <cstring>
@@ -401,16 +403,53 @@ void PhonebookDB::GetGroupMembers(RecordList& list)
     list.reserve(200);
     list.clear();
     PbeBuffer* work = GetWorkEntry();
-    if (!BindStoreLibrary() || !work || work->GetMemberCount() == 0)
+    if (!BindStoreLibrary() || !work || work->GetMemberCount() == 0 || !IsOpen() || !GetFunctionTable())
         return;
     std::unique_ptr<PbeBuffer> pbe = CreatePbe();
     if (!pbe)
         return;
     const int count = work->GetMemberCount();
-    for (int i = 0; i < count; ++i) {
+    std::unordered_map<WORD, size_t> found;
+    found.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        found.emplace(work->GetMember(i), SIZE_MAX);
+
+    // One pass over every record, in which the store checks the book once, rather than one look-up by
+    // identifier per member, each of which checks the book again. The pass takes no search keys.
+    RecordList members;
+    members.reserve(static_cast<size_t>(count));
+    SearchKeyList everything;
+    everything.push_back(SharedPtr<SearchKey>::MakeNullBlock());
+    auto keys = reinterpret_cast<PbSearchKeys>(everything.data());
+    uint16_t cursor = PB_CURSOR_FIRST;
+    int32_t done = 0;
+    int calls = 0;
+    do {
         pbe->Clear();
-        if (GetEntry(*pbe, CPString(), CPString(), work->GetMember(i)) == kCodeOk && pbe->GetKind() == PB_KIND_ENTRY)
-            AppendEntry(list, *pbe);
+        int32_t filled;
+        if (m_currentFormat)
+            filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+                CurrentRecord(), static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
+        else
+            filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+                OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
+        // A book holds at most kMaxRecords records: a store that never ends the pass is not followed further.
+        if (++calls > kMaxRecords + 1)
+            break;
+        if (filled == 0 || pbe->GetKind() != PB_KIND_ENTRY)
+            continue;
+        auto member = found.find(pbe->GetId());
+        if (member != found.end() && member->second == SIZE_MAX) {
+            member->second = members.size();
+            AppendEntry(members, *pbe);
+        }
+    } while (done == 0);
+
+    // In member order; a member that is no entry of the book (a group, or gone) is left out.
+    for (int i = 0; i < count; ++i) {
+        auto member = found.find(work->GetMember(i));
+        if (member != found.end() && member->second != SIZE_MAX)
+            list.push_back(members[member->second]);
     }
 }
 

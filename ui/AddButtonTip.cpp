@@ -4,17 +4,19 @@
 #include "ActivationContext.h"
 #include "TextResourceLoader.h"
 
-HWND AddButtonTip(HWND button, UINT toolId, const wchar_t* text)
+HWND AddButtonTip(HWND button, UINT toolId, const wchar_t* text, HWND tip)
 {
     if (!button)
         return nullptr;
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    HWND tip = ActivationContext::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                                  WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                                  CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr, instance, nullptr);
-    if (!tip)
-        return nullptr;
-    ::SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!tip) {
+        tip = ActivationContext::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                                 WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                 CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr, instance, nullptr);
+        if (!tip)
+            return nullptr;
+        ::SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 
     wchar_t buffer[260] = {};
     if (text) {
@@ -32,6 +34,7 @@ HWND AddButtonTip(HWND button, UINT toolId, const wchar_t* text)
     tool.rect = RECT{1, 1, 25, 25};
     tool.hinst = instance;
     tool.lpszText = buffer;
-    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (!::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
+        return nullptr;
     return tip;
 }

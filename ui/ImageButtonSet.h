@@ -32,5 +32,5 @@ struct ImageButtonSpec
 
 // Sets up one button of dialog.
 void SetUpImageButton(HWND dialog, const ImageButtonSize& size, const ImageButtonSpec& spec);
-// Sets up each button of dialog, in the list's order.
+// Sets up each button of dialog, in the list's order; their tooltips share one tooltip window.
 void SetUpImageButtons(HWND dialog, const ImageButtonSize& size, std::initializer_list<ImageButtonSpec> specs);

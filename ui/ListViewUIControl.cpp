@@ -10,32 +10,68 @@ constexpr int kCopiedColumns = 6;
 constexpr int kSortTextMaximum = 50;  // at most 49 characters take part
 constexpr int kColumnProbeLength = 256;
 
+// A row's sort key: the text it is sorted by and, when the locale can give one, the text's linguistic
+// sort key (case ignored). Comparing two such keys byte by byte orders the texts as the locale's
+// comparison does, without analysing both texts again at every comparison.
+struct SortKey
+{
+    CPString text;
+    std::string collation;
+};
+
 struct SortContext
 {
-    const std::unordered_map<LPARAM, CPString>* keys;
+    const std::unordered_map<LPARAM, SortKey>* keys;
     bool descending;
 };
 
-const CPString& KeyOf(const SortContext& context, LPARAM param)
+const SortKey& KeyOf(const SortContext& context, LPARAM param)
 {
-    static const CPString none;
+    static const SortKey none;
     auto it = context.keys->find(param);
     return it == context.keys->end() ? none : it->second;
 }
 
-int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM contextParam)
+// The linguistic sort key of text (case ignored); empty when the locale cannot give one.
+std::string CollationKeyOf(const CPString& text)
 {
-    const auto& context = *reinterpret_cast<const SortContext*>(contextParam);
-    const CPString& a = KeyOf(context, first);
-    const CPString& b = KeyOf(context, second);
-    const CPString& left = context.descending ? b : a;
-    const CPString& right = context.descending ? a : b;
+    constexpr DWORD flags = LCMAP_SORTKEY | LINGUISTIC_IGNORECASE;
+    const int size = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, text.GetString(), text.GetLength(), nullptr, 0,
+                                     nullptr, nullptr, 0);
+    if (size <= 0)
+        return std::string();
+    std::string key(static_cast<size_t>(size), '\0');
+    const int written = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, text.GetString(), text.GetLength(),
+                                        reinterpret_cast<LPWSTR>(key.data()), size, nullptr, nullptr, 0);
+    if (written <= 0)
+        return std::string();
+    key.resize(static_cast<size_t>(written));
+    return key;
+}
+
+int CompareTexts(const CPString& left, const CPString& right)
+{
     // Linguistic order of the user's locale, case ignored (an accented E beside E, not after Z).
     const int order = ::CompareStringEx(LOCALE_NAME_USER_DEFAULT, LINGUISTIC_IGNORECASE, left.GetString(),
                                         left.GetLength(), right.GetString(), right.GetLength(), nullptr, nullptr, 0);
     if (order == 0)
         return left.CompareNoCase(right.GetString());  // the locale cannot compare: ordinal, case ignored
     return order - CSTR_EQUAL;
+}
+
+int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM contextParam)
+{
+    const auto& context = *reinterpret_cast<const SortContext*>(contextParam);
+    const SortKey& a = KeyOf(context, first);
+    const SortKey& b = KeyOf(context, second);
+    const SortKey& left = context.descending ? b : a;
+    const SortKey& right = context.descending ? a : b;
+    if (!left.collation.empty() && !right.collation.empty()) {
+        // Sort keys compare as unsigned bytes, as the locale defines them.
+        const int order = left.collation.compare(right.collation);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    return CompareTexts(left.text, right.text);
 }
 
 // Shows the sort arrow on column and clears it from every other header item.
@@ -50,10 +86,13 @@ void ShowSortArrow(HWND list, int column, bool descending)
         item.mask = HDI_FORMAT;
         if (!Header_GetItem(header, i, &item))
             continue;
+        const int shown = item.fmt;
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
         if (i == column)
             item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
-        Header_SetItem(header, i, &item);
+        // An item that shows the right arrow already is left alone: changing it repaints the header.
+        if (item.fmt != shown)
+            Header_SetItem(header, i, &item);
     }
 }
 }  // namespace
@@ -307,7 +346,7 @@ void ListViewUIControl::SortByColumn(int column, bool descending)
         return;
     // Each row's key is read once: the column's first 49 characters with the brackets removed. The
     // comparison then looks keys up by the rows' params (rows sharing a param share the first one's key).
-    std::unordered_map<LPARAM, CPString> keys;
+    std::unordered_map<LPARAM, SortKey> keys;
     const int count = GetItemCount();
     keys.reserve(static_cast<size_t>(count));
     for (int row = 0; row < count; ++row) {
@@ -318,7 +357,8 @@ void ListViewUIControl::SortByColumn(int column, bool descending)
         GetItemText(row, column, text, kSortTextMaximum);
         text.Remove(L'[');
         text.Remove(L']');
-        keys.emplace(param, std::move(text));
+        std::string collation = CollationKeyOf(text);
+        keys.emplace(param, SortKey{std::move(text), std::move(collation)});
     }
     SortContext context{&keys, descending};
     ListView_SortItems(m_list, &CompareRows, reinterpret_cast<LPARAM>(&context));

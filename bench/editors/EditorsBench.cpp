@@ -2,14 +2,19 @@
 //   open group   Edit on a group of 999 members until the group editor shows all 999 rows, painted
 //   keystroke    one key in the add-members search field (the field emptied: 999 entries listed again;
 //                a letter typed: the entries it matches), until the list is painted
-//   floor        the same rows, from memory, into the same list of the same template in this process:
-//                repainting off, rows in, one sort, one repaint
+//   floors       a minimal program (this executable with --floor, another process), driven the same way:
+//                open: the group editor's template made into a window, the 999 rows from memory into its
+//                list (repainting off, rows in, repainting on), shown and painted;
+//                keystroke: the same key into the search field of a window of the add-members template,
+//                whose change takes the rows shown before out, puts the rows the key finds in from memory,
+//                sorts them once and repaints
 // The book (999 entries and the group "Everyone" of all of them, 1000 records) is made in the temp folder.
-// Prints medians, least times and the ratios to the floor.
+// Prints medians, least times and the ratios to the floor (the target is at most 1.2).
 #include <windows.h>
 #include <commctrl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,9 +28,16 @@
 namespace {
 
 constexpr int kMembers = 999;
-const wchar_t* const kMainTitle = L"Fax Phone Book";
+// The main window names the book it shows.
+const wchar_t* const kMainTitle = L"group999.xpb - Fax Phone Book";
 const wchar_t* const kGroupTitle = L"Edit Group";
 const wchar_t* const kAddMembersTitle = L"Add Members to Group";
+// The minimal program's windows and what it answers.
+const wchar_t* const kFloorHostTitle = L"editors bench floor";
+const wchar_t* const kFloorGroupTitle = L"editors bench floor: group";
+const wchar_t* const kFloorAddTitle = L"editors bench floor: add members";
+constexpr UINT kFloorOpen = WM_APP + 1;   // the group editor's template as a window, every row in, shown
+constexpr UINT kFloorClose = WM_APP + 2;  // that window destroyed
 
 struct Row
 {
@@ -37,15 +49,6 @@ INT_PTR CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM)
     return FALSE;
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context)
 {
     const auto& rows = *reinterpret_cast<const std::vector<Row>*>(context);
@@ -53,13 +56,13 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context)
                     rows[static_cast<size_t>(second)].name.substr(0, 49).c_str());
 }
 
-// The floor: the rows from memory into the empty list with repainting off, one sort, one repaint.
-double FillFromMemory(HWND list, const std::vector<Row>& rows)
+// The rows into list (empty or not) with repainting off: old rows out, rows in, sorted when asked, one
+// repaint.
+void FillFromMemory(HWND list, const std::vector<Row>& rows, bool sort)
 {
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    Pump();
-    const double t0 = bench::NowMs();
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0)
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     for (size_t i = 0; i < rows.size(); ++i) {
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -72,11 +75,107 @@ double FillFromMemory(HWND list, const std::vector<Row>& rows)
         cell.pszText = const_cast<wchar_t*>(rows[i].fax.c_str());
         SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
     }
-    SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rows), reinterpret_cast<LPARAM>(&CompareRows));
+    if (sort)
+        SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rows), reinterpret_cast<LPARAM>(&CompareRows));
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
-    UpdateWindow(list);
-    return bench::NowMs() - t0;
+}
+
+// The two columns of the editors' lists, half the list's width each, and their look (full-row selection,
+// grid lines).
+void SetUpColumns(HWND list)
+{
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    RECT client{};
+    GetClientRect(list, &client);
+    const wchar_t* titles[] = {L"Name", L"Fax Number"};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        column.cx = (client.right - client.left) / 2;
+        column.pszText = const_cast<wchar_t*>(titles[i]);
+        column.iSubItem = i;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+struct FloorState
+{
+    std::vector<Row> all, startingWithA;
+    HWND group = nullptr;
+    HWND add = nullptr;
+};
+FloorState* g_floor = nullptr;
+
+LRESULT CALLBACK FloorHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    FloorState& floor = *g_floor;
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    switch (message) {
+    case kFloorOpen: {
+        // What any program must do to show the group editor with its members: the dialog made from its
+        // template, the rows from memory into its list (in member order: the editor does not sort them), shown.
+        floor.group = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUP_EDITOR), nullptr, HostProc, 0);
+        SetWindowTextW(floor.group, kFloorGroupTitle);
+        HWND list = GetDlgItem(floor.group, IDC_GROUP_MEMBERS);
+        SetUpColumns(list);
+        FillFromMemory(list, floor.all, false);
+        ShowWindow(floor.group, SW_SHOW);
+        return 0;
+    }
+    case kFloorClose:
+        DestroyWindow(floor.group);
+        floor.group = nullptr;
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// The minimal program's add-members window: a key in its search field (emptied: every row; "a": the rows
+// it finds) refills its list.
+INT_PTR CALLBACK FloorAddProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_ADDMEMBERS_SEARCH_TEXT && HIWORD(wParam) == EN_CHANGE &&
+        g_floor) {
+        wchar_t text[8] = {};
+        GetDlgItemTextW(dialog, IDC_ADDMEMBERS_SEARCH_TEXT, text, 8);
+        FillFromMemory(GetDlgItem(dialog, IDC_ADDMEMBERS_ENTRIES), text[0] ? g_floor->startingWithA : g_floor->all,
+                       true);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The minimal program (editors_bench.exe --floor): a hidden host window that answers the floor messages,
+// and a shown window of the add-members template listing every row.
+int RunFloor(const std::vector<Row>& all, const std::vector<Row>& startingWithA)
+{
+    FloorState floor{all, startingWithA};
+    g_floor = &floor;
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = FloorHostProc;
+    windowClass.hInstance = module;
+    windowClass.lpszClassName = L"EditorsBenchFloor";
+    RegisterClassW(&windowClass);
+    CreateWindowExW(0, windowClass.lpszClassName, kFloorHostTitle, WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                    module, nullptr);
+    floor.add = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_ADD_MEMBERS), nullptr, FloorAddProc, 0);
+    SetWindowTextW(floor.add, kFloorAddTitle);
+    HWND list = GetDlgItem(floor.add, IDC_ADDMEMBERS_ENTRIES);
+    SetUpColumns(list);
+    FillFromMemory(list, floor.all, true);
+    ShowWindow(floor.add, SW_SHOW);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
 }
 
 int Rows(HWND list)
@@ -126,55 +225,56 @@ void Report(const char* what, const std::vector<double>& measured, const std::ve
                 bench::Least(measured), f, bench::Least(floor), f > 0 ? m / f : 0.0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The book: 999 entries and the group "Everyone" of all of them.
+fixture::Book BenchBook()
 {
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    TextResourceLoader::Initialize(bench::EnglishTextLibrary().c_str(), false);
-
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"pbeditors-bench\\";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring bookPath = folder + L"group999.xpb";
     fixture::Book book;
     book.entries = fixture::SampleBook(kMembers, 0).entries;
     fixture::Group everyone{L"Everyone", {}};
     for (int i = 0; i < kMembers; ++i)
         everyone.members.push_back(i);
     book.groups.push_back(everyone);
+    return book;
+}
+
+// The rows of every entry, and of those the letter "a" finds: a word of the name or organisation
+// beginning with it.
+void RowsOf(const fixture::Book& book, std::vector<Row>& all, std::vector<Row>& startingWithA)
+{
+    for (const fixture::Entry& e : book.entries) {
+        all.push_back({e.name, e.fax});
+        const std::wstring words = L" " + e.name + L" " + e.organisation;
+        if (words.find(L" A") != std::wstring::npos || words.find(L" a") != std::wstring::npos)
+            startingWithA.push_back({e.name, e.fax});
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    const fixture::Book book = BenchBook();
+    std::vector<Row> all;
+    std::vector<Row> startingWithA;
+    RowsOf(book, all, startingWithA);
+    if (argc > 1 && std::strcmp(argv[1], "--floor") == 0)
+        return RunFloor(all, startingWithA);
+
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    TextResourceLoader::Initialize(bench::EnglishTextLibrary().c_str(), false);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"pbeditors-bench\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring bookPath = folder + L"group999.xpb";
     const std::wstring error = fixture::WriteBook(bookPath, true, book);
     if (!error.empty()) {
         std::printf("cannot make the book: %ls\n", error.c_str());
         return 1;
     }
-    std::vector<Row> all;
-    std::vector<Row> startingWithA;
-    for (const fixture::Entry& e : book.entries) {
-        all.push_back({e.name, e.fax});
-        // What the letter "a" finds: a word of the name or organisation beginning with it.
-        const std::wstring words = L" " + e.name + L" " + e.organisation;
-        if (words.find(L" A") != std::wstring::npos || words.find(L" a") != std::wstring::npos)
-            startingWithA.push_back({e.name, e.fax});
-    }
-
-    // The floor's lists: the member list of the group editor's template and the entry list of the
-    // add-members dialog's template, with the view model's two columns.
     HINSTANCE module = GetModuleHandleW(nullptr);
-    HWND groupHost = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUP_EDITOR), nullptr, HostProc, 0);
-    HWND addHost = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_ADD_MEMBERS), nullptr, HostProc, 0);
-    ShowWindow(groupHost, SW_SHOW);
-    ShowWindow(addHost, SW_SHOW);
-    ListViewUIControl groupList(IDC_GROUP_MEMBERS), addList(IDC_ADDMEMBERS_ENTRIES);
-    groupList.Attach(groupHost);
-    addList.Attach(addHost);
-    CPhonebook columns(groupHost);
-    columns.SetupColumns(groupList);
-    columns.SetupColumns(addList);
-    Pump();
 
     // The parts, in this process before the editor opens the book: the members read from the store, the
     // member list filled from them, and the add-members dialog's refresh of all entries.
@@ -221,6 +321,27 @@ int main(int argc, char** argv)
         DestroyWindow(membersHost);
     }
 
+    // The minimal program, its add-members window listing every row.
+    const std::wstring self = bench::ExeFolder() + L"editors_bench.exe";
+    std::wstring floorLine = L"\"" + self + L"\" --floor";
+    STARTUPINFOW floorStartup{sizeof(floorStartup)};
+    PROCESS_INFORMATION floorProcess{};
+    if (!CreateProcessW(self.c_str(), floorLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &floorStartup,
+                        &floorProcess)) {
+        std::printf("cannot start the minimal program\n");
+        return 1;
+    }
+    const DWORD floorPid = floorProcess.dwProcessId;
+    HWND floorAdd = WaitFor(floorPid, kFloorAddTitle, IDC_ADDMEMBERS_ENTRIES, kMembers, 60000);
+    HWND floorHost = FindWindowW(L"EditorsBenchFloor", kFloorHostTitle);
+    if (!floorAdd || !floorHost) {
+        std::printf("the minimal program did not show its list\n");
+        TerminateProcess(floorProcess.hProcess, 1);
+        return 1;
+    }
+    HWND floorEntries = GetDlgItem(floorAdd, IDC_ADDMEMBERS_ENTRIES);
+    HWND floorSearch = GetDlgItem(floorAdd, IDC_ADDMEMBERS_SEARCH_TEXT);
+
     // The running editor on the book, its list narrowed to the group's row (which the refresh selects).
     const std::wstring exe = bench::ExeFolder() + L"PhoneBookEditor.exe";
     std::wstring line = L"\"" + exe + L"\" -f \"" + bookPath + L"\"";
@@ -247,8 +368,16 @@ int main(int argc, char** argv)
         std::vector<double> open, openFloor;
         HWND group = nullptr;
         for (int run = 0; run < runs; ++run) {
-            openFloor.push_back(FillFromMemory(groupList.GetListWindow(), all));
-            const double t0 = bench::NowMs();
+            double t0 = bench::NowMs();
+            PostMessageW(floorHost, kFloorOpen, 0, 0);
+            HWND floorGroup = WaitFor(floorPid, kFloorGroupTitle, IDC_GROUP_MEMBERS, kMembers, 30000);
+            if (!floorGroup)
+                break;
+            Settle(floorGroup, GetDlgItem(floorGroup, IDC_GROUP_MEMBERS));
+            openFloor.push_back(bench::NowMs() - t0);
+            SendMessageW(floorHost, kFloorClose, 0, 0);
+
+            t0 = bench::NowMs();
             PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_EDIT_SELECTED, 1), 0);
             group = WaitFor(pid, kGroupTitle, IDC_GROUP_MEMBERS, kMembers, 30000);
             if (!group)
@@ -263,8 +392,8 @@ int main(int argc, char** argv)
                 Settle(main, GetDlgItem(main, IDC_MAIN_LIST));
             }
         }
-        if (!group) {
-            std::printf("the group editor did not show the %d members\n", kMembers);
+        if (!group || open.size() != static_cast<size_t>(runs)) {
+            std::printf("the group editor (or the floor's window) did not show the %d members\n", kMembers);
             break;
         }
 
@@ -286,14 +415,22 @@ int main(int argc, char** argv)
         std::vector<double> typed, emptied, typedFloor, emptiedFloor, handledKey;
         int typedRows = 0;
         for (int run = 0; run < runs; ++run) {
-            typedFloor.push_back(FillFromMemory(addList.GetListWindow(), startingWithA));
             double t0 = bench::NowMs();
+            SendMessageW(floorSearch, WM_CHAR, L'a', 1);
+            Settle(floorAdd, floorEntries);
+            typedFloor.push_back(bench::NowMs() - t0);
+
+            t0 = bench::NowMs();
             SendMessageW(search, WM_CHAR, L'a', 1);
             Settle(add, entries);
             typed.push_back(bench::NowMs() - t0);
             typedRows = Rows(entries);
 
-            emptiedFloor.push_back(FillFromMemory(addList.GetListWindow(), all));
+            t0 = bench::NowMs();
+            SendMessageW(floorSearch, WM_CHAR, VK_BACK, 1);
+            Settle(floorAdd, floorEntries);
+            emptiedFloor.push_back(bench::NowMs() - t0);
+
             t0 = bench::NowMs();
             SendMessageW(search, WM_CHAR, VK_BACK, 1);
             const double handled = bench::NowMs() - t0;
@@ -324,7 +461,10 @@ int main(int argc, char** argv)
         TerminateProcess(editor.hProcess, 1);
     CloseHandle(editor.hThread);
     CloseHandle(editor.hProcess);
-    DestroyWindow(groupHost);
-    DestroyWindow(addHost);
+    PostMessageW(floorHost, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(floorProcess.hProcess, 15000) != WAIT_OBJECT_0)
+        TerminateProcess(floorProcess.hProcess, 1);
+    CloseHandle(floorProcess.hThread);
+    CloseHandle(floorProcess.hProcess);
     return status;
 }

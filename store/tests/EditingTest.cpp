@@ -282,6 +282,11 @@ TEST_P(EditingTest, MembersAreAddedByNameAndReadBackInOrder)
     db.GetGroupMembers(list);
     EXPECT_EQ(Names(list), (std::vector<std::wstring>{L"Bob", L"Ann", L"Cy"}));
     EXPECT_STREQ(list[1]->organization, L"Acme");
+    // The search text narrows the lists, never a group's members.
+    db.SetSearchText(L"Cy");
+    db.GetGroupMembers(list);
+    EXPECT_EQ(Names(list), (std::vector<std::wstring>{L"Bob", L"Ann", L"Cy"}));
+    db.SetSearchText(L"");
 
     // A list holding a record that is not in the book stops at it.
     RecordList withStranger{MakeRecord(L"Stranger", L"000"), Find(L"Bob")};

@@ -326,6 +326,14 @@ TEST(ButtonTip, OneToolWithTheTextCutTo259Characters)
     text[0] = 0;
     ::SendMessageW(second, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
     EXPECT_EQ(std::wstring(text).size(), 259u);
+
+    // A tool added to a tip window that exists already shares that window.
+    EXPECT_EQ(AddButtonTip(d.button, 5, L"Remove", tip), tip);
+    EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+    tool.uId = 5;
+    text[0] = 0;
+    ::SendMessageW(tip, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, L"Remove");
 }
 
 // The tip text the thread's tooltips hold for tool id of button; empty when none has that tool.

@@ -317,6 +317,48 @@ TEST(ListView, SortsAsTheLocaleReadsAndShowsTheSortArrow)
     EXPECT_EQ(SortArrow(d.first.GetListWindow(), 1), HDF_SORTDOWN);
 }
 
+TEST(ListView, SortOrdersEveryNeighbouringPairAsTheLocaleComparesThem)
+{
+    // Names that differ only in case, accents, punctuation, blanks or digits, and an empty cell: in either
+    // direction every row stands where the locale's own comparison (case ignored) puts it.
+    const std::vector<std::wstring> names = {L"coop",
+                                             L"co-op",
+                                             L"Coop",
+                                             L"c\u00F4te",
+                                             L"cote",
+                                             L"Zo\u00EB",
+                                             L"zoe",
+                                             L"10 Downing",
+                                             L"9 Elms",
+                                             L"",
+                                             L"\u00C5str\u00F6m",
+                                             L"Apple",
+                                             L"apple pie",
+                                             L"Apple-Pie",
+                                             L"O'Neil",
+                                             L"Oneil",
+                                             L"\u00DFtr",
+                                             L"sstr",
+                                             L"M\u00FCller",
+                                             L"Mueller"};
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    for (size_t i = 0; i < names.size(); ++i)
+        d.AddRow(d.first, static_cast<int>(i), {names[i], L""});
+    for (bool descending : {false, true}) {
+        d.first.SortByColumn(0, descending);
+        const auto sorted = d.Column(d.first, 0);
+        ASSERT_EQ(sorted.size(), names.size());
+        for (size_t i = 1; i < sorted.size(); ++i) {
+            const int order = ::CompareStringEx(LOCALE_NAME_USER_DEFAULT, LINGUISTIC_IGNORECASE, sorted[i - 1].c_str(),
+                                                -1, sorted[i].c_str(), -1, nullptr, nullptr, 0);
+            EXPECT_NE(order, descending ? CSTR_LESS_THAN : CSTR_GREATER_THAN)
+                << (descending ? "descending: " : "ascending: ") << "\"" << testing::PrintToString(sorted[i - 1])
+                << "\" before \"" << testing::PrintToString(sorted[i]) << "\"";
+        }
+    }
+}
+
 TEST(ListView, SelectsAllCopiesSelectedRowsAsTextAndKeepsTheFocusThroughARefill)
 {
     ListDialog d;
