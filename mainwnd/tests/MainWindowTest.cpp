@@ -372,8 +372,8 @@ TEST(MainWindow, FollowsAMoveToAScreenOfAnotherDpi)
     const SIZE minimum = main.dialog.GetMinimumSize();
     RECT before{};
     GetWindowRect(main.window, &before);
-    RECT suggested{before.left, before.top, before.left + (before.right - before.left) * 3 / 2,
-                   before.top + (before.bottom - before.top) * 3 / 2};
+    RECT suggested{before.left, before.top, before.left + MulDiv(before.right - before.left, 144, 96),
+                   before.top + MulDiv(before.bottom - before.top, 144, 96)};
     SendMessageW(main.window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
 
     RECT after{};
