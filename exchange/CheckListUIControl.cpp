@@ -1,6 +1,8 @@
 #include "CheckListUIControl.h"
 #include <uxtheme.h>
 #include <windowsx.h>
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <string>
 #include "CheckListAccessible.h"
@@ -75,20 +77,30 @@ const ThemeApi& Theme()
 }
 
 // Bitmap 229, shared by every list of the process and kept until the process ends.
-const TransparentBitmap& CheckBoxBitmap()
+// The three cells drawn for the list's DPI (kept for the process, one strip per DPI met).
+const TransparentBitmap& CheckBoxBitmap(HWND list)
 {
-    static TransparentBitmap* bitmap = [] {
-        auto* loaded = new TransparentBitmap;
-        loaded->LoadBitmapResource(IDB_CHECKBOX);
-        return loaded;
-    }();
-    return *bitmap;
+    static std::map<UINT, TransparentBitmap>* strips = new std::map<UINT, TransparentBitmap>;
+    const UINT dpi = TransparentBitmap::DpiOf(list);
+    auto found = strips->find(dpi);
+    if (found == strips->end()) {
+        found = strips->emplace(dpi, TransparentBitmap{}).first;
+        found->second.LoadBitmapResourceForDpi(IDB_CHECKBOX, dpi);
+    }
+    return found->second;
 }
 
-SIZE CellSize()
+SIZE CellSize(HWND list)
 {
-    const SIZE size = CheckBoxBitmap().GetSize();
+    const SIZE size = CheckBoxBitmap(list).GetSize();
     return SIZE{size.cx / kCellCount, size.cy};
+}
+
+// The width at the start of a row that its box takes (and that a click toggles): the bitmap's cell or the
+// themed box, with their margins.
+int BoxWidth(HWND list)
+{
+    return std::max<int>(CellSize(list).cx + 2, TransparentBitmap::ScaleToDpi(13, TransparentBitmap::DpiOf(list)) + 3);
 }
 
 RowRecord* RecordOf(HWND list, int row)
@@ -159,7 +171,7 @@ RECT CheckListUIControl::CheckArea(int row) const
 {
     RECT rect{};
     ListBox_GetItemRect(m_list, row, &rect);
-    rect.right = rect.left + CellSize().cx + 2;
+    rect.right = rect.left + BoxWidth(m_list);
     return rect;
 }
 
@@ -184,6 +196,13 @@ bool CheckListUIControl::DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool c
     SIZE box{};
     bool drawn = false;
     if (SUCCEEDED(theme.PartSize(handle, dc, kCheckBoxPart, state, &box))) {
+        // The theme gives the box's size at 96 dpi on some systems: never smaller than that, at the list's
+        // DPI, and never taller than the row.
+        const UINT dpi = TransparentBitmap::DpiOf(m_list);
+        box.cx = std::max<LONG>(box.cx, TransparentBitmap::ScaleToDpi(13, dpi));
+        box.cy = std::max<LONG>(box.cy, TransparentBitmap::ScaleToDpi(13, dpi));
+        if (itemHeight > 2 && box.cy > itemHeight - 2)
+            box.cx = box.cy = itemHeight - 2;
         const int top = row.top + (itemHeight > box.cy ? (itemHeight - box.cy) / 2 : 0) + 1;
         const RECT place{row.left + 1, top, row.left + 1 + box.cx, top + box.cy};
         // The list does not erase a row before drawing it again: the box's part of the row gets the
@@ -200,11 +219,11 @@ bool CheckListUIControl::DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool c
 
 void CheckListUIControl::DrawBitmapBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted)
 {
-    const SIZE cell = CellSize();
+    const SIZE cell = CellSize(m_list);
     RECT area{row.left, row.top, row.left + cell.cx + 2, row.bottom};
     ::FillRect(dc, &area, ::GetSysColorBrush(highlighted ? COLOR_HIGHLIGHT : COLOR_WINDOW));
 
-    HBITMAP bitmap = CheckBoxBitmap().GetHandle();
+    HBITMAP bitmap = CheckBoxBitmap(m_list).GetHandle();
     if (bitmap) {
         ui::ScopedMemoryDC memory(::CreateCompatibleDC(dc));
         if (memory) {
@@ -316,7 +335,7 @@ LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM 
             if (itemHeight > 0 && y >= 0) {
                 const int row = ListBox_GetTopIndex(window) + y / itemHeight;
                 const int count = ListBox_GetCount(window);
-                if (row < count && x < CellSize().cx + 2)
+                if (row < count && x < BoxWidth(window))
                     self->Toggle(row);
             }
             break;

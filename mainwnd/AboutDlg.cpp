@@ -59,8 +59,7 @@ bool CAboutDlg::OnCommand(WORD id)
 BOOL CAboutDlg::OnInitDialog()
 {
     HWND dialog = m_window;
-    m_picture.Reset(static_cast<HBITMAP>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0)));
+    m_picture.Reset(CreateFillingPicture(dialog));
     if (m_picture) {
         // The static hands back any bitmap it held before (none from this template); the box keeps ours.
         ui::ScopedBitmap previous(reinterpret_cast<HBITMAP>(::SendDlgItemMessageW(
@@ -105,6 +104,55 @@ BOOL CAboutDlg::OnInitDialog()
     rights.Format(TextResourceLoader::LoadStringW(TextId::RightsLine).GetString(), kRightsYears);
     rights.SetWindowTextW(::GetDlgItem(dialog, IDC_ABOUT_RIGHTS));
     return TRUE;
+}
+
+HBITMAP CAboutDlg::CreateFillingPicture(HWND dialog)
+{
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    // The picture is 496 x 320 pixels, also drawn at twice that size: the larger one whenever the box is
+    // more than a quarter larger than the small one, so that the picture is reduced rather than enlarged.
+    const bool large = width * 4 > 496 * 5 || height * 4 > 320 * 5;
+    HINSTANCE module = ::GetModuleHandleW(nullptr);
+    ui::ScopedBitmap source(static_cast<HBITMAP>(::LoadImageW(
+        module, MAKEINTRESOURCEW(large ? IDB_AT_192 + IDB_ABOUT_PICTURE : IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0)));
+    if (!source && large)
+        source.Reset(
+            static_cast<HBITMAP>(::LoadImageW(module, MAKEINTRESOURCEW(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0)));
+    BITMAP info{};
+    if (!source || !::GetObjectW(source.Get(), sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return nullptr;
+
+    // Scaled evenly to cover the whole client area; what stands over is cut off evenly at the left and
+    // right and at the bottom (the drawing sits at the top).
+    int sourceWidth = info.bmWidth;
+    int sourceHeight = ::MulDiv(height, info.bmWidth, width);
+    if (sourceHeight > info.bmHeight) {
+        sourceHeight = info.bmHeight;
+        sourceWidth = ::MulDiv(width, info.bmHeight, height);
+    }
+    const int sourceLeft = (info.bmWidth - sourceWidth) / 2;
+
+    ui::ScopedWindowDC screen(nullptr);
+    if (!screen)
+        return nullptr;
+    ui::ScopedBitmap filled(::CreateCompatibleBitmap(screen.Get(), width, height));
+    ui::ScopedMemoryDC target(::CreateCompatibleDC(screen.Get()));
+    ui::ScopedMemoryDC from(::CreateCompatibleDC(screen.Get()));
+    if (!filled || !target || !from)
+        return nullptr;
+    {
+        ui::ScopedSelect selectTarget(target.Get(), filled.Get());
+        ui::ScopedSelect selectFrom(from.Get(), source.Get());
+        ::SetStretchBltMode(target.Get(), HALFTONE);
+        ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);
+        ::StretchBlt(target.Get(), 0, 0, width, height, from.Get(), sourceLeft, 0, sourceWidth, sourceHeight, SRCCOPY);
+    }
+    return filled.Release();
 }
 
 INT_PTR CAboutDlg::OnCtlColorStatic(HDC dc, HWND control)

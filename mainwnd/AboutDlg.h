@@ -22,6 +22,8 @@ public:
 
     // An "Arial" font of the given size in points and weight for the device context's vertical resolution.
     static HFONT CreateArialFont(HDC dc, int points, int weight);
+    // The program's picture scaled to cover the dialog's whole client area (null when it cannot be made).
+    static HBITMAP CreateFillingPicture(HWND dialog);
 
 private:
     CAboutDlg();

@@ -3,7 +3,25 @@
 #include "ImageButtonSet.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "ScopedGdi.h"
 #include "resource.h"
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace {
+// A control's rectangle in the dialog's client coordinates (mirrored ones in a right-to-left dialog, as
+// SetWindowPos takes them there).
+RECT PlaceInDialog(HWND dialog, HWND control)
+{
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    if (place.left > place.right)
+        std::swap(place.left, place.right);
+    return place;
+}
+}  // namespace
 
 CConvertPhonebookDlg::CConvertPhonebookDlg() : CDialogBase(IDD_CONVERT_PROMPT, IDD_CONVERT_PROMPT_RTL)
 {
@@ -68,6 +86,33 @@ bool CConvertPhonebookDlg::OnCommand(WORD id)
     }
 }
 
+// The two paragraphs read as one text: the note starts at the message's left edge and keeps its width, one
+// blank line below the message's last line (never lower than the template puts it).
+void CConvertPhonebookDlg::AlignNote()
+{
+    HWND message = ::GetDlgItem(m_window, IDC_CONVERT_MESSAGE);
+    HWND note = ::GetDlgItem(m_window, IDC_CONVERT_NOTE);
+    if (!message || !note)
+        return;
+    const RECT messagePlace = PlaceInDialog(m_window, message);
+    const RECT notePlace = PlaceInDialog(m_window, note);
+    int top = notePlace.top;
+    ui::ScopedWindowDC dc(message);
+    if (dc) {
+        ui::ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(message, WM_GETFONT, 0, 0)));
+        const int length = ::GetWindowTextLengthW(message);
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        ::GetWindowTextW(message, text.data(), length + 1);
+        RECT measured{0, 0, messagePlace.right - messagePlace.left, 0};
+        ::DrawTextW(dc.Get(), text.c_str(), length, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        TEXTMETRICW metrics{};
+        if (length > 0 && ::GetTextMetricsW(dc.Get(), &metrics))
+            top = std::min<int>(top, messagePlace.top + measured.bottom + metrics.tmHeight);
+    }
+    ::SetWindowPos(note, nullptr, messagePlace.left, top, messagePlace.right - messagePlace.left,
+                   notePlace.bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 BOOL CConvertPhonebookDlg::OnInitDialog()
 {
     SetControlTexts(m_window, {
@@ -79,6 +124,8 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
                                   // No tip, but a name: screen readers read the button's window text.
                                   {IDC_CONVERT_HELP, TextId::Help},
                               });
+
+    AlignNote();
 
     SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_CONVERT_HELP, IDB_HELP, 0});
     return TRUE;

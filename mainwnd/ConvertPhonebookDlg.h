@@ -26,6 +26,7 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     bool OnCommand(WORD id) override;
+    void AlignNote();
 
     TransparentBitmap m_picture;
     CImageButton m_helpButton;

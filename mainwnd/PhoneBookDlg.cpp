@@ -75,6 +75,9 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam != SIZE_MINIMIZED)
             OnSize();
         break;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        break;
     case WM_CONTEXTMENU:
         OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
         break;
@@ -111,14 +114,10 @@ BOOL CPhoneBookDlg::OnInitDialog()
 {
     Edit_LimitText(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT), kSearchLimit);
 
-    // 21 x 22 pixels at 96 dpi, as many more as the screen has dots per inch (the images are sized in dialog
-    // units and follow the dialog font).
-    const UINT dpi = ::GetDpiForWindow(m_window);
-    const int scale = dpi ? static_cast<int>(dpi) : 96;
-    const ImageButtonSize buttonSize{::MulDiv(21, scale, 96), ::MulDiv(22, scale, 96), 14, 13};
+    // 21 x 22 pixels at 96 dpi; the buttons grow with the window's DPI and take the images drawn for it.
     for (int i = 0; i < ButtonCount; ++i) {
         const ButtonSpec& spec = kButtons[i];
-        SetUpImageButton(m_window, buttonSize,
+        SetUpImageButton(m_window, {21, 22, 14, 13},
                          {m_buttons[i], spec.controlId, spec.normalBitmap, spec.disabledBitmap, spec.textId});
     }
 
@@ -657,6 +656,28 @@ void CPhoneBookDlg::OnSize()
         ListView_EnsureVisible(list, row, FALSE);
     }
     ::InvalidateRect(m_window, nullptr, TRUE);
+}
+
+// The window moved to a screen of another DPI: the smallest size, the controls' places and the image
+// buttons follow it, and the window takes the place the system suggests.
+void CPhoneBookDlg::OnDpiChanged(UINT dpi, const RECT* suggested)
+{
+    const UINT previous = m_buttons[0].GetDpi();
+    if (dpi == 0 || previous == 0)
+        return;
+    if (dpi != previous) {
+        const auto scale = [&](LONG length) { return static_cast<LONG>(::MulDiv(length, dpi, previous)); };
+        m_minimumSize = SIZE{scale(m_minimumSize.cx), scale(m_minimumSize.cy)};
+        m_layoutClient = SIZE{scale(m_layoutClient.cx), scale(m_layoutClient.cy)};
+        for (ControlPlace& p : m_places)
+            p.place = RECT{scale(p.place.left), scale(p.place.top), scale(p.place.right), scale(p.place.bottom)};
+    }
+    for (CImageButton& button : m_buttons)
+        button.SetDpi(dpi);
+    if (suggested)
+        ::SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    OnSize();
 }
 
 // Notes where every control sits at the template's size (client coordinates, mirrored ones in a

@@ -112,6 +112,7 @@ private:
     INT_PTR OnNotify(const NMHDR& header) override;
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnSize();
+    void OnDpiChanged(UINT dpi, const RECT* suggested);
     void OnDropFiles(HDROP drop);
     void OnClose();
     void OnDestroy();

@@ -179,6 +179,12 @@
 #define IDB_REMOVE_MEMBER 271   // group editor and add-members dialog
 #define IDB_ADDMEMBERS_ADD 272  // add-members dialog: copy the selected entries down
 #define IDB_GROUP_ADD 273       // group editor: add members
+// The same bitmaps drawn for screens of more dots per inch: the 96-dpi bitmap's id plus one of these steps
+// (every bitmap above at 120, 144 and 192 dpi, 1.25, 1.5 and 2 times its size; the About picture at 192
+// dpi only). TransparentBitmap::LoadBitmapResourceForDpi picks the nearest.
+#define IDB_AT_120 10000
+#define IDB_AT_144 20000
+#define IDB_AT_192 30000
 
 // ---------------------------------------------------------------------------------------------------
 // Icon, accelerators, menus, manifest, version.

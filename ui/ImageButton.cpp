@@ -89,13 +89,18 @@ void CImageButton::UseClassicFrame()
 
 bool CImageButton::SetBitmaps(UINT normalId, UINT disabledId)
 {
-    if (!m_normal.LoadBitmapResource(normalId))
+    m_normalId = normalId;
+    m_disabledId = disabledId;
+    m_disabled.Reset();
+    if (!m_normal.LoadBitmapResourceForDpi(normalId, m_dpi))
         return false;
     bool ok = true;
     if (disabledId != 0)
-        ok = m_disabled.LoadBitmapResource(disabledId);
-    if (m_button)
+        ok = m_disabled.LoadBitmapResourceForDpi(disabledId, m_dpi);
+    if (m_button) {
+        PlaceImage();
         ::InvalidateRect(m_button, nullptr, TRUE);
+    }
     return ok;
 }
 
@@ -108,15 +113,43 @@ void CImageButton::Attach(HWND dialog, HWND button)
     ::SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (!m_swap.IsInstalled() || m_swap.GetWindow() != button)
         m_swap.Install(button, &CImageButton::ButtonProc);
+    SetDpi(TransparentBitmap::DpiOf(button));
+}
 
-    RECT image{0, 0, imageWidthDlu - 4, imageHeightDlu - 4};
-    ::MapDialogRect(dialog, &image);
-    m_imageWidthPx = image.right;
-    m_imageHeightPx = image.bottom;
-    m_offsetX = (buttonWidth - m_imageWidthPx) / 2;
-    m_offsetY = (buttonHeight - m_imageHeightPx) / 2;
-    ::SetWindowPos(button, nullptr, 0, 0, buttonWidth, buttonHeight,
+void CImageButton::SetDpi(UINT dpi)
+{
+    m_dpi = dpi ? dpi : 96;
+    if (m_normalId != 0 && m_normal.GetHandle())
+        m_normal.LoadBitmapResourceForDpi(m_normalId, m_dpi);
+    if (m_disabledId != 0 && m_disabled.GetHandle())
+        m_disabled.LoadBitmapResourceForDpi(m_disabledId, m_dpi);
+    if (!m_button)
+        return;
+    ::SetWindowPos(m_button, nullptr, 0, 0, TransparentBitmap::ScaleToDpi(buttonWidth, m_dpi),
+                   TransparentBitmap::ScaleToDpi(buttonHeight, m_dpi),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    PlaceImage();
+    ::InvalidateRect(m_button, nullptr, TRUE);
+}
+
+// The image keeps its own size (the bitmap drawn for the DPI), centred in the button; without a bitmap the
+// area is imageWidthDlu x imageHeightDlu less 4 dialog units.
+void CImageButton::PlaceImage()
+{
+    const SIZE natural = m_normal.GetSize();
+    if (natural.cx > 0 && natural.cy > 0) {
+        m_imageWidthPx = natural.cx;
+        m_imageHeightPx = natural.cy;
+    } else {
+        RECT image{0, 0, imageWidthDlu - 4, imageHeightDlu - 4};
+        ::MapDialogRect(m_dialog, &image);
+        m_imageWidthPx = image.right;
+        m_imageHeightPx = image.bottom;
+    }
+    RECT client{};
+    ::GetClientRect(m_button, &client);
+    m_offsetX = (client.right - m_imageWidthPx) / 2;
+    m_offsetY = (client.bottom - m_imageHeightPx) / 2;
 }
 
 void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state) const
@@ -253,6 +286,9 @@ LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wPar
             break;
         case WM_ENABLE:
             self->InvalidateFrame();
+            break;
+        case WM_DPICHANGED_AFTERPARENT:  // the dialog moved to a screen of another DPI
+            self->SetDpi(TransparentBitmap::DpiOf(window));
             break;
         case WM_MOUSEMOVE:
             if (!self->m_themed)

@@ -11,6 +11,11 @@
 //
 // Owner sequence at WM_INITDIALOG: SetBitmaps, set the sizes (fields below), Attach, then AddButtonTip.
 // The owner calls DrawItem on WM_DRAWITEM for the button. Embedded by value in its dialog object.
+//
+// Screens of more dots per inch: the button's size is given for 96 dpi and grows with the button's DPI;
+// the images are the bitmaps drawn for the nearest DPI (TransparentBitmap::LoadBitmapResourceForDpi),
+// painted at their own size, centred, never stretched. The button follows a change of its window's DPI
+// (WM_DPICHANGED_AFTERPARENT; owners that handle WM_DPICHANGED themselves may call SetDpi).
 class CImageButton
 {
 public:
@@ -23,8 +28,11 @@ public:
     // image, or the disabled image asked for, cannot be loaded. Repaints an attached button.
     bool SetBitmaps(UINT normalId, UINT disabledId);
     // Binds the button: subclasses it for hover tracking, computes the image place, and resizes the button
-    // to buttonWidth x buttonHeight pixels without moving it.
+    // to buttonWidth x buttonHeight pixels (at 96 dpi, as many more as the button's DPI) without moving it.
     void Attach(HWND dialog, HWND button);
+    // Sizes an attached button and picks its images for a screen of dpi dots per inch.
+    void SetDpi(UINT dpi);
+    UINT GetDpi() const { return m_dpi; }
     void DrawItem(const DRAWITEMSTRUCT& item);
 
     // Paints the classic 3-D frame from now on, whatever the visual styles say.
@@ -36,14 +44,15 @@ public:
     SIZE GetImageSize() const { return SIZE{m_imageWidthPx, m_imageHeightPx}; }
 
     // Set after SetBitmaps and before Attach.
-    int buttonWidth = 21;     // pixels
-    int buttonHeight = 22;    // pixels
+    int buttonWidth = 21;     // pixels at 96 dpi
+    int buttonHeight = 22;    // pixels at 96 dpi
     int imageWidthDlu = 14;   // image width in dialog units, plus 4
     int imageHeightDlu = 13;  // image height in dialog units, plus 4
 
 private:
     static LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void InvalidateFrame() const;
+    void PlaceImage();
     void DrawThemedFrame(HDC dc, const RECT& rect, UINT state) const;
     void DrawClassicFrame(HDC dc, const RECT& rect, UINT state) const;
 
@@ -51,6 +60,9 @@ private:
     TransparentBitmap m_disabled;
     HWND m_button = nullptr;
     HWND m_dialog = nullptr;
+    UINT m_normalId = 0;
+    UINT m_disabledId = 0;
+    UINT m_dpi = 96;
     int m_imageWidthPx = 0;
     int m_imageHeightPx = 0;
     int m_offsetX = 0;

@@ -298,6 +298,38 @@ TEST(MainWindow, ResizesFromItsTemplateSizeUpAndKeepsItsControlsInPlace)
         EXPECT_EQ(PlaceOf(main.Item(id)).top, TemplatePlace(main.window, 7, 129, 15, 14).top + 150) << id;
 }
 
+// Moved to a 144-dpi screen: the system suggests a place half as large again; the window takes it, its
+// image buttons grow with their images drawn for 144 dpi, and its smallest size grows alike.
+TEST(MainWindow, FollowsAMoveToAScreenOfAnotherDpi)
+{
+    MainWindow main;
+    ASSERT_TRUE(main.Open());
+    const SIZE minimum = main.dialog.GetMinimumSize();
+    RECT before{};
+    GetWindowRect(main.window, &before);
+    RECT suggested{before.left, before.top, before.left + MulDiv(before.right - before.left, 144, 96),
+                   before.top + MulDiv(before.bottom - before.top, 144, 96)};
+    SendMessageW(main.window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+    RECT after{};
+    GetWindowRect(main.window, &after);
+    EXPECT_EQ(after.right - after.left, suggested.right - suggested.left);
+    EXPECT_EQ(after.bottom - after.top, suggested.bottom - suggested.top);
+    EXPECT_EQ(main.dialog.GetMinimumSize().cx, MulDiv(minimum.cx, 144, 96));
+    EXPECT_EQ(main.dialog.GetMinimumSize().cy, MulDiv(minimum.cy, 144, 96));
+    RECT client{};
+    GetClientRect(main.window, &client);
+    for (int id : {IDC_MAIN_HELP, IDC_MAIN_NEW_ENTRY, IDC_MAIN_BOOK_MENU}) {
+        const RECT place = PlaceOf(main.Item(id));
+        EXPECT_EQ(place.right - place.left, 32) << id;
+        EXPECT_EQ(place.bottom - place.top, 33) << id;
+        EXPECT_LE(place.bottom, client.bottom) << id;
+        EXPECT_LE(place.right, client.right) << id;
+    }
+    // The buttons keep to the bottom edge, below the list.
+    EXPECT_LT(PlaceOf(main.List()).bottom, PlaceOf(main.Item(IDC_MAIN_HELP)).top);
+}
+
 TEST(MainWindow, StartsWithTheSizeWrittenWhenItLastClosed)
 {
     const std::wstring key = L"Software\\Pellam\\" + Text(TextId::MainWindowClassName);
@@ -1342,6 +1374,29 @@ TEST(ConversionPrompt, OnlyYesAndNoEndIt)
     }
 }
 
+// The second paragraph starts at the first one's left edge (the template puts it 6 dialog units apart),
+// below its last line, in both reading orders.
+TEST(ConversionPrompt, ParagraphsShareTheirLeftEdge)
+{
+    OwnerWindow owner;
+    for (const bool rightToLeft : {false, true}) {
+        pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+            const RECT message = PlaceOf(GetDlgItem(w.window, IDC_CONVERT_MESSAGE));
+            const RECT note = PlaceOf(GetDlgItem(w.window, IDC_CONVERT_NOTE));
+            EXPECT_EQ(note.left, message.left);
+            EXPECT_EQ(note.right, message.right);
+            EXPECT_GT(note.top, message.top);
+            RECT templateNote{45, 63, 45 + 192, 63 + 54};
+            MapDialogRect(w.window, &templateNote);
+            EXPECT_LE(note.top, templateNote.top);
+            EXPECT_EQ(note.bottom, templateNote.bottom);
+        });
+        pbtest::Modal().Expect(IDNO);
+        CConvertPhonebookDlg prompt;
+        EXPECT_EQ(prompt.Run(owner.window, rightToLeft), IDNO);
+    }
+}
+
 // ---- About box -------------------------------------------------------------------------------------------
 
 TEST(AboutBox, ShowsItsTextsAndEndsByItsButtonEnterEscapeOrTheCloseBox)
@@ -1357,6 +1412,14 @@ TEST(AboutBox, ShowsItsTextsAndEndsByItsButtonEnterEscapeOrTheCloseBox)
         EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_ABOUT_TRADEMARK)), Text(TextId::TrademarkNotice));
         EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDOK)), Text(TextId::MessageButton));
         EXPECT_NE(SendDlgItemMessageW(w.window, IDC_ABOUT_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        // The picture fills the whole box.
+        RECT client{};
+        GetClientRect(w.window, &client);
+        const RECT picture = PlaceOf(GetDlgItem(w.window, IDC_ABOUT_PICTURE));
+        EXPECT_EQ(picture.left, 0);
+        EXPECT_EQ(picture.top, 0);
+        EXPECT_EQ(picture.right, client.right);
+        EXPECT_EQ(picture.bottom, client.bottom);
 
         // The name sits with its bottom edge where the template's box ended (15,81 + 29 dialog units).
         RECT box{15, 81, 15 + 300, 81 + 29};

@@ -4,6 +4,9 @@
     python3 resources/art/draw.py            # rewrites the .bmp and .ico files beside this script
     python3 resources/art/draw.py --png DIR  # also writes a PNG of each, enlarged, for looking at them
 
+Every button image, check-box strip and small picture is written for 96, 120, 144 and 192 dpi (files
+NAME.bmp, NAME_120.bmp, NAME_144.bmp, NAME_192.bmp; see SCALES), the About picture for 96 and 192 dpi.
+
 Plain python3, no third-party modules. The small button images are pixel art written out below as
 16 x 16 character grids (one letter per pixel, see PALETTE), so that each can be read and changed here;
 the disabled image of a button is derived from its normal image. The pictures (About box, conversion
@@ -144,6 +147,117 @@ def mix(c0, c1, t):
 
 def vgradient(y0, y1, c0, c1):
     return lambda x, y: mix(c0, c1, (y - y0) / ((y1 - y0) or 1))
+
+
+class ScaledCanvas(Canvas):
+    """A canvas whose drawing coordinates are multiplied by k: a picture drawn for one size, at another."""
+
+    def __init__(self, w, h, k, fill=(0, 0, 0, 0.0)):
+        super().__init__(w, h, fill)
+        self.k = k
+
+    def fill(self, contours, color, ss=5):
+        if contours and isinstance(contours[0][0], (int, float)):
+            contours = [contours]
+        k = self.k
+        scaled = [[(x * k, y * k) for x, y in c] for c in contours]
+        col = (lambda x, y: color(x / k, y / k)) if callable(color) else color
+        Canvas.fill(self, scaled, col, ss)
+
+
+# ---------------------------------------------------------------------------------------------------
+# Larger sizes of the pixel-art images, for screens of more dots per inch: the 16 x 16 art is enlarged
+# with an edge-preserving pixel-art rule (each pixel becomes 2 x 2 or 3 x 3 pixels whose corners follow
+# the diagonals of its neighbours), then reduced by area to the size wanted, so that the images stay
+# sharp at their own size and are never stretched on screen.
+
+
+def _px(cv, x, y):
+    x, y = max(0, min(cv.w - 1, x)), max(0, min(cv.h - 1, y))
+    return tuple(cv.px[y][x])
+
+
+def scale2x(cv):
+    out = Canvas(cv.w * 2, cv.h * 2)
+    for y in range(cv.h):
+        for x in range(cv.w):
+            e = _px(cv, x, y)
+            b, d, f, h = _px(cv, x, y - 1), _px(cv, x - 1, y), _px(cv, x + 1, y), _px(cv, x, y + 1)
+            e0 = e1 = e2 = e3 = e
+            if b != h and d != f:
+                e0 = d if d == b else e
+                e1 = f if b == f else e
+                e2 = d if d == h else e
+                e3 = f if h == f else e
+            for (dx, dy), c in zip(((0, 0), (1, 0), (0, 1), (1, 1)), (e0, e1, e2, e3)):
+                out.px[y * 2 + dy][x * 2 + dx] = list(c)
+    return out
+
+
+def scale3x(cv):
+    out = Canvas(cv.w * 3, cv.h * 3)
+    for y in range(cv.h):
+        for x in range(cv.w):
+            a, b, c = _px(cv, x - 1, y - 1), _px(cv, x, y - 1), _px(cv, x + 1, y - 1)
+            d, e, f = _px(cv, x - 1, y), _px(cv, x, y), _px(cv, x + 1, y)
+            g, h, i = _px(cv, x - 1, y + 1), _px(cv, x, y + 1), _px(cv, x + 1, y + 1)
+            cells = [e] * 9
+            if b != h and d != f:
+                cells[0] = d if d == b else e
+                cells[1] = b if (d == b and e != c) or (b == f and e != a) else e
+                cells[2] = f if b == f else e
+                cells[3] = d if (d == b and e != g) or (d == h and e != a) else e
+                cells[5] = f if (b == f and e != i) or (h == f and e != c) else e
+                cells[6] = d if d == h else e
+                cells[7] = h if (d == h and e != i) or (h == f and e != g) else e
+                cells[8] = f if h == f else e
+            for k, col in enumerate(cells):
+                out.px[y * 3 + k // 3][x * 3 + k % 3] = list(col)
+    return out
+
+
+def resample(cv, w, h):
+    """Area-weighted reduction (or enlargement) to w x h, with colours weighted by their coverage."""
+    out = Canvas(w, h)
+    sx, sy = cv.w / w, cv.h / h
+    for oy in range(h):
+        y0, y1 = oy * sy, (oy + 1) * sy
+        for ox in range(w):
+            x0, x1 = ox * sx, (ox + 1) * sx
+            acc, area = [0.0, 0.0, 0.0, 0.0], 0.0
+            for iy in range(int(y0), min(cv.h, int(math.ceil(y1)))):
+                wy = min(y1, iy + 1) - max(y0, iy)
+                for ix in range(int(x0), min(cv.w, int(math.ceil(x1)))):
+                    wgt = wy * (min(x1, ix + 1) - max(x0, ix))
+                    r, g, b, a = cv.px[iy][ix]
+                    acc[0] += r * a * wgt
+                    acc[1] += g * a * wgt
+                    acc[2] += b * a * wgt
+                    acc[3] += a * wgt
+                    area += wgt
+            alpha = acc[3] / area if area else 0.0
+            if acc[3] > 0:
+                out.px[oy][ox] = [acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3], alpha]
+    return out
+
+
+def enlarged(cv, w, h):
+    """The pixel art cv at w x h pixels."""
+    if (w, h) == (cv.w, cv.h):
+        return cv
+    if (w, h) == (cv.w * 2, cv.h * 2):
+        return scale2x(cv)
+    big = scale3x(cv) if w * 2 == cv.w * 3 else scale2x(scale2x(cv))
+    return resample(big, w, h)
+
+
+# The screens the images are drawn for, as (suffix of the file name, scale against 96 dpi). The resource
+# of an image for a scale is the 96-dpi image's id plus the step of that scale (resource.h, IDB_AT_...).
+SCALES = (("", 1.0), ("_120", 1.25), ("_144", 1.5), ("_192", 2.0))
+
+
+def scaled_size(n, k):
+    return int(n * k + 0.5)
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -578,7 +692,37 @@ NEXT_ENTRY = [row[::-1] for row in PREVIOUS_ENTRY]
 # checked, greyed.
 
 
-def checkbox():
+def checkbox(k=1.0):
+    """The three cells side by side; k is the scale against the 11 x 11 cells of 96 dpi."""
+    if k == 1.0:
+        return checkbox_cells_11()
+    n = scaled_size(11, k)
+    t = max(1, int(k + 0.5))  # frame line width
+    cells = []
+    for state in range(3):
+        face = (255, 255, 255) if state != 2 else (212, 208, 200)
+        cv = ScaledCanvas(n, n, n / 11.0, fill=list(face) + [1.0])
+        for y in range(n):
+            for x in range(n):
+                if x < t or y < t:
+                    c = (128, 128, 128)
+                elif x >= n - t or y >= n - t:
+                    c = (255, 255, 255)
+                elif x < 2 * t or y < 2 * t:
+                    c = (64, 64, 64)
+                elif x >= n - 2 * t or y >= n - 2 * t:
+                    c = (212, 208, 200)
+                else:
+                    continue
+                cv.set(x, y, c)
+        if state:
+            ink = (0, 0, 0) if state == 1 else (128, 128, 128)
+            cv.polyline([(2.6, 5.4), (4.5, 7.3), (8.4, 3.4)], 2.2, ink)
+        cells.append(to_rgb_rows(cv, background=(255, 255, 255), keyed=False))
+    return [cells[0][y] + cells[1][y] + cells[2][y] for y in range(n)]
+
+
+def checkbox_cells_11():
     cells = []
     for state in range(3):
         rows = []
@@ -684,9 +828,9 @@ def icon(size):
     return cv
 
 
-def convert_picture():
-    """Conversion prompt, 48 x 48: an old grey book, a green arrow, a new blue book."""
-    cv = Canvas(48, 48)
+def convert_picture(k=1.0):
+    """Conversion prompt, 48 x 48 at 96 dpi (k times that): an old grey book, a green arrow, a new blue book."""
+    cv = ScaledCanvas(scaled_size(48, k), scaled_size(48, k), k)
     book(cv, 2, 4, 20, 26, (165, 150, 120), (110, 95, 70), pages=(235, 225, 200), s=0.8)
     book(cv, 24, 16, 22, 28, (40, 110, 200), (15, 55, 120), s=0.9)
     # curved arrow from the old book to the new one
@@ -701,9 +845,10 @@ def convert_picture():
     return cv
 
 
-def header(kind):
-    """Import/export header pictures, 32 x 32: a text table and the book, with the arrow of the mode."""
-    cv = Canvas(32, 32)
+def header(kind, k=1.0):
+    """Import/export header pictures, 32 x 32 at 96 dpi (k times that): a text table and the book, with the
+    arrow of the mode."""
+    cv = ScaledCanvas(scaled_size(32, k), scaled_size(32, k), k)
     # the delimited text file: a page with rows of cells
     cv.fill([(1, 2), (13, 2), (17, 6), (17, 26), (1, 26)], (120, 120, 130))
     cv.fill([(2, 3), (12.5, 3), (16, 6.5), (16, 25), (2, 25)], (255, 255, 255))
@@ -722,11 +867,11 @@ def header(kind):
     return cv
 
 
-def about_picture():
-    """About box picture, 496 x 320: a deep blue field, light bands, an address book and a fax page
-    at the upper right; the lower part stays calm and dark for the white texts drawn over it."""
+def about_picture(k=1.0):
+    """About box picture, 496 x 320 (k times that): a deep blue field, light bands, an address book and a
+    fax page at the upper right; the lower part stays calm and dark for the white texts drawn over it."""
     w, h = 496, 320
-    cv = Canvas(w, h)
+    cv = ScaledCanvas(scaled_size(w, k), scaled_size(h, k), k)
     top, bottom = (24, 70, 150), (6, 22, 64)
     cv.rect(0, 0, w, h, vgradient(0, h, top, bottom))
     # soft diagonal bands of light
@@ -781,29 +926,32 @@ def main():
         "book_menu": BOOK_MENU, "copy_to_personal": COPY_TO_PERSONAL,
         "group_add": GROUP_ADD, "addmembers_add": ADDMEMBERS_ADD, "remove_member": REMOVE_MEMBER,
         "move_up": MOVE_UP, "move_down": MOVE_DOWN, "browse": BROWSE,
+        "previous_entry": PREVIOUS_ENTRY, "next_entry": NEXT_ENTRY,
     }
-    for name, art in buttons.items():
-        cv = grid(art)
-        save_keyed(name, cv)
-        if name != "help":
-            save_keyed(name + "_disabled", disabled(cv))
-    save_keyed("previous_entry", grid(PREVIOUS_ENTRY))
-    save_keyed("next_entry", grid(NEXT_ENTRY))
+    for suffix, k in SCALES:
+        for name, art in buttons.items():
+            base = grid(art)
+            cv = enlarged(base, scaled_size(base.w, k), scaled_size(base.h, k))
+            save_keyed(name + suffix, cv)
+            if name not in ("help", "previous_entry", "next_entry"):
+                save_keyed(name + "_disabled" + suffix, disabled(cv))
 
-    rows = checkbox()
-    write_bmp24(os.path.join(HERE, "checkbox.bmp"), rows)
-    if png_dir:
-        write_png(os.path.join(png_dir, "checkbox.png"), [[c + (255,) for c in row] for row in rows], 8)
+        rows = checkbox(k)
+        write_bmp24(os.path.join(HERE, "checkbox%s.bmp" % suffix), rows)
+        if png_dir:
+            write_png(os.path.join(png_dir, "checkbox%s.png" % suffix), [[c + (255,) for c in row] for row in rows], 8)
 
-    save_keyed("convert_picture", convert_picture(), 4)
-    save_keyed("impexp_header", header("generic"), 4)
-    save_keyed("import_header", header("import"), 4)
-    save_keyed("export_header", header("export"), 4)
+        save_keyed("convert_picture" + suffix, convert_picture(k), 4)
+        save_keyed("impexp_header" + suffix, header("generic", k), 4)
+        save_keyed("import_header" + suffix, header("import", k), 4)
+        save_keyed("export_header" + suffix, header("export", k), 4)
 
-    rows = to_rgb_rows(about_picture(), background=(0, 0, 0), keyed=False)
-    write_bmp8(os.path.join(HERE, "about.bmp"), rows)
-    if png_dir:
-        write_png(os.path.join(png_dir, "about.png"), [[c + (255,) for c in row] for row in rows])
+    # The About picture at 96 dpi and at twice its size, for the box at 144 dpi and more.
+    for suffix, k in (("", 1.0), ("_192", 2.0)):
+        rows = to_rgb_rows(about_picture(k), background=(0, 0, 0), keyed=False)
+        write_bmp8(os.path.join(HERE, "about%s.bmp" % suffix), rows)
+        if png_dir:
+            write_png(os.path.join(png_dir, "about%s.png" % suffix), [[c + (255,) for c in row] for row in rows])
 
     images = [rgba_bytes(icon(s)) for s in (16, 24, 32, 48, 256)]
     write_ico(os.path.join(HERE, "PhoneBookEditor.ico"), images)

@@ -413,9 +413,32 @@ Pixels ReadBitmap(int id)
 
 constexpr COLORREF kTransparentRgb = 0x008000;  // RGB(0,128,0) as 0x00RRGGBB
 
+// Each bitmap is also drawn for 120, 144 and 192 dpi (the About picture for 192 only), 1.25, 1.5 and 2 times
+// its size, under its id plus the step of that resolution.
+std::vector<BitmapNeed> EveryResolution()
+{
+    static constexpr struct
+    {
+        int step;
+        int eighths;  // the scale in eighths: 10 / 8 = 1.25
+    } kScales[] = {{0, 8}, {IDB_AT_120, 10}, {IDB_AT_144, 12}, {IDB_AT_192, 16}};
+    const auto scaled = [](int length, int eighths) { return (length * eighths + 4) / 8; };
+    std::vector<BitmapNeed> all;
+    for (const auto& scale : kScales)
+        for (const BitmapNeed& need : kBitmaps) {
+            if (need.id == IDB_ABOUT_PICTURE && scale.step != 0 && scale.step != IDB_AT_192)
+                continue;
+            // The check box strip holds three square cells of 11 pixels at 96 dpi.
+            const int width =
+                need.id == IDB_CHECKBOX ? 3 * scaled(11, scale.eighths) : scaled(need.width, scale.eighths);
+            all.push_back(BitmapNeed{need.id + scale.step, width, scaled(need.height, scale.eighths), need.keyed});
+        }
+    return all;
+}
+
 TEST_F(ResourcesTest, EveryBitmapLoadsWithItsSize)
 {
-    for (const BitmapNeed& need : kBitmaps) {
+    for (const BitmapNeed& need : EveryResolution()) {
         // The way the painters load them: LoadBitmapW from the program's own module.
         HBITMAP bitmap = LoadBitmapW(Module(), MAKEINTRESOURCEW(need.id));
         ASSERT_NE(bitmap, nullptr) << "bitmap " << need.id;
@@ -430,7 +453,7 @@ TEST_F(ResourcesTest, EveryBitmapLoadsWithItsSize)
 
 TEST_F(ResourcesTest, KeyedBitmapsShowAGlyphOnATransparentGround)
 {
-    for (const BitmapNeed& need : kBitmaps) {
+    for (const BitmapNeed& need : EveryResolution()) {
         if (!need.keyed)
             continue;
         Pixels p = ReadBitmap(need.id);

@@ -129,15 +129,86 @@ TEST(ImageButton, AttachSizesTheButtonAndCentresTheImage)
     ::GetWindowRect(d.button, &rect);
     EXPECT_EQ(rect.right - rect.left, 21);
     EXPECT_EQ(rect.bottom - rect.top, 22);
-    RECT dlu{0, 0, 10, 9};
-    ::MapDialogRect(d.window, &dlu);
-    EXPECT_EQ(b.GetImageSize().cx, dlu.right);
-    EXPECT_EQ(b.GetImageSize().cy, dlu.bottom);
-    EXPECT_EQ(b.GetImageOffset().x, (21 - dlu.right) / 2);
-    EXPECT_EQ(b.GetImageOffset().y, (22 - dlu.bottom) / 2);
+    // The image keeps its own size, centred: never stretched or squeezed.
+    EXPECT_EQ(b.GetImageSize().cx, 16);
+    EXPECT_EQ(b.GetImageSize().cy, 16);
+    EXPECT_EQ(b.GetImageOffset().x, (21 - 16) / 2);
+    EXPECT_EQ(b.GetImageOffset().y, (22 - 16) / 2);
 
     EXPECT_FALSE(b.SetBitmaps(IDB_NEW_ENTRY, 9999));
     EXPECT_FALSE(b.SetBitmaps(9999, IDB_NEW_ENTRY_DISABLED));
+}
+
+TEST(TransparentBitmap, TakesTheImageDrawnForTheNearestDpi)
+{
+    static constexpr struct
+    {
+        UINT bitmap;
+        UINT dpi;
+        LONG width, height;
+    } kCases[] = {
+        {IDB_HELP, 96, 16, 16},
+        {IDB_HELP, 107, 16, 16},
+        {IDB_HELP, 108, 20, 20},
+        {IDB_HELP, 120, 20, 20},
+        {IDB_HELP, 132, 24, 24},
+        {IDB_HELP, 144, 24, 24},
+        {IDB_HELP, 168, 32, 32},
+        {IDB_HELP, 192, 32, 32},
+        {IDB_HELP, 288, 32, 32},
+        {IDB_NEXT_ENTRY, 144, 21, 15},
+        {IDB_CHECKBOX, 144, 51, 17},
+        {IDB_CONVERT_PICTURE, 144, 72, 72},
+        {IDB_ABOUT_PICTURE, 144, 496, 320},  // drawn at 96 and 192 dpi only: the smaller one
+        {IDB_ABOUT_PICTURE, 192, 992, 640},
+    };
+    for (const auto& c : kCases) {
+        TransparentBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmapResourceForDpi(c.bitmap, c.dpi)) << c.bitmap << " at " << c.dpi;
+        EXPECT_EQ(bitmap.GetSize().cx, c.width) << c.bitmap << " at " << c.dpi;
+        EXPECT_EQ(bitmap.GetSize().cy, c.height) << c.bitmap << " at " << c.dpi;
+    }
+    TransparentBitmap missing;
+    EXPECT_FALSE(missing.LoadBitmapResourceForDpi(9999, 144));
+}
+
+// At 144 dpi (a window moved to such a screen) the button is half as large again, its image is the one
+// drawn for 144 dpi, whole inside the button, and painted pixel for pixel as drawn.
+TEST(ImageButton, At144DpiTheButtonGrowsAndItsImageIsDrawnForIt)
+{
+    ButtonDialog d;
+    CImageButton b, frame;
+    ASSERT_TRUE(b.SetBitmaps(IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED));
+    b.Attach(d.window, d.button);
+    b.SetDpi(144);
+    frame.Attach(d.window, d.other);
+    frame.SetDpi(144);
+    RECT rect{};
+    ::GetClientRect(d.button, &rect);
+    EXPECT_EQ(rect.right, 32);
+    EXPECT_EQ(rect.bottom, 33);
+    const SIZE image = b.GetImageSize();
+    const POINT at = b.GetImageOffset();
+    EXPECT_EQ(image.cx, 24);
+    EXPECT_EQ(image.cy, 24);
+    EXPECT_GE(at.x, 2);
+    EXPECT_GE(at.y, 2);
+    EXPECT_LE(at.x + image.cx, rect.right - 2);
+    EXPECT_LE(at.y + image.cy + 1, rect.bottom - 2);  // pressed, one pixel lower, still inside the frame
+
+    TransparentBitmap drawn;
+    ASSERT_TRUE(drawn.LoadBitmapResourceForDpi(IDB_NEW_ENTRY, 144));
+    auto reference = Reference(IDB_NEW_ENTRY + IDB_AT_144, drawn.GetSize());
+    ExpectImage(*Paint(b, d.button, 0), *Paint(frame, d.other, 0), *reference, at, RGB(255, 255, 255));
+    auto disabled = Reference(IDB_NEW_ENTRY_DISABLED + IDB_AT_144, drawn.GetSize());
+    ExpectImage(*Paint(b, d.button, ODS_DISABLED), *Paint(frame, d.other, ODS_DISABLED), *disabled, at,
+                RGB(255, 255, 255));
+
+    // Back on a 96-dpi screen: the template's size and the small image again.
+    b.SetDpi(96);
+    ::GetClientRect(d.button, &rect);
+    EXPECT_EQ(rect.right, 21);
+    EXPECT_EQ(b.GetImageSize().cx, 16);
 }
 
 class ImageButtonPaint : public ::testing::TestWithParam<bool>
@@ -382,8 +453,6 @@ TEST(ImageButtonSet, EachButtonGetsItsImagesSizeAndOnlyTheTipItNames)
                           {withTip, kButtonId, IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED, TextId::NewEntry, 2},
                           {withoutTip, IDC_MAIN_EDIT, IDB_EDIT, 0},
                       });
-    RECT dlu{0, 0, 10, 7};
-    ::MapDialogRect(d.window, &dlu);
     for (HWND button : {d.button, d.other}) {
         RECT rect{};
         ::GetWindowRect(button, &rect);
@@ -392,8 +461,9 @@ TEST(ImageButtonSet, EachButtonGetsItsImagesSizeAndOnlyTheTipItNames)
     }
     EXPECT_EQ(withTip.GetButtonWindow(), d.button);
     EXPECT_EQ(withoutTip.GetButtonWindow(), d.other);
-    EXPECT_EQ(withTip.GetImageSize().cx, dlu.right);
-    EXPECT_EQ(withTip.GetImageSize().cy, dlu.bottom);
+    // The image drawn for 96 dpi, at its own size.
+    EXPECT_EQ(withTip.GetImageSize().cx, 16);
+    EXPECT_EQ(withTip.GetImageSize().cy, 16);
 
     EXPECT_EQ(TipTextOf(d.button, 2), tipText);
     EXPECT_EQ(TipTextOf(d.other, 1), L"");
@@ -484,7 +554,7 @@ TEST(TransparentBitmap, DecorationIsPaintedAtItsPlaceholderWithTransparency)
 // Where a decoration lands in a dialog, found on the dialog's pixels in device order (left to right on
 // the screen, whatever the dialog's layout): the picture's top-left corner within 8 pixels of the
 // placeholder's, either way round. Returns whether it was found.
-bool FindDecoration(HWND dialog, const TransparentBitmap& picture, UINT placeholderId)
+bool FindDecoration(HWND dialog, TransparentBitmap& picture, UINT placeholderId)
 {
     ::UpdateWindow(dialog);
     RECT client{};
