@@ -109,7 +109,7 @@ CPString SystemErrorText(DWORD error)
     return text;
 }
 
-// Wait cursor and a list that does not repaint, for as long as the object lives.
+// Wait cursor and, with a list, a list that does not repaint, for as long as the object lives.
 class BusyList
 {
 public:
@@ -179,7 +179,10 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
         dialog->SetMode(mode);
         result = dialog->Run(owner, rightToLeft);
     }
-    model.Refresh(true);
+    // An import may have added entries, whatever the dialog's result: the list is read again. An export
+    // changes nothing in the book, so the list stays as it is, with its rows, selection and scroll position.
+    if (mode == ImportMode)
+        model.Refresh(true);
     return result;
 }
 
@@ -588,7 +591,8 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
     DelimitedTextWriter writer(options);
     bool written = writer.Begin(path);
     if (written) {
-        BusyList busy(m_phonebook->GetCurrentList());
+        // The list is only read here: it keeps painting, and nothing of it is painted again afterwards.
+        BusyList busy(nullptr);
         ListViewUIControl* list = m_phonebook->GetCurrentList();
         // The records the view model read for the list serve the four columns it does not show, one look-up
         // in memory per row; a row whose record is not among them (added or changed since) is looked up in
