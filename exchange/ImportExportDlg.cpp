@@ -606,9 +606,10 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
         std::vector<CPString> values;
         const int rows = m_phonebook->GetRowCount();
         for (int row = 0; row < rows && written; ++row) {
-            if (!m_phonebook->IsEntryRow(row))
+            // Column 0 read once: a group's row is left out, an entry's row shows its name.
+            const CPString name = m_phonebook->GetColumnText(row, CPhonebook::ColumnName);
+            if (m_phonebook->IsGroupText(name))
                 continue;
-            const CPString name = m_phonebook->GetName(row);
             const CPString fax = m_phonebook->GetFaxNumber(row);
             CPString organization, phone, email, mailbox;
             const auto found = list ? read.find(static_cast<int32_t>(list->GetItemParam(row))) : read.end();

@@ -6,7 +6,8 @@
 //  export  a minimal program (this executable with --export-floor, another process) that holds the same
 //          1000 records in memory, as the editor holds the records its list was filled from, shows them in
 //          a list view and opens the editor's own dialog template (read from PhoneBookEditor.exe) from the
-//          same command. On OK it does the least an export must: each record's values quoted where
+//          same command, with the tooltip window of each image button that the editor's dialog has, all
+//          under the editor's manifest (common controls 6, as the editor's windows are). On OK it does the least an export must: each record's values quoted where
 //          needed, joined, encoded in UTF-8 and written one record per write into a new file beside the
 //          target, moved onto the target when complete; then the dialog ends. It is driven and timed as
 //          the editor is. The bytes it writes are compared with the editor's.
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "AddButtonTip.h"
 #include "BenchSupport.h"
 #include "PbeBuffer.h"
 #include "PhonebookDB.h"
@@ -183,6 +185,10 @@ INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG:
         SetWindowTextW(dialog, kExportTitle);
+        // Each image button has a tooltip window of its own, made as the editor's dialog makes them: the
+        // editor cannot do without them, and they are a good part of what closing the dialog costs.
+        for (int id : {IDC_IMPEXP_BROWSE, IDC_IMPEXP_MOVE_UP, IDC_IMPEXP_MOVE_DOWN})
+            AddButtonTip(GetDlgItem(dialog, id), 1, L"Tip");
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
@@ -230,6 +236,17 @@ int RunExportFloor()
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!g_templates)
         return 2;
+    // The editor's common controls: its manifest's activation context, active for the whole run.
+    ACTCTXW manifest{};
+    manifest.cbSize = sizeof(manifest);
+    manifest.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    const std::wstring editorPath = bench::ExeFolder() + L"PhoneBookEditor.exe";
+    manifest.lpSource = editorPath.c_str();
+    manifest.lpResourceName = MAKEINTRESOURCEW(IDR_MANIFEST_ACTCTX);
+    HANDLE context = CreateActCtxW(&manifest);
+    ULONG_PTR cookie = 0;
+    if (context == INVALID_HANDLE_VALUE || !ActivateActCtx(context, &cookie))
+        return 3;
     for (int i = 0; i < kRecords; ++i)
         g_records.push_back(Values(i));
     std::sort(g_records.begin(), g_records.end(), [](const auto& a, const auto& b) {
@@ -275,6 +292,8 @@ int RunExportFloor()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    DeactivateActCtx(0, cookie);
+    ReleaseActCtx(context);
     FreeLibrary(g_templates);
     return 0;
 }
