@@ -106,7 +106,7 @@ CPString SystemErrorText(DWORD error)
     return text;
 }
 
-// Wait cursor and a list that does not repaint, for as long as the object lives.
+// Wait cursor and, with a list, a list that does not repaint, for as long as the object lives.
 class BusyList
 {
 public:
@@ -172,7 +172,10 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
         dialog->SetMode(mode);
         result = dialog->Run(owner, rightToLeft);
     }
-    model.Refresh(true);
+    // An import may have added entries, whatever the dialog's result: the list is read again. An export
+    // changes nothing in the book, so the list stays as it is, with its rows, selection and scroll position.
+    if (mode == ImportMode)
+        model.Refresh(true);
     return result;
 }
 
@@ -569,7 +572,8 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
     DelimitedTextWriter writer(options);
     bool written = writer.Begin(path);
     if (written) {
-        BusyList busy(m_phonebook->GetCurrentList());
+        // The list is only read here: it keeps painting, and nothing of it is painted again afterwards.
+        BusyList busy(nullptr);
         ListViewUIControl* list = m_phonebook->GetCurrentList();
         // The records the view model read for the list serve the four columns it does not show, one look-up
         // in memory per row; a row whose record is not among them (added or changed since) is looked up in
@@ -583,9 +587,10 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
         std::vector<CPString> values;
         const int rows = m_phonebook->GetRowCount();
         for (int row = 0; row < rows && written; ++row) {
-            if (!m_phonebook->IsEntryRow(row))
+            // Column 0 read once: a group's row is left out, an entry's row shows its name.
+            const CPString name = m_phonebook->GetColumnText(row, CPhonebook::ColumnName);
+            if (m_phonebook->IsGroupText(name))
                 continue;
-            const CPString name = m_phonebook->GetName(row);
             const CPString fax = m_phonebook->GetFaxNumber(row);
             CPString organization, phone, email, mailbox;
             const auto found = list ? read.find(static_cast<int32_t>(list->GetItemParam(row))) : read.end();

@@ -31,9 +31,9 @@ public:
     CImportExportDlg& operator=(const CImportExportDlg&) = delete;
 
     // The main window's Import and Export commands: refuses an import while the list shows a full book
-    // (message box, caption 3605, text 4324), else runs the dialog in mode over owner for model and
-    // re-reads the book afterwards, whatever the dialog's result. The dialog's result, or 0 when it was
-    // not opened.
+    // (message box, caption 3605, text 4324), else runs the dialog in mode over owner for model. After an
+    // import the book is read again, whatever the dialog's result; after an export the list keeps its rows,
+    // selection and scroll position. The dialog's result, or 0 when it was not opened.
     static INT_PTR RunCommand(HWND owner, CPhonebook& model, Mode mode, bool rightToLeft);
 
     // Set before Run.

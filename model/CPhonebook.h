@@ -120,6 +120,8 @@ public:
     CPString GetMailbox(int row) { return GetColumnText(row, ColumnMailbox); }
     // False exactly for a group row.
     bool IsEntryRow(int row);
+    // True when text, read from column 0, is a group row's ("[" ... "]").
+    bool IsGroupText(const CPString& text) const;
 
     // ---- Rows and selection of the current list --------------------------------------------------------
     // The selected row when exactly one row is selected, else -1.
@@ -204,7 +206,6 @@ public:
     static CPString DescribeCopy(const CopyOutcome& outcome, bool sayCopied);
 
 private:
-    bool IsGroupText(const CPString& text) const;
     bool FaxNumberAllowed(const CPString& faxNumber) const;
     // Appends the row of record to list (param, then texts); kNoRow when the list refuses.
     int InsertRow(ListViewUIControl& list, const PbeBuffer& record, bool redraw);

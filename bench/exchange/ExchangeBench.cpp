@@ -1,13 +1,28 @@
-// exchange_bench.exe [runs]: the import of a 1000-record file and the export of a 1000-entry book by the
+// exchange_bench.exe [runs]: the import of a 1000-record file and the export of the 1000-entry book by the
 // running PhoneBookEditor.exe beside it, driven from this process (book menu commands, the dialog's path
-// and OK), each timed from OK until the dialog has gone; and their floors, measured in the same run: the
-// same 1000 adds through the store library, and the export's bytes written one record per write.
+// and OK), each timed from OK until the dialog has gone, and until the window answers again with every
+// paint done; and their floors, measured in the same run:
+//  import  the same 1000 adds through the store library;
+//  export  a minimal program (this executable with --export-floor, another process) that holds the same
+//          1000 records in memory, as the editor holds the records its list was filled from, shows them in
+//          a list view and opens the editor's own dialog template (read from PhoneBookEditor.exe) from the
+//          same command, with the tooltip window of each image button that the editor's dialog has, all
+//          under the editor's manifest (common controls 6, as the editor's windows are). On OK it does the least an export must: each record's values quoted where
+//          needed, joined, encoded in UTF-8 and written one record per write into a new file beside the
+//          target, flushed to the disk and moved onto the target when complete (as safe as the editor's export, which
+//          must see a write that fails late); then the dialog ends. It is driven and timed as
+//          the editor is. The bytes it writes are compared with the editor's.
 #include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+#include "AddButtonTip.h"
 #include "BenchSupport.h"
 #include "PbeBuffer.h"
 #include "PhonebookDB.h"
@@ -16,7 +31,8 @@
 namespace {
 
 constexpr int kRecords = 1000;
-constexpr wchar_t kMainTitle[] = L"Fax Phone Book";
+constexpr DWORD kWaitLimitMs = 120000;
+constexpr wchar_t kExportTitle[] = L"Export";
 
 std::wstring Name(int i)
 {
@@ -29,13 +45,26 @@ std::wstring Fax(int i)
 
 using bench::Utf8;
 
+// The six values of record i, in the export's default field order.
+std::vector<std::wstring> Values(int i)
+{
+    return {Name(i),
+            Fax(i),
+            L"Company " + std::to_wstring(i % 37),
+            L"030 " + std::to_wstring(i),
+            L"person" + std::to_wstring(i) + L"@example.com",
+            std::to_wstring(i % 100)};
+}
+
 // The import file: every field, as the export writes it.
 std::string ImportFile()
 {
     std::string bytes;
     for (int i = 0; i < kRecords; ++i) {
-        bytes += Utf8(Name(i) + L"," + Fax(i) + L",Company " + std::to_wstring(i % 37) + L",030 " + std::to_wstring(i) +
-                      L",person" + std::to_wstring(i) + L"@example.com," + std::to_wstring(i % 100) + L"\r\n");
+        std::wstring line;
+        for (const std::wstring& value : Values(i))
+            line += (line.empty() ? L"" : L",") + value;
+        bytes += Utf8(line + L"\r\n");
     }
     return bytes;
 }
@@ -66,32 +95,230 @@ std::string ReadWhole(const std::wstring& path)
     return bytes;
 }
 
-// A visible top-level window of process with that title, waiting up to timeoutMs.
-HWND FindWindowOf(DWORD process, const wchar_t* title, DWORD timeoutMs)
+// A visible top-level window of process that holds a child with that id, or (childId 0) has that title;
+// waits up to timeoutMs.
+HWND FindWindowOf(DWORD process, int childId, const wchar_t* title, DWORD timeoutMs)
 {
+    struct Search
+    {
+        DWORD process;
+        int childId;
+        const wchar_t* title;
+        HWND found;
+    } search{process, childId, title, nullptr};
     const double deadline = bench::NowMs() + timeoutMs;
     while (bench::NowMs() < deadline) {
-        HWND found = bench::FindProcessWindow(process, title);
-        if (found)
-            return found;
+        EnumWindows(
+            [](HWND window, LPARAM context) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(context);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner != s->process || !IsWindowVisible(window))
+                    return TRUE;
+                wchar_t text[256] = {};
+                GetWindowTextW(window, text, 256);
+                if (s->childId != 0 ? GetDlgItem(window, s->childId) != nullptr : std::wstring(text) == s->title) {
+                    s->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
         Sleep(5);
     }
     return nullptr;
 }
 
-// The editor on a book, ended by closing its main window.
-class RunningEditor
+// ---- The export floor (--export-floor) -----------------------------------------------------------------
+
+// The records, sorted by name as the editor's list shows them.
+std::vector<std::vector<std::wstring>> g_records;
+
+// Writes the records to path as the export must: quoted where needed, joined, UTF-8, one write per record,
+// into a new file beside path that is moved onto it when complete.
+bool WriteFloorFile(const std::wstring& path)
+{
+    const std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+    wchar_t temporary[MAX_PATH + 1] = {};
+    if (GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"pbf", 0, temporary) == 0)
+        return false;
+    HANDLE file = CreateFileW(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    std::wstring line;
+    for (const std::vector<std::wstring>& record : g_records) {
+        line.clear();
+        for (const std::wstring& value : record) {
+            if (!line.empty())
+                line += L',';
+            if (value.find(L',') != std::wstring::npos || (!value.empty() && value[0] == L'"')) {
+                line += L'"';
+                for (wchar_t c : value)
+                    line += c == L'"' ? std::wstring(L"\"\"") : std::wstring(1, c);
+                line += L'"';
+            } else {
+                line += value;
+            }
+        }
+        line += L"\r\n";
+        const std::string bytes = Utf8(line);
+        DWORD written = 0;
+        ok = ok && WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+             written == bytes.size();
+    }
+    // As safe as the editor's export: on the disk before it replaces the old file, so that a write that
+    // fails late is seen.
+    ok = ok && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    return ok && MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowTextW(dialog, kExportTitle);
+        // Each image button has a tooltip window of its own, made as the editor's dialog makes them: the
+        // editor cannot do without them, and they are a good part of what closing the dialog costs.
+        for (int id : {IDC_IMPEXP_BROWSE, IDC_IMPEXP_MOVE_UP, IDC_IMPEXP_MOVE_DOWN})
+            AddButtonTip(GetDlgItem(dialog, id), 1, L"Tip");
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            wchar_t path[MAX_PATH] = {};
+            GetDlgItemTextW(dialog, IDC_IMPEXP_FILE, path, MAX_PATH);
+            EndDialog(dialog, WriteFloorFile(path) ? IDOK : IDABORT);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+HMODULE g_templates = nullptr;
+
+LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == ID_BOOK_EXPORT) {
+            DialogBoxParamW(g_templates, MAKEINTRESOURCEW(IDD_IMPORT_EXPORT), window, FloorDialogProc, 0);
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+        MoveWindow(GetDlgItem(window, IDC_MAIN_LIST), 8, 40, LOWORD(lParam) - 16, HIWORD(lParam) - 80, TRUE);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int RunExportFloor()
+{
+    g_templates = LoadLibraryExW((bench::ExeFolder() + L"PhoneBookEditor.exe").c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!g_templates)
+        return 2;
+    // The editor's common controls: its manifest's activation context, active for the whole run.
+    ACTCTXW manifest{};
+    manifest.cbSize = sizeof(manifest);
+    manifest.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    const std::wstring editorPath = bench::ExeFolder() + L"PhoneBookEditor.exe";
+    manifest.lpSource = editorPath.c_str();
+    manifest.lpResourceName = MAKEINTRESOURCEW(IDR_MANIFEST_ACTCTX);
+    HANDLE context = CreateActCtxW(&manifest);
+    ULONG_PTR cookie = 0;
+    if (context == INVALID_HANDLE_VALUE || !ActivateActCtx(context, &cookie))
+        return 3;
+    for (int i = 0; i < kRecords; ++i)
+        g_records.push_back(Values(i));
+    std::sort(g_records.begin(), g_records.end(), [](const auto& a, const auto& b) {
+        return CompareStringW(LOCALE_USER_DEFAULT, 0, a[0].c_str(), -1, b[0].c_str(), -1) == CSTR_LESS_THAN;
+    });
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = FloorWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = L"ExchangeBenchFloor";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Export floor", WS_OVERLAPPEDWINDOW, 100, 100, 546,
+                                  402, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND list = CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 8, 40, 500, 300,
+        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MAIN_LIST)), windowClass.hInstance, nullptr);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const wchar_t* headers[] = {L"Name", L"Fax number"};
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        column.cx = 240;
+        column.pszText = const_cast<wchar_t*>(headers[c]);
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+    for (size_t i = 0; i < g_records.size(); ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = static_cast<int>(i);
+        item.pszText = const_cast<wchar_t*>(g_records[i][0].c_str());
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        LVITEMW cell{};
+        cell.iSubItem = 1;
+        cell.pszText = const_cast<wchar_t*>(g_records[i][1].c_str());
+        SendMessageW(list, LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&cell));
+    }
+    ShowWindow(window, SW_SHOW);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    DeactivateActCtx(0, cookie);
+    ReleaseActCtx(context);
+    FreeLibrary(g_templates);
+    return 0;
+}
+
+// ---- Driving another process ---------------------------------------------------------------------------
+
+// What one run of a dialog took, in milliseconds from OK; negative when something did not appear.
+struct DialogTimes
+{
+    double gone = -1.0;     // until the dialog has gone
+    double settled = -1.0;  // until the window answers again, every paint done
+    double file = -1.0;     // until the watched file exists
+};
+
+// A program with a main window holding the list (the editor, or the floor program), ended by closing it.
+class RunningProgram
 {
 public:
-    explicit RunningEditor(const std::wstring& book)
+    explicit RunningProgram(const std::wstring& commandLine, DWORD flags = 0)
     {
-        std::wstring line = L"\"" + bench::ExeFolder() + L"PhoneBookEditor.exe\" -f \"" + book + L"\"";
+        std::wstring line = commandLine;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_process))
-            m_main = FindWindowOf(m_process.dwProcessId, kMainTitle, 30000);
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                           &m_process))
+            m_main = FindWindowOf(m_process.dwProcessId, IDC_MAIN_LIST, nullptr, 30000);
     }
-    ~RunningEditor()
+    ~RunningProgram()
     {
         if (m_main)
             PostMessageW(m_main, WM_CLOSE, 0, 0);
@@ -102,40 +329,57 @@ public:
             CloseHandle(m_process.hProcess);
         }
     }
-    RunningEditor(const RunningEditor&) = delete;
-    RunningEditor& operator=(const RunningEditor&) = delete;
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool Ready() const { return m_main != nullptr; }
 
-    // Runs the book-menu command, types path into the dialog and presses OK; the milliseconds from OK until
-    // the dialog has gone, or a negative value when something did not appear.
-    // With watched, *fileReadyMs gets the milliseconds from OK until that file exists.
-    double RunDialog(WORD command, const wchar_t* title, const std::wstring& path, const std::wstring& watched = L"",
-                     double* fileReadyMs = nullptr)
+    // Runs the command, types path into the dialog titled title and presses OK; the times from OK.
+    // With watched, the time until that file exists.
+    DialogTimes RunDialog(WORD command, const wchar_t* title, const std::wstring& path,
+                          const std::wstring& watched = L"")
     {
+        DialogTimes times;
+        // The window settled before the command: nothing of an earlier step is timed.
+        Settle();
         PostMessageW(m_main, WM_COMMAND, command, 0);
-        HWND dialog = FindWindowOf(m_process.dwProcessId, title, 15000);
+        HWND dialog = FindWindowOf(m_process.dwProcessId, 0, title, 15000);
         if (!dialog)
-            return -1.0;
+            return times;
         SendMessageW(GetDlgItem(dialog, IDC_IMPEXP_FILE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
         HWND ok = GetDlgItem(dialog, IDOK);
         const double start = bench::NowMs();
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
-        const double deadline = start + 120000;
+        const double deadline = start + kWaitLimitMs;
         bool seen = watched.empty();
         while (IsWindow(dialog) && bench::NowMs() < deadline) {
             if (!seen && GetFileAttributesW(watched.c_str()) != INVALID_FILE_ATTRIBUTES) {
                 seen = true;
-                if (fileReadyMs)
-                    *fileReadyMs = bench::NowMs() - start;
+                times.file = bench::NowMs() - start;
             }
             Sleep(0);
         }
-        const double elapsed = bench::NowMs() - start;
-        return IsWindow(dialog) ? -2.0 : elapsed;
+        if (IsWindow(dialog))
+            return times;
+        times.gone = bench::NowMs() - start;
+        if (!seen && GetFileAttributesW(watched.c_str()) != INVALID_FILE_ATTRIBUTES)
+            times.file = times.gone;
+        if (Settle())
+            times.settled = bench::NowMs() - start;
+        return times;
     }
 
 private:
+    // Waits until the main window answers and has every pending paint done.
+    bool Settle()
+    {
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(m_main, WM_NULL, 0, 0, SMTO_NORMAL, kWaitLimitMs, &ignored))
+            return false;
+        RedrawWindow(m_main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return true;
+    }
+
     PROCESS_INFORMATION m_process{};
     HWND m_main = nullptr;
 };
@@ -150,14 +394,15 @@ double AddsThroughStore(const std::wstring& book)
         return -1.0;
     const double start = bench::NowMs();
     for (int i = 0; i < kRecords; ++i) {
+        const std::vector<std::wstring> values = Values(i);
         std::unique_ptr<PbeBuffer> record = db.CreatePbe();
         record->SetKind(PbeBuffer::kKindEntry);
-        record->SetName(Name(i).c_str());
-        record->SetFaxNumber(Fax(i).c_str());
-        record->SetExtra(PbeBuffer::Organization, (L"Company " + std::to_wstring(i % 37)).c_str());
-        record->SetExtra(PbeBuffer::PhoneNumber, (L"030 " + std::to_wstring(i)).c_str());
-        record->SetExtra(PbeBuffer::EmailAddress, (L"person" + std::to_wstring(i) + L"@example.com").c_str());
-        record->SetExtra(PbeBuffer::Mailbox, std::to_wstring(i % 100).c_str());
+        record->SetName(values[0].c_str());
+        record->SetFaxNumber(values[1].c_str());
+        record->SetExtra(PbeBuffer::Organization, values[2].c_str());
+        record->SetExtra(PbeBuffer::PhoneNumber, values[3].c_str());
+        record->SetExtra(PbeBuffer::EmailAddress, values[4].c_str());
+        record->SetExtra(PbeBuffer::Mailbox, values[5].c_str());
         if (db.AddEntry(*record, false) != 0)
             return -1.0;
     }
@@ -166,30 +411,15 @@ double AddsThroughStore(const std::wstring& book)
     return elapsed;
 }
 
-// The floor of the export: the exported bytes written to a new file, one write per record.
-double WriteRecordByRecord(const std::wstring& path, const std::string& bytes)
-{
-    const double start = bench::NowMs();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return -1.0;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find("\r\n", at);
-        end = end == std::string::npos ? bytes.size() : end + 2;
-        DWORD written = 0;
-        WriteFile(file, bytes.data() + at, static_cast<DWORD>(end - at), &written, nullptr);
-        at = end;
-    }
-    CloseHandle(file);
-    return bench::NowMs() - start;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    int wargc = 0;
+    wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+    if (wargc >= 2 && std::wcscmp(wargv[1], L"--export-floor") == 0)
+        return RunExportFloor();
+
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
@@ -200,12 +430,18 @@ int main(int argc, char** argv)
         std::printf("cannot write %ls\n", input.c_str());
         return 1;
     }
-    std::vector<double> imports, importFloors, exports, exportFloors, exportFiles;
+    const std::wstring editorLine = L"\"" + bench::ExeFolder() + L"PhoneBookEditor.exe\" -f \"";
+    const std::wstring floorLine = L"\"" + bench::ExeFolder() + L"exchange_bench.exe\" --export-floor";
+    std::vector<double> imports, importsSettled, importFloors;
+    std::vector<double> exports, exportsSettled, exportFiles, exportFloors, exportFloorsSettled, exportFloorFiles;
+    bool sameBytes = true;
     for (int run = 0; run < runs; ++run) {
         const std::wstring book = folder + L"book.xpb";
         const std::wstring floorBook = folder + L"floor.xpb";
         const std::wstring output = folder + L"out.csv";
+        const std::wstring floorOutput = folder + L"floor.csv";
         DeleteFileW(output.c_str());
+        DeleteFileW(floorOutput.c_str());
         importFloors.push_back(AddsThroughStore(floorBook));
         {
             PhonebookDB db;
@@ -217,35 +453,54 @@ int main(int argc, char** argv)
             }
             db.Close();
         }
+        DialogTimes import, exported, floor;
         {
-            RunningEditor editor(book);
+            RunningProgram editor(editorLine + book + L"\"");
             if (!editor.Ready()) {
                 std::printf("the editor did not come up\n");
                 return 1;
             }
-            imports.push_back(editor.RunDialog(ID_BOOK_IMPORT, L"Import", input));
-            double fileReady = -1.0;
-            exports.push_back(editor.RunDialog(ID_BOOK_EXPORT, L"Export", output, output, &fileReady));
-            exportFiles.push_back(fileReady);
+            import = editor.RunDialog(ID_BOOK_IMPORT, L"Import", input);
+            exported = editor.RunDialog(ID_BOOK_EXPORT, kExportTitle, output, output);
+        }
+        {
+            RunningProgram minimal(floorLine, DETACHED_PROCESS);
+            if (!minimal.Ready()) {
+                std::printf("the export floor program did not come up\n");
+                return 1;
+            }
+            floor = minimal.RunDialog(ID_BOOK_EXPORT, kExportTitle, floorOutput, floorOutput);
         }
         const std::string written = ReadWhole(output);
-        if (imports.back() < 0 || exports.back() < 0 || written.empty()) {
-            std::printf(
-                "run %d failed: import %.0f, export %.0f (negative: no dialog, or it stayed open), %zu bytes written\n",
-                run, imports.back(), exports.back(), written.size());
+        if (import.settled < 0 || exported.settled < 0 || floor.settled < 0 || written.empty()) {
+            std::printf("run %d failed: import %.0f, export %.0f, floor %.0f (negative: no dialog, or it stayed "
+                        "open), %zu bytes written\n",
+                        run, import.settled, exported.settled, floor.settled, written.size());
             return 1;
         }
-        exportFloors.push_back(WriteRecordByRecord(folder + L"floor.csv", written));
+        sameBytes = sameBytes && written == ReadWhole(floorOutput);
+        imports.push_back(import.gone);
+        importsSettled.push_back(import.settled);
+        exports.push_back(exported.gone);
+        exportsSettled.push_back(exported.settled);
+        exportFiles.push_back(exported.file);
+        exportFloors.push_back(floor.gone);
+        exportFloorsSettled.push_back(floor.settled);
+        exportFloorFiles.push_back(floor.file);
     }
     const auto report = [](const char* what, const std::vector<double>& measured, const std::vector<double>& floor) {
         const double m = bench::Median(measured);
         const double f = bench::Median(floor);
-        std::printf("%-44s median %8.1f ms   floor %8.1f ms   ratio %.2f (target <= 1.20)\n", what, m, f,
+        std::printf("%-46s figure %8.1f ms   floor %8.1f ms   ratio %.2f (target <= 1.20)\n", what, m, f,
                     f > 0 ? m / f : 0.0);
     };
-    std::printf("%d runs, %d records\n", runs, kRecords);
-    report("import of 1000 records (editor, OK -> closed)", imports, importFloors);
-    report("export of 1000 entries (editor, OK -> closed)", exports, exportFloors);
-    report("  of which OK -> file in place", exportFiles, exportFloors);
+    std::printf("%d runs, %d records (medians)\n", runs, kRecords);
+    report("import of 1000 records, OK -> dialog gone", imports, importFloors);
+    report("import of 1000 records, OK -> window settled", importsSettled, importFloors);
+    report("export of 1000 entries, OK -> dialog gone", exports, exportFloors);
+    report("export of 1000 entries, OK -> window settled", exportsSettled, exportFloorsSettled);
+    report("  of which OK -> file in place", exportFiles, exportFloorFiles);
+    if (!sameBytes)
+        std::printf("note: the floor program's file differs from the editor's\n");
     return 0;
 }

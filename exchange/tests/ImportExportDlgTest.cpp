@@ -199,9 +199,13 @@ TEST_F(ImportExportDlgTest, ExportWritesWhatTheUserChose)
         SetPath(dialog, file);
         pbtest::ClickButton(dialog, IDOK);
     });
+    const std::vector<std::wstring> rowsBefore = ColumnTexts(PrimaryWindow(), 0);
+    SelectRows(PrimaryWindow(), {2});
     EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
     EXPECT_EQ(ReadBytes(file + L".csv"), "030 1;;Anna Berg\r\n040 2;;Bob\r\n");
-    EXPECT_EQ(model->GetRowCount(), 3) << "the list is read again afterwards";
+    // Nothing in the book changed: the list keeps its rows and the user's selection.
+    EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), rowsBefore);
+    EXPECT_EQ(SelectedRows(PrimaryWindow()), std::vector<int>{2});
 }
 
 TEST_F(ImportExportDlgTest, ClearedCustomRecordDelimiterFallsBackToCarriageReturn)

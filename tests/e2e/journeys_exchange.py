@@ -110,6 +110,12 @@ def journey_export_dialog():
     editor = Editor("-f", win)
     try:
         main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 7)
+        # The row chosen before the export stays chosen afterwards: the export changes nothing in the book.
+        lx, ly, lw, lh = main.controls[LIST]["rect"]
+        click(lx + 40, ly + 30)
+        keys("Down", "Down")
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.selected_rows()) == 1 and w.selected_rows()[0] > 0)
+        chosen = main.selected_rows()
         dialog = open_from_book_menu(main, EXPORT_ITEM, EXPORT_TITLE)
         check(dialog.controls[1400]["visible"], "no UTF-8 box for a current-format book")
         click_control(dialog, FILE)
@@ -132,6 +138,8 @@ def journey_export_dialog():
         check(records[-1] == "", "the last record has no delimiter: %r" % written[-20:])
         got = sorted("%s|%s" % tuple(reversed(r.split("\t"))) for r in records[:-1])
         check(got == entries, "exported %s, book holds %s" % (got, entries))
+        main = wait_for(MAIN_TITLE)
+        check(main.selected_rows() == chosen, "selection after the export %s, before %s" % (main.selected_rows(), chosen))
     finally:
         editor.kill()
 
