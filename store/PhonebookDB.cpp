@@ -401,16 +401,19 @@ void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
     uint16_t cursor = PB_CURSOR_FIRST;
     int32_t done = 0;
     bool more = true;
-    StoreCall call(*this);
     do {
         pbe->Clear();
         int32_t filled;
-        if (m_currentFormat)
-            filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                CurrentRecord(), static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
-        else
-            filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
+        {
+            // Each call on its own: the busy indicator is for one call that waits, not for a long enumeration.
+            StoreCall call(*this);
+            if (m_currentFormat)
+                filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+                    CurrentRecord(), static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
+            else
+                filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+                    OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
+        }
         if (filled != 0 && (pbe->GetKind() == PB_KIND_ENTRY || includeGroups)) {
             AppendEntry(list, *pbe);
             more = list.size() <= static_cast<size_t>(kMaxRecords);
