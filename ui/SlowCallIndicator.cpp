@@ -122,7 +122,16 @@ void CSlowCallIndicator::Watch()
 void CSlowCallIndicator::ShowUntilEnded()
 {
     {
-        CActivityDlg busy(m_owner.load());
+        // Over the window the user is in (a dialog of the program, else the caller's window), which gets
+        // the activation back when the indicator goes.
+        HWND owner = m_owner.load();
+        if (HWND foreground = ::GetForegroundWindow()) {
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(foreground, &process);
+            if (process == ::GetCurrentProcessId())
+                owner = foreground;
+        }
+        CActivityDlg busy(owner);
         if (!CActivityDlg::IsAnyRunning() && busy.Start(m_title.GetString(), L""))
             ++m_shown;
         HANDLE waits[2] = {m_ended.Get(), m_quit.Get()};

@@ -28,7 +28,8 @@ public:
     void SetTitle(const CPString& title) { m_title = title; }
     bool HasTitle() const { return !m_title.IsEmpty(); }
 
-    // A call starts; owner is the window the indicator is centred over (null: the desktop).
+    // A call starts; owner is the window the indicator is centred over (null: the desktop) unless a window
+    // of the process is in the foreground when it comes up; that window is active again when it goes.
     void Begin(HWND owner);
     // The call has returned. An indicator that shows is gone when this returns.
     void End();
