@@ -22,6 +22,18 @@ int StoreMessages::ShowMessageBox(HWND owner, const CPString& title, const CPStr
     return ::MessageBoxW(owner, IsolatesAsEmbeddings(text.GetString()).c_str(), title, style | reading);
 }
 
+void StoreMessages::StoreCallStarted(HWND owner)
+{
+    if (!m_slowCall.HasTitle())
+        m_slowCall.SetTitle(TextResourceLoader::LoadStringW(TextId::BusyTitle));
+    m_slowCall.Begin(owner);
+}
+
+void StoreMessages::StoreCallEnded()
+{
+    m_slowCall.End();
+}
+
 StoreMessages& StoreMessages::Instance()
 {
     static StoreMessages instance;

@@ -2,10 +2,12 @@
 #include <windows.h>
 #include "PbStoreLayout.h"
 
-// The store's optional close entry point (WPbClosePhonebook / PbClosePhonebook): closes the book's file and
-// releases what the store holds for it (its session and cached book). Null when the library has none; the
-// file handle is then closed here.
-typedef std::int32_t(PB_STORE_CALL* PbCloseBookFn)(void* handle, std::int32_t* code);
+// The store's optional entry points that take only a handle record and a code: the close entry point
+// (WPbClosePhonebook / PbClosePhonebook), which closes the book's file and releases what the store holds for
+// it (its session and cached book), and the batch calls (WPbBeginChanges ... PbCancelChanges). Null when the
+// library has none; the file handle is then closed here, and changes are made one by one.
+typedef std::int32_t(PB_STORE_CALL* PbHandleCallFn)(void* handle, std::int32_t* code);
+using PbCloseBookFn = PbHandleCallFn;
 
 // The handle record of an open current-format book (what the WPb... entry points take) and the owner of
 // the Win32 file handle in it. Closing closes the file and clears what the store asks the caller to clear.

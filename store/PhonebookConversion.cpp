@@ -106,10 +106,6 @@ bool PhonebookDB::ConvertToCurrentFormat()
             source.SetStoreLibraryPath(m_library.GivenPath());
         source.FindStoreLibrary();
         if (source.Reopen(sourcePath, true)) {
-            RecordList records;
-            source.SetSearchText(CPString());
-            source.Enumerate(records, true);
-
             SetLastError(ERROR_SUCCESS);
             result = Create(temporary);
             if (!result)
@@ -117,20 +113,26 @@ bool PhonebookDB::ConvertToCurrentFormat()
             std::unique_ptr<PbeBuffer> full = result ? source.CreatePbe() : nullptr;
             if (result && !full)
                 result = false;
-            // Identifiers of the entries in the old book and in the new one: memberships travel by
-            // identifier, so that a member without a fax number (which the store accepts) is carried too.
+            // The whole conversion is one batch of the new book: written at once when complete, which is
+            // far quicker than a commit per record and membership. Without batch calls in the library each
+            // change is written on its own.
+            const bool batch = result && SupportsBatches();
+            if (batch) {
+                failedCode = BeginChanges();
+                result = failedCode == kCodeOk;
+            }
+            // Identifiers of the entries in the old book and in the new one, noted as the entries are written:
+            // memberships travel by identifier, so that a member without a fax number (which the store
+            // accepts) is carried too, and no member is looked up by name.
             std::map<WORD, WORD> newIds;
-            for (size_t i = 0; result && i < records.size(); ++i) {
-                const PhonebookEntry* record = records[i].Get();
-                if (!record)
-                    continue;
-                const WORD oldId = static_cast<WORD>(record->id & 0xFFFF);
+            uint16_t cursor = PB_CURSOR_FIRST;
+            while (result) {
                 full->Clear();
-                // The whole record as the old book holds it (every extra field, the one the program does
-                // not show included), converted field by field.
-                result = source.GetEntry(*full, CPString(), CPString(), oldId) == kCodeOk;
-                if (!result)
+                // The whole record as the old book holds it (every extra field, the one the program does not
+                // show included, and a group's members), converted field by field. Entries come before groups.
+                if (!source.ReadNextRecord(*full, cursor))
                     break;
+                const WORD oldId = full->GetId();
                 if (full->GetKind() == PB_KIND_ENTRY) {
                     SetLastError(ERROR_SUCCESS);
                     full->SetId(0);
@@ -142,9 +144,8 @@ bool PhonebookDB::ConvertToCurrentFormat()
                         failure = GetLastError();
                     continue;
                 }
-                // The name as the old book holds it, not the record's bracketed copy: that one is cut to the
-                // name field, so a 31-character name would lose its last character, and two names differing
-                // only there would collide as duplicates.
+                // The name as the old book holds it, not a bracketed copy cut to the name field, so that a
+                // 31-character name keeps its last character.
                 const CPString groupName = full->GetName();
                 SetLastError(ERROR_SUCCESS);
                 WORD groupId = 0;
@@ -161,6 +162,15 @@ bool PhonebookDB::ConvertToCurrentFormat()
                     if (!result)
                         failure = GetLastError();
                 }
+            }
+            if (batch && result) {
+                SetLastError(ERROR_SUCCESS);
+                failedCode = CommitChanges();
+                result = failedCode == kCodeOk;
+                if (!result)
+                    failure = GetLastError();
+            } else if (batch) {
+                CancelChanges();
             }
             source.Close();
         } else {

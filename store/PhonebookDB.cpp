@@ -110,12 +110,16 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
 
     if (m_currentFormat && CurrentTable()) {
         auto open = CurrentTable()->As<WPbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
-        open(CurrentRecord(), path, readOnly ? 1 : 0, &code);
+        {
+            StoreCall call(*this);
+            open(CurrentRecord(), path, readOnly ? 1 : 0, &code);
+        }
         // A book another program keeps locked is in use: it is never opened read-only instead.
         if (code == PB_E_LOCK)
             return FailOpen(path, code);
         if (code != 0) {
             code = 0;
+            StoreCall call(*this);
             open(CurrentRecord(), path, 1, &code);
             if (code != 0)
                 return FailOpen(path, code);
@@ -136,11 +140,15 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
     if (OldTable()) {
         auto open = OldTable()->As<PbOpenPhonebookFn>(StoreFunctionTable::OpenPhonebook);
         const std::vector<char> ansiPath = ToAnsi(path);
-        open(OldRecord(), ansiPath.data(), readOnly ? 1 : 0, &code);
+        {
+            StoreCall call(*this);
+            open(OldRecord(), ansiPath.data(), readOnly ? 1 : 0, &code);
+        }
         if (code == PB_E_LOCK)
             return FailOpen(path, code);
         if (code != 0) {
             code = 0;
+            StoreCall call(*this);
             open(OldRecord(), ansiPath.data(), 1, &code);
             if (code != 0)
                 return FailOpen(path, code);
@@ -192,7 +200,10 @@ bool PhonebookDB::Create(const CPString& path)
     m_currentFile.PrepareCreate(m_library.CloseEntry(true));
 
     int32_t code = 0;
-    CurrentTable()->As<WPbCreatePhonebookFn>(StoreFunctionTable::CreatePhonebook)(CurrentRecord(), path, &code);
+    {
+        StoreCall call(*this);
+        CurrentTable()->As<WPbCreatePhonebookFn>(StoreFunctionTable::CreatePhonebook)(CurrentRecord(), path, &code);
+    }
     if (code == 0 && m_currentFile.Record().signature == PB_SIGNATURE_CURRENT)
         return true;
     m_currentFile.Close(m_library.CloseEntry(true));
@@ -244,6 +255,7 @@ int PhonebookDB::CallAddToGroup(WORD groupId, WORD entryId)
     if (!BindStoreLibrary() || !GetFunctionTable())
         return kCodeNotBound;
     int32_t code = 0;
+    StoreCall call(*this);
     if (m_currentFormat)
         CurrentTable()->As<WPbAddToGroupFn>(StoreFunctionTable::AddToGroup)(CurrentRecord(), groupId, entryId, &code);
     else
@@ -256,12 +268,46 @@ int PhonebookDB::CallRemoveFromGroup(WORD groupId, WORD entryId)
     if (!BindStoreLibrary() || !GetFunctionTable())
         return kCodeNotBound;
     int32_t code = 0;
+    StoreCall call(*this);
     if (m_currentFormat)
         CurrentTable()->As<WPbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(CurrentRecord(), groupId, entryId,
                                                                                       &code);
     else
         OldTable()->As<PbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(OldRecord(), groupId, entryId, &code);
     return code;
+}
+
+// ---- Batches -------------------------------------------------------------------------------------------
+
+bool PhonebookDB::SupportsBatches() const
+{
+    return m_library.BatchEntry(m_currentFormat, StoreLibrary::BatchBegin) != nullptr;
+}
+
+int PhonebookDB::CallBatch(StoreLibrary::BatchStep step)
+{
+    const PbHandleCallFn entry = m_library.BatchEntry(m_currentFormat, step);
+    if (!entry || !HasOpenFile())
+        return kCodeNotBound;
+    int32_t code = 0;
+    StoreCall call(*this);
+    entry(GetHandle(), &code);
+    return code;
+}
+
+int PhonebookDB::BeginChanges()
+{
+    return CallBatch(StoreLibrary::BatchBegin);
+}
+
+int PhonebookDB::CommitChanges()
+{
+    return CallBatch(StoreLibrary::BatchCommit);
+}
+
+void PhonebookDB::CancelChanges()
+{
+    CallBatch(StoreLibrary::BatchCancel);
 }
 
 // ---- Records -------------------------------------------------------------------------------------------
@@ -360,12 +406,16 @@ void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
     do {
         pbe->Clear();
         int32_t filled;
-        if (m_currentFormat)
-            filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                CurrentRecord(), static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
-        else
-            filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
+        {
+            // Each call on its own: the busy indicator is for one call that waits, not for a long enumeration.
+            StoreCall call(*this);
+            if (m_currentFormat)
+                filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+                    CurrentRecord(), static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
+            else
+                filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+                    OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
+        }
         if (filled != 0 && (pbe->GetKind() == PB_KIND_ENTRY || includeGroups)) {
             AppendEntry(list, *pbe);
             more = list.size() <= static_cast<size_t>(kMaxRecords);
@@ -373,11 +423,29 @@ void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
     } while (done == 0 && more);
 }
 
+bool PhonebookDB::ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor)
+{
+    if (!BindStoreLibrary() || !HasOpenFile() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat)
+        return false;
+    int32_t done = 0;
+    int32_t filled = 0;
+    StoreCall call(*this);
+    // No search keys: every record.
+    if (m_currentFormat)
+        filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+            CurrentRecord(), static_cast<PbeCurrent*>(pbe.Get()), nullptr, &cursor, &done);
+    else
+        filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+            OldRecord(), static_cast<PbeOld*>(pbe.Get()), nullptr, &cursor, &done);
+    return filled != 0;
+}
+
 int PhonebookDB::GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& faxNumber, WORD id)
 {
     if (!BindStoreLibrary() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat)
         return kCodeNotBound;
     int32_t code = 0;
+    StoreCall call(*this);
     if (m_currentFormat) {
         CurrentTable()->As<WPbGetEntryFn>(StoreFunctionTable::GetEntry)(
             CurrentRecord(), static_cast<PbeCurrent*>(pbe.Get()), name, faxNumber, id, &code);
@@ -531,11 +599,15 @@ int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
         return code;
     }
     int32_t code = 0;
-    if (m_currentFormat)
-        CurrentTable()->As<WPbAddEntryFn>(StoreFunctionTable::AddEntry)(CurrentRecord(),
-                                                                        static_cast<PbeCurrent*>(pbe.Get()), &code);
-    else
-        OldTable()->As<PbAddEntryFn>(StoreFunctionTable::AddEntry)(OldRecord(), static_cast<PbeOld*>(pbe.Get()), &code);
+    {
+        StoreCall call(*this);
+        if (m_currentFormat)
+            CurrentTable()->As<WPbAddEntryFn>(StoreFunctionTable::AddEntry)(CurrentRecord(),
+                                                                            static_cast<PbeCurrent*>(pbe.Get()), &code);
+        else
+            OldTable()->As<PbAddEntryFn>(StoreFunctionTable::AddEntry)(OldRecord(), static_cast<PbeOld*>(pbe.Get()),
+                                                                       &code);
+    }
     if (showMessages) {
         if (code == kCodeDuplicate) {
             const UINT title = pbe.GetKind() == PB_KIND_GROUP ? TextId::DuplicateGroupTitle
@@ -556,12 +628,15 @@ void PhonebookDB::ModifyEntry(WORD id, PbeBuffer& pbe, int& code)
         return;
     }
     int32_t storeCode = 0;
-    if (m_currentFormat)
-        CurrentTable()->As<WPbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
-            CurrentRecord(), id, static_cast<PbeCurrent*>(pbe.Get()), &storeCode);
-    else
-        OldTable()->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(OldRecord(), id,
-                                                                         static_cast<PbeOld*>(pbe.Get()), &storeCode);
+    {
+        StoreCall call(*this);
+        if (m_currentFormat)
+            CurrentTable()->As<WPbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
+                CurrentRecord(), id, static_cast<PbeCurrent*>(pbe.Get()), &storeCode);
+        else
+            OldTable()->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
+                OldRecord(), id, static_cast<PbeOld*>(pbe.Get()), &storeCode);
+    }
     code = storeCode;
     if (code == kCodeDuplicate)
         ShowDuplicateMessage(
@@ -573,6 +648,7 @@ int PhonebookDB::RemoveEntry(WORD id)
     if (!BindStoreLibrary() || !GetFunctionTable())
         return kCodeNotBound;
     int32_t code = 0;
+    StoreCall call(*this);
     if (m_currentFormat)
         CurrentTable()->As<WPbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(CurrentRecord(), id, &code);
     else
@@ -594,6 +670,17 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
                 stopped = true;
         }
         std::unique_ptr<PbeBuffer> pbe = stopped ? nullptr : CreatePbe();
+        // Several records go in one batch: one commit for all of them, and a book that another program keeps
+        // locked is found once, not by every removal waiting its turn. A library without batch calls removes
+        // them one by one.
+        const bool batch = pbe && several && SupportsBatches();
+        if (batch) {
+            const int code = BeginChanges();
+            if (code != kCodeOk) {
+                ShowChangeFailed(code);
+                pbe.reset();
+            }
+        }
         if (pbe) {
             WaitCursor wait;
             for (size_t i = 0; i < records.size() && !stopped; ++i) {
@@ -628,6 +715,15 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
                 }
                 if (RemoveEntry(pbe->GetId()) == kCodeOk && i < results.size())
                     results[i].removed = true;
+            }
+            if (batch) {
+                const int code = CommitChanges();
+                if (code != kCodeOk) {
+                    // Nothing of the batch was written: every record is still in the book.
+                    for (RemovalResult& result : results)
+                        result.removed = false;
+                    ShowChangeFailed(code);
+                }
             }
         }
     }
@@ -688,12 +784,15 @@ bool PhonebookDB::RenameGroup(const CPString& name)
     const CPString bare = WithoutBrackets(name);
     work->SetName(bare, m_currentFormat ? kNameLimitCurrent : kNameLimitOld);
     int32_t code = 0;
-    if (m_currentFormat)
-        CurrentTable()->As<WPbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
-            CurrentRecord(), work->GetId(), static_cast<PbeCurrent*>(work->Get()), &code);
-    else
-        OldTable()->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(OldRecord(), work->GetId(),
-                                                                         static_cast<PbeOld*>(work->Get()), &code);
+    {
+        StoreCall call(*this);
+        if (m_currentFormat)
+            CurrentTable()->As<WPbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(
+                CurrentRecord(), work->GetId(), static_cast<PbeCurrent*>(work->Get()), &code);
+        else
+            OldTable()->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(OldRecord(), work->GetId(),
+                                                                             static_cast<PbeOld*>(work->Get()), &code);
+    }
     if (code == kCodeDuplicate) {
         MessageBeep(MB_ICONWARNING);
         MessageBoxWarning(m_ownerWindow, LoadText(TextId::DuplicateGroupTitle),

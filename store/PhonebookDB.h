@@ -112,6 +112,19 @@ public:
     int CallAddToGroup(WORD groupId, WORD entryId);
     int CallRemoveFromGroup(WORD groupId, WORD entryId);
 
+    // ---- Batches --------------------------------------------------------------------------------------
+    // The store library has the batch calls of the format in use.
+    bool SupportsBatches() const;
+    // Starts a batch on the open book: the changes that follow are checked and answered one by one (new
+    // identifiers included) and reads see them, but they are written only by CommitChanges, all at once as
+    // one atomic commit. The store keeps the book locked until the batch ends, so callers keep a batch to one
+    // user action. Each returns the store code (0 done), -1 when the library has no batch calls. A failed
+    // commit commits nothing and ends the batch.
+    int BeginChanges();
+    int CommitChanges();
+    // Drops the changes of the batch and ends it.
+    void CancelChanges();
+
     // ---- Records --------------------------------------------------------------------------------------
     // A new cleared PBE of the format in use with the open book's field count; released by the caller.
     // Null when memory ran out.
@@ -185,6 +198,26 @@ public:
     static CPString ConversionTemporary(const CPString& target);
 
 private:
+    // Announces one store call to the binding's notifier for as long as it lives.
+    class StoreCall
+    {
+    public:
+        explicit StoreCall(const PhonebookDB& db) : m_notifier(*db.m_notifier)
+        {
+            m_notifier.StoreCallStarted(db.m_ownerWindow);
+        }
+        ~StoreCall() { m_notifier.StoreCallEnded(); }
+        StoreCall(const StoreCall&) = delete;
+        StoreCall& operator=(const StoreCall&) = delete;
+
+    private:
+        StoreNotifier& m_notifier;
+    };
+
+    // Reads the next record of the open book whole into pbe (every field, a group's members), in the store's
+    // order (entries before groups); cursor starts at PB_CURSOR_FIRST. False when no record is left.
+    bool ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor);
+    int CallBatch(StoreLibrary::BatchStep step);
     // Reports that path cannot be opened (code: the store's answer, 0 when it gave none) and leaves nothing
     // open. A book another program holds locked is said to be in use; a file that is not a sound book gets
     // the hint that a damaged book may be recoverable.

@@ -2,6 +2,26 @@
 
 #include "ModuleFolder.h"
 
+namespace {
+
+// Resolves the three batch calls of one format; all three or none (a null module clears them).
+void ResolveBatch(HMODULE module, const char* const (&names)[3], PbHandleCallFn (&entries)[3])
+{
+    bool complete = module != nullptr;
+    for (int step = 0; step < 3; ++step) {
+        entries[step] =
+            module ? reinterpret_cast<PbHandleCallFn>(reinterpret_cast<void*>(::GetProcAddress(module, names[step])))
+                   : nullptr;
+        complete = complete && entries[step];
+    }
+    if (!complete) {
+        for (PbHandleCallFn& entry : entries)
+            entry = nullptr;
+    }
+}
+
+}  // namespace
+
 StoreLibrary::~StoreLibrary()
 {
     m_currentTable.reset();
@@ -50,9 +70,14 @@ bool StoreLibrary::Bind()
         reinterpret_cast<PbCloseBookFn>(reinterpret_cast<void*>(::GetProcAddress(module, "WPbClosePhonebook")));
     m_closeOld = reinterpret_cast<PbCloseBookFn>(reinterpret_cast<void*>(::GetProcAddress(module, "PbClosePhonebook")));
 
+    ResolveBatch(module, kPbCurrentBatchNames, m_batchCurrent);
+    ResolveBatch(module, kPbOldBatchNames, m_batchOld);
+
     // A library with no complete table is of no use; keep nothing of it, so that the next call tries again.
     if (!m_bound) {
         m_closeCurrent = m_closeOld = nullptr;
+        ResolveBatch(nullptr, kPbCurrentBatchNames, m_batchCurrent);
+        ResolveBatch(nullptr, kPbOldBatchNames, m_batchOld);
         m_system.UnloadModule();
     }
     return m_bound;

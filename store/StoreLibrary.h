@@ -37,10 +37,26 @@ public:
     // The store's close entry point of a format (see BookFile.h), or null when the library has none.
     PbCloseBookFn CloseEntry(bool currentFormat) const { return currentFormat ? m_closeCurrent : m_closeOld; }
 
+    // The batch calls of a format, in the order of kPbCurrentBatchNames (begin, commit, cancel).
+    enum BatchStep
+    {
+        BatchBegin = 0,
+        BatchCommit,
+        BatchCancel,
+        BatchStepCount
+    };
+    // A batch call of a format; null unless the library has all three of that format.
+    PbHandleCallFn BatchEntry(bool currentFormat, BatchStep step) const
+    {
+        return (currentFormat ? m_batchCurrent : m_batchOld)[step];
+    }
+
 private:
     CPString m_path;
     PbCloseBookFn m_closeCurrent = nullptr;
     PbCloseBookFn m_closeOld = nullptr;
+    PbHandleCallFn m_batchCurrent[BatchStepCount] = {};
+    PbHandleCallFn m_batchOld[BatchStepCount] = {};
     bool m_pathGiven = false;
     bool m_found = false;
     bool m_bound = false;

@@ -15,6 +15,13 @@ public:
     virtual INT_PTR ShowStoreMessage(HWND owner, const CPString& title, const CPString& text) = 0;
     // A system message box with those buttons and icon flags (MB_...). Returns the button chosen.
     virtual int ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style) = 0;
+
+    // A store call is about to start (owner: the binding's owner window, or null), and it has returned. The
+    // binding announces every call it makes to the store, one at a time. A call can take a while: the store
+    // waits up to about 2 s for a book that another program keeps locked. The program shows its busy
+    // indicator while a call has not returned after about 0.3 s. The defaults show nothing.
+    virtual void StoreCallStarted(HWND owner) { (void)owner; }
+    virtual void StoreCallEnded() {}
 };
 
 // The notifier of a binding that was given none: the system's message boxes only (the store message is

@@ -13,6 +13,8 @@ constexpr DWORD kWrapPause = 100;   // milliseconds the full bar stays before it
 std::atomic<DWORD> g_creationDelay{0};
 }  // namespace
 
+std::atomic<int> CActivityDlg::s_running{0};
+
 void CActivityDlg::SetCreationDelayForTesting(DWORD milliseconds)
 {
     g_creationDelay = milliseconds;
@@ -45,6 +47,8 @@ bool CActivityDlg::Start(const wchar_t* title, const wchar_t* message)
     ::ResetEvent(m_readyEvent.Get());
     const uintptr_t thread = ::_beginthreadex(nullptr, 0, &CActivityDlg::ThreadMain, this, 0, nullptr);
     m_thread.Reset(reinterpret_cast<HANDLE>(thread));
+    if (m_thread)
+        ++s_running;
     return static_cast<bool>(m_thread);
 }
 
@@ -86,6 +90,7 @@ void CActivityDlg::Stop()
     }
     m_thread.Reset();
     m_dialog = nullptr;
+    --s_running;
 }
 
 unsigned __stdcall CActivityDlg::ThreadMain(void* context)

@@ -32,6 +32,8 @@ public:
     // The dialog window while it shows (null before it is initialised and after it has ended).
     HWND GetDialogWindow() const { return m_dialog.load(); }
     bool IsRunning() const { return static_cast<bool>(m_thread); }
+    // Some busy indicator of the process runs (between its Start and Stop).
+    static bool IsAnyRunning() { return s_running.load() > 0; }
 
     // Delays the creation of every later dialog on its thread by the given milliseconds, so that tests
     // can show a dialog that comes up after Stop has begun waiting. 0 (the default) for no delay.
@@ -55,4 +57,5 @@ private:
     int m_rangeMaximum = 0;
     HWND m_owner = nullptr;
     std::atomic<bool> m_initialised{false};
+    static std::atomic<int> s_running;
 };

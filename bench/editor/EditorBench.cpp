@@ -11,10 +11,13 @@
 //  delete     500 of the 1000 rows selected, Delete clicked, and from OK in the question until the list
 //             holds 500 rows, painted;
 //             floor: the store's 500 removals (entry points called directly, in this process) plus the
-//             minimal program's list deleting the same number of rows, repainted;
+//             minimal program's list deleting the same number of rows, repainted; "delete/batch", for
+//             information, is the same figure against that floor with the removals in one batch;
 //  convert    an old-format book (949 entries, 50 groups of 20) opened at start: from Yes in the
 //             conversion prompt until the window shows the converted book, painted;
 //             floor: the same records and memberships written into a new book through the store library;
+//             "convert/batch", for information, is the same figure against those writes alone in one batch
+//             (no reading of the old book, no showing of the new one);
 //  open       Open book from the book menu, the book's path typed into the file dialog: from OK until the
 //             window shows the 1000 rows, painted; floor: the start floor.
 //
@@ -121,6 +124,8 @@ struct Store
     WPbAddEntryFn add = nullptr;
     WPbAddToGroupFn addToGroup = nullptr;
     WPbRemoveEntryFn remove = nullptr;
+    WPbBatchFn begin = nullptr;  // the batch calls (optional: the batch floors need them)
+    WPbBatchFn commit = nullptr;
 
     bool Load()
     {
@@ -133,6 +138,8 @@ struct Store
         add = Proc<WPbAddEntryFn>(module, "WPbAddEntry");
         addToGroup = Proc<WPbAddToGroupFn>(module, "WPbAddToGroup");
         remove = Proc<WPbRemoveEntryFn>(module, "WPbRemoveEntry");
+        begin = Proc<WPbBatchFn>(module, kPbCurrentBatchNames[0]);
+        commit = Proc<WPbBatchFn>(module, kPbCurrentBatchNames[1]);
         return create && open && next && add && addToGroup && remove;
     }
 };
@@ -202,13 +209,16 @@ std::vector<Row> ReadRows(Store& store, const std::wstring& path)
     return rows;
 }
 
-// The conversion's floor: the old book's records and memberships written into a new current-format book.
-bool WriteConvertedBook(Store& store, const std::wstring& path)
+// The conversion's floor: the old book's records and memberships written into a new current-format book,
+// call by call or (batch) in one batch of the store.
+bool WriteConvertedBook(Store& store, const std::wstring& path, bool batch)
 {
     DeleteFileW(path.c_str());
     Handle book;
     std::int32_t code = 0;
     if (store.create(&book.handle, path.c_str(), &code) != PB_OK)
+        return false;
+    if (batch && (!store.begin || store.begin(&book.handle, &code) != PB_OK))
         return false;
     Pbe record;
     std::vector<std::uint16_t> ids;
@@ -234,7 +244,7 @@ bool WriteConvertedBook(Store& store, const std::wstring& path)
                 return false;
         }
     }
-    return true;
+    return !batch || store.commit(&book.handle, &code) == PB_OK;
 }
 
 // ---- The minimal program (--list BOOK) ----------------------------------------------------------------
@@ -447,15 +457,18 @@ void SelectEverySecondRow(HANDLE process, HWND list, int count)
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
 }
 
-void Report(const char* what, const std::vector<double>& figure, const std::vector<double>& floor)
+// target: the ratio is held to the 1.2 target (else the line is for information only).
+void Report(const char* what, const std::vector<double>& figure, const std::vector<double>& floor, bool target = true)
 {
     const double f = bench::Median(figure), g = bench::Median(floor);
     if (figure.empty() || floor.empty()) {
-        std::printf("%-10s not measured\n", what);
+        std::printf("%-13s not measured\n", what);
         return;
     }
-    std::printf("%-10s %8.1f ms   floor %8.1f ms   ratio %5.2f %s\n", what, f, g, g > 0 ? f / g : 0.0,
-                g > 0 && f / g <= 1.2 ? "" : "(over 1.2)");
+    std::printf("%-13s %8.1f ms   floor %8.1f ms   ratio %5.2f %s\n", what, f, g, g > 0 ? f / g : 0.0,
+                !target                 ? "(for information)"
+                : g > 0 && f / g <= 1.2 ? ""
+                                        : "(over 1.2)");
 }
 
 }  // namespace
@@ -488,8 +501,8 @@ int main(int argc, char** argv)
     const std::wstring minimal = L"\"" + bench::ExeFolder() + L"editor_bench.exe\" --list \"" + book + L"\"";
     std::printf("book of %d entries on drive C:, %d runs\n", kEntries, runs);
 
-    std::vector<double> start, startFloor, keystroke, keystrokeFloor, removal, removalFloor, conversion,
-        conversionFloor, opening;
+    std::vector<double> start, startFloor, keystroke, keystrokeFloor, removal, removalFloor, removalBatchFloor,
+        conversion, conversionFloor, conversionBatchFloor, opening;
     std::wstring narrowText = L"mi";
     bool failed = false;
     auto fail = [&](const char* what) {
@@ -583,6 +596,21 @@ int main(int argc, char** argv)
         }
         if (!warmUp)
             removalFloor.push_back(listPart + storePart);
+        // The same removals in one batch of the store.
+        CopyFileW(book.c_str(), floorBook.c_str(), FALSE);
+        if (store.begin && store.commit) {
+            Handle handle;
+            std::int32_t code = 0;
+            if (store.open(&handle.handle, floorBook.c_str(), 0, &code) == PB_OK) {
+                t0 = bench::NowMs();
+                store.begin(&handle.handle, &code);
+                for (size_t i = 0; i < rows.size() && i < 2 * kDeleted; i += 2)
+                    store.remove(&handle.handle, rows[i].id, &code);
+                store.commit(&handle.handle, &code);
+                if (!warmUp)
+                    removalBatchFloor.push_back(listPart + bench::NowMs() - t0);
+            }
+        }
         floorProcess.Stop(floorWindow);
         editorProcess.Stop(main);
 
@@ -652,10 +680,13 @@ int main(int argc, char** argv)
 
         // Conversion: the floor, then the editor from Yes to the converted book shown.
         t0 = bench::NowMs();
-        if (!WriteConvertedBook(store, floorBook))
+        if (!WriteConvertedBook(store, floorBook, false))
             fail("writing the conversion's floor");
         if (!warmUp)
             conversionFloor.push_back(bench::NowMs() - t0);
+        t0 = bench::NowMs();
+        if (WriteConvertedBook(store, floorBook, true) && !warmUp)
+            conversionBatchFloor.push_back(bench::NowMs() - t0);
         DeleteFileW(converted.c_str());
         if (!editorProcess.Start(editor + L" -f \"" + old + L"\"")) {
             fail("starting the editor on the old book");
@@ -684,7 +715,9 @@ int main(int argc, char** argv)
     Report("keystroke", keystroke, keystrokeFloor);
     Report("start", start, startFloor);
     Report("delete", removal, removalFloor);
+    Report("delete/batch", removal, removalBatchFloor, false);
     Report("convert", conversion, conversionFloor);
+    Report("convert/batch", conversion, conversionBatchFloor, false);
     Report("open", opening, startFloor);
     DeleteFileW(work.c_str());
     DeleteFileW(converted.c_str());

@@ -1,7 +1,10 @@
 // Finding and binding the store library, and opening, creating and closing books, against the real
 // p2fpd02.dll beside the executable (and the test store library where the real one cannot serve).
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 #include "PhonebookDB.h"
+#include "resource.h"
 #include "StoreTestSupport.h"
 #include "TextIds.h"
 
@@ -141,6 +144,47 @@ TEST_F(BindingTest, OpenFailuresShowTheMessageAndLeaveNothingOpen)
 
 // A book another program keeps locked past the store's wait is reported as in use, and is not opened
 // read-only instead; once the lock is free it opens writable.
+// Another program keeping a book locked: the store's own test helper holds the book's lock from another
+// process for as long as this object lives.
+class LockHolder
+{
+public:
+    explicit LockHolder(const std::wstring& path)
+    {
+        const std::wstring helper = pbtest::ExeFolder() + L"store_adder.exe";
+        std::wstring command = L"\"" + helper + L"\" \"" + path + L"\" --hold 60000";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        DeleteFileW((path + L".held").c_str());
+        if (!CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process))
+            return;
+        CloseHandle(process.hThread);
+        m_process = process.hProcess;
+        for (int i = 0; i < 3000 && GetFileAttributesW((path + L".held").c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+            if (WaitForSingleObject(m_process, 10) == WAIT_OBJECT_0)
+                return;
+        }
+        m_holding = GetFileAttributesW((path + L".held").c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    ~LockHolder()
+    {
+        if (!m_process)
+            return;
+        TerminateProcess(m_process, 0);
+        WaitForSingleObject(m_process, 10000);
+        CloseHandle(m_process);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool Holding() const { return m_holding; }
+
+private:
+    HANDLE m_process = nullptr;
+    bool m_holding = false;
+};
+
 TEST_F(BindingTest, ABookInUseIsReportedAsInUseAndNeverOpenedReadOnly)
 {
     const std::wstring path = Path(L"locked.xpb");
@@ -149,19 +193,9 @@ TEST_F(BindingTest, ABookInUseIsReportedAsInUseAndNeverOpenedReadOnly)
         Prepare(maker);
         ASSERT_TRUE(maker.Create(path.c_str()));
     }
-    // The store's own test helper holds the book's lock from another process.
-    const std::wstring helper = pbtest::ExeFolder() + L"store_adder.exe";
-    std::wstring command = L"\"" + helper + L"\" \"" + path + L"\" --hold 20000";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    DeleteFileW((path + L".held").c_str());
-    ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
-    CloseHandle(process.hThread);
-    for (int i = 0; i < 3000 && GetFileAttributesW((path + L".held").c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-        WaitForSingleObject(process.hProcess, 10);
     {
+        LockHolder other(path);
+        ASSERT_TRUE(other.Holding());
         PhonebookDB db;
         Prepare(db);
         ExpectStoreMessage(Text(TextId::OpenFailedTitle), Format(TextId::BookInUseMessage, path.c_str()));
@@ -169,13 +203,116 @@ TEST_F(BindingTest, ABookInUseIsReportedAsInUseAndNeverOpenedReadOnly)
         ExpectNothingOpen(db);
         modal.Verify();
     }
-    TerminateProcess(process.hProcess, 0);
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hProcess);
     PhonebookDB db;
     Prepare(db);
     EXPECT_TRUE(db.Open(path.c_str(), 0, false));
     EXPECT_FALSE(db.IsReadOnly());
+}
+
+// Watches, from a thread of its own, for the busy indicator of this process (caption text 1692).
+class BusyIndicatorWatch
+{
+public:
+    BusyIndicatorWatch() : m_title(Text(TextId::BusyTitle)), m_thread([this] { Run(); }) {}
+    ~BusyIndicatorWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // How many times the indicator came up so far.
+    int Sightings() const { return m_sightings.load(); }
+    // The indicator shows now.
+    bool Showing() const { return Find(m_title) != nullptr; }
+
+private:
+    static HWND Find(const std::wstring& title)
+    {
+        struct Search
+        {
+            std::wstring title;
+            HWND found;
+        } search{title, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM context) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(context);
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+                    pbtest::WindowText(window) == s->title && GetDlgItem(window, IDC_BUSY_PROGRESS)) {
+                    s->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    void Run()
+    {
+        HWND last = nullptr;
+        while (!m_stop) {
+            HWND shown = Find(m_title);
+            if (shown && shown != last)
+                ++m_sightings;
+            last = shown;
+            Sleep(10);
+        }
+    }
+
+    const std::wstring m_title;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sightings{0};
+    std::thread m_thread;
+};
+
+// While the store waits for a book that another program keeps locked, the window shows the busy indicator;
+// it is gone before the answer is shown. Calls that return at once show none. Deleting several records of
+// such a book says once that it is in use and removes nothing.
+TEST_F(BindingTest, AWaitForALockedBookShowsTheBusyIndicatorUntilTheStoreAnswers)
+{
+    const std::wstring path = Path(L"shared.xpb");
+    PhonebookDB db;
+    Prepare(db);
+    ASSERT_TRUE(db.Create(path.c_str()));
+    BusyIndicatorWatch watch;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(AddTestEntry(db, (L"Entry " + std::to_wstring(i)).c_str(), L"1"), 0);
+    RecordList records;
+    db.SetSearchText(L"");
+    db.Enumerate(records, true);
+    ASSERT_EQ(records.size(), 40u);
+    EXPECT_EQ(watch.Sightings(), 0) << "calls that return at once show no indicator";
+
+    LockHolder other(path);
+    ASSERT_TRUE(other.Holding());
+    EXPECT_EQ(AddTestEntry(db, L"Late", L"2"), PB_E_LOCK);
+    EXPECT_EQ(watch.Sightings(), 1);
+    EXPECT_FALSE(watch.Showing()) << "the indicator outlived the call";
+
+    RecordList two(records.begin(), records.begin() + 2);
+    RemovalResultList results{{0, false}, {1, false}};
+    ExpectMessageBox(Text(TextId::RemoveSeveralTitle), Format(TextId::RemoveSeveralConfirm, 2), IDOK);
+    modal.Expect([&watch](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::ChangeFailedTitle));
+        EXPECT_NE(w.text.find(Format(TextId::ChangeFailedMessage, Text(TextId::StoreReasonInUse).c_str())),
+                  std::wstring::npos)
+            << w.Describe();
+        EXPECT_FALSE(watch.Showing()) << "the indicator still shows over the message";
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    db.RemoveEntries(two, results);
+    EXPECT_FALSE(results[0].removed || results[1].removed);
+    EXPECT_EQ(modal.Seen().size(), 2u) << "one question, one message";
+    EXPECT_EQ(watch.Sightings(), 2);
+
+    db.Close();
+    modal.Expect([&watch, &path](const pbtest::ModalWindow& w) {
+        EXPECT_NE(w.text.find(Format(TextId::BookInUseMessage, path.c_str())), std::wstring::npos) << w.Describe();
+        EXPECT_FALSE(watch.Showing()) << "the indicator still shows over the message";
+        pbtest::ClickButton(w.window, 1257);
+    });
+    EXPECT_FALSE(db.Open(path.c_str(), 0, false));
+    EXPECT_EQ(watch.Sightings(), 3);
 }
 
 TEST_F(BindingTest, AReadOnlyBookOpensReadOnlyWithoutAMessage)

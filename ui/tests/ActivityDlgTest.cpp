@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "ActivityDlg.h"
+#include "SlowCallIndicator.h"
 #include "resource.h"
 
 namespace {
@@ -135,6 +136,84 @@ TEST(BusyIndicator, StartedAndStoppedInQuickSuccessionNeverHangs)
     }
     busy.Stop();
     EXPECT_FALSE(busy.IsRunning());
+}
+
+// A shown busy indicator of this process with that caption, or null.
+HWND FindIndicator(const std::wstring& title)
+{
+    struct Search
+    {
+        std::wstring title;
+        HWND found;
+    } search{title, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(window, &process);
+            if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) && Text(window) == s->title &&
+                ::GetDlgItem(window, IDC_BUSY_PROGRESS)) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A call that blocks this thread for ms milliseconds without pumping, as a store call waiting for a lock does;
+// returns the indicator seen meanwhile (null: none) and after how many milliseconds it first showed.
+HWND BlockingCall(CSlowCallIndicator& indicator, DWORD ms, const std::wstring& title, ULONGLONG* shownAfter)
+{
+    indicator.Begin(nullptr);
+    const ULONGLONG start = ::GetTickCount64();
+    HWND seen = nullptr;
+    while (::GetTickCount64() - start < ms) {
+        if (!seen && (seen = FindIndicator(title)) != nullptr && shownAfter)
+            *shownAfter = ::GetTickCount64() - start;
+        ::Sleep(10);
+    }
+    indicator.End();
+    return seen;
+}
+
+TEST(SlowCallIndicator, ShowsOnlyWhileACallOutlastsTheDelayAndIsGoneWhenItReturns)
+{
+    CSlowCallIndicator indicator(300);
+    indicator.SetTitle(L"Please wait");
+
+    // Many quick calls, nested ones too, with pauses longer than the delay between them: nothing shows.
+    for (int i = 0; i < 300; ++i) {
+        indicator.Begin(nullptr);
+        indicator.Begin(nullptr);
+        indicator.End();
+        indicator.End();
+        if (i % 100 == 99)
+            ::Sleep(400);
+    }
+    EXPECT_EQ(FindIndicator(L"Please wait"), nullptr);
+    EXPECT_EQ(indicator.ShownCount(), 0u);
+
+    // A call of a second: the indicator comes up after the delay, not before, and is gone when End returns.
+    ULONGLONG shownAfter = 0;
+    HWND seen = BlockingCall(indicator, 1000, L"Please wait", &shownAfter);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_GE(shownAfter, 290u);
+    EXPECT_FALSE(::IsWindow(seen)) << "the indicator outlived the call";
+    EXPECT_EQ(indicator.ShownCount(), 1u);
+
+    // After a long quiet time (the watch thread sleeps) a slow call still gets it.
+    ::Sleep(2500);
+    EXPECT_NE(BlockingCall(indicator, 800, L"Please wait", nullptr), nullptr);
+    EXPECT_EQ(indicator.ShownCount(), 2u);
+
+    // While another busy indicator runs (a conversion), no second one comes up.
+    CActivityDlg conversion(nullptr);
+    ASSERT_TRUE(conversion.Start(L"Converting", L""));
+    EXPECT_EQ(BlockingCall(indicator, 800, L"Please wait", nullptr), nullptr);
+    conversion.Stop();
+    EXPECT_EQ(indicator.ShownCount(), 2u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,12 @@ PosixBookFile::PosixBookFile(const char* path, bool write, bool create)
     if (create)
         flags |= O_CREAT | O_EXCL;
     m_fd = ::open(path, flags | O_CLOEXEC, 0644);
+}
+
+void PosixBookFile::HoldExclusively()
+{
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
 }
 
 PosixBookFile::~PosixBookFile()

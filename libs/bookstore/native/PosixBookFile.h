@@ -11,6 +11,9 @@ public:
     PosixBookFile(const PosixBookFile&) = delete;
     PosixBookFile& operator=(const PosixBookFile&) = delete;
     bool IsOpen() const { return m_fd >= 0; }
+    // Takes an exclusive flock of the file until it is closed: a temporary file being written, which the
+    // removal of leftovers of cut writes then leaves alone.
+    void HoldExclusively();
 
     bool Read(std::uint64_t offset, void* buffer, std::size_t len, std::size_t* got) override;
     bool Write(std::uint64_t offset, const void* data, std::size_t len) override;

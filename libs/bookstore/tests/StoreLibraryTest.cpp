@@ -835,6 +835,51 @@ TEST_F(StoreTest, CreateWorksNearMaxPathAndRemovesLeftoversOfACrash)
     EXPECT_EQ(names, (std::set<std::wstring>{L".", L"..", L"b.xpb"})) << "no temporary file is left";
 }
 
+// pbtool make and recover write as Create does: under a short temporary name in the target's folder (so a
+// target near MAX_PATH works), moved into place when complete, leftovers of cut writes removed, nothing left.
+TEST_F(StoreTest, PbtoolWritesLikeCreateNearMaxPathAndRemovesLeftovers)
+{
+    std::wstring folder = dir;
+    folder += std::wstring(MAX_PATH - 1 - folder.size() - 6, L'm');  // then "\b.xpb": 259 characters
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    folder += L"\\";
+    const std::wstring made = folder + L"b.xpb";
+    const std::wstring recovered = folder + L"r.xpb";
+    DeleteFileW((L"\\\\?\\" + made).c_str());  // left by an earlier run
+    DeleteFileW((L"\\\\?\\" + recovered).c_str());
+    ASSERT_EQ(made.size(), std::size_t(MAX_PATH - 1));
+    const std::vector<unsigned char> bookStart = {0x89, 'X', 'P', 'B', '\r', '\n', 0x1A, '\n', 1, 0};
+    const std::vector<unsigned char> foreign = {'k', 'e', 'e', 'p'};
+    const std::wstring longFolder = L"\\\\?\\" + folder;
+    WriteAll(longFolder + L"~pb1234.tmp", {});
+    WriteAll(longFolder + L"~pbABCD.tmp", bookStart);
+    WriteAll(longFolder + L"~pb0000.tmp", foreign);
+
+    const std::wstring description = dir + L"book.txt";
+    const char text[] = "entry: Anna\n  fax: 1\ngroup: Team\n  member: Anna\n";
+    WriteAll(description, std::vector<unsigned char>(text, text + sizeof text - 1));
+    ASSERT_EQ(RunBeside(L"pbtool.exe", L"make \"" + made + L"\" \"" + description + L"\""), 0u);
+    EXPECT_EQ(RunBeside(L"pbtool.exe", L"verify \"" + made + L"\""), 0u);
+    EXPECT_EQ(GetFileAttributesW((longFolder + L"~pb1234.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((longFolder + L"~pbABCD.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadAll(longFolder + L"~pb0000.tmp"), foreign) << "a file that is no leftover stays";
+
+    WriteAll(longFolder + L"~pb4321.tmp", {});
+    ASSERT_EQ(RunBeside(L"pbtool.exe", L"recover \"" + made + L"\" \"" + recovered + L"\""), 0u);
+    EXPECT_EQ(RunBeside(L"pbtool.exe", L"verify \"" + recovered + L"\""), 0u);
+
+    WIN32_FIND_DATAW fd;
+    const HANDLE find = FindFirstFileW((longFolder + L"*").c_str(), &fd);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::set<std::wstring> names;
+    do {
+        names.insert(fd.cFileName);
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    EXPECT_EQ(names, (std::set<std::wstring>{L".", L"..", L"b.xpb", L"r.xpb", L"~pb0000.tmp"}))
+        << "no temporary file is left";
+}
+
 // Starts the helper that holds the lock of a book for ms milliseconds; returns once it holds it.
 HANDLE HoldLock(const std::wstring& book, int ms)
 {

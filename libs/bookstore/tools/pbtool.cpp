@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "TempBookFile.h"
 #include "Win32BookFile.h"
 using PathString = std::wstring;
 
@@ -79,12 +80,21 @@ struct OpenFile
     }
 };
 
-bool Open(const PathString& path, bool create, OpenFile* f)
+bool Open(const PathString& path, OpenFile* f)
 {
-    f->handle = create ? CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr)
-                       : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    f->handle = CreateFileW(pbwin::LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f->handle == INVALID_HANDLE_VALUE)
+        return false;
+    f->file = std::make_unique<Win32BookFile>(f->handle);
+    return true;
+}
+
+// A new temporary file beside target, as the store's Create makes it ("~pbXXXX.tmp" in the same folder,
+// leftovers of earlier cut writes removed); *temp receives its name.
+bool OpenTemporaryBeside(const PathString& target, PathString* temp, OpenFile* f)
+{
+    f->handle = pbwin::CreateTemp(target.c_str(), temp);
     if (f->handle == INVALID_HANDLE_VALUE)
         return false;
     f->file = std::make_unique<Win32BookFile>(f->handle);
@@ -93,19 +103,16 @@ bool Open(const PathString& path, bool create, OpenFile* f)
 
 bool Replace(const PathString& from, const PathString& to)
 {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    return MoveFileExW(pbwin::LongForm(from).c_str(), pbwin::LongForm(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 void Remove(const PathString& p)
 {
-    DeleteFileW(p.c_str());
+    DeleteFileW(pbwin::LongForm(p).c_str());
 }
 bool Exists(const PathString& p)
 {
-    return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-PathString TempBeside(const PathString& p)
-{
-    return p + L".make-" + std::to_wstring(GetCurrentProcessId());
+    return GetFileAttributesW(pbwin::LongForm(p).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 bool ReadTextFile(const PathString& p, std::string* out)
 {
@@ -122,7 +129,14 @@ bool ReadTextFile(const PathString& p, std::string* out)
 }  // namespace
 
 #else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 
 #include "PosixBookFile.h"
 using PathString = std::string;
@@ -142,11 +156,60 @@ struct OpenFile
     std::unique_ptr<PosixBookFile> file;
 };
 
-bool Open(const PathString& path, bool create, OpenFile* f)
+bool Open(const PathString& path, OpenFile* f)
 {
-    f->file = std::make_unique<PosixBookFile>(path.c_str(), create, create);
+    f->file = std::make_unique<PosixBookFile>(path.c_str(), false, false);
     return f->file->IsOpen();
 }
+
+// True for what a cut write leaves: an empty file, or one that starts as a book does.
+bool LooksLikeLeftover(int fd)
+{
+    unsigned char head[8] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    static const unsigned char kCurrent[8] = {0x89, 'X', 'P', 'B', '\r', '\n', 0x1A, '\n'};
+    static const unsigned char kOld[8] = {0x89, 'O', 'P', 'B', '\r', '\n', 0x1A, '\n'};
+    return got == 0 || (got == 8 && (std::memcmp(head, kCurrent, 8) == 0 || std::memcmp(head, kOld, 8) == 0));
+}
+
+// The same scheme as on Windows: "~pbXXXX.tmp" in the target's folder. A file that another writer is still
+// writing holds an exclusive flock and stays.
+bool OpenTemporaryBeside(const PathString& target, PathString* temp, OpenFile* f)
+{
+    const std::size_t cut = target.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() != 11 || name.compare(0, 3, "~pb") != 0 || name.compare(7, 4, ".tmp") != 0)
+                continue;
+            const std::string full = folder + name;
+            const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && LooksLikeLeftover(fd))
+                ::unlink(full.c_str());
+            ::close(fd);
+        }
+        ::closedir(dir);
+    }
+    static unsigned counter = 0;
+    const unsigned seed = unsigned(::getpid()) * 7919u + unsigned(std::time(nullptr));
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char name[16];
+        std::snprintf(name, sizeof name, "~pb%04X.tmp", (seed + ++counter * 40503u) & 0xFFFFu);
+        *temp = folder + name;
+        f->file = std::make_unique<PosixBookFile>(temp->c_str(), true, true);
+        if (f->file->IsOpen()) {
+            f->file->HoldExclusively();
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 bool Replace(const PathString& from, const PathString& to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0;
@@ -158,10 +221,6 @@ void Remove(const PathString& p)
 bool Exists(const PathString& p)
 {
     return ::access(p.c_str(), F_OK) == 0;
-}
-PathString TempBeside(const PathString& p)
-{
-    return p + ".make-" + std::to_string(::getpid());
 }
 bool ReadTextFile(const PathString& p, std::string* out)
 {
@@ -263,7 +322,7 @@ int Verify(const PathString& path)
 {
     const std::string name = ToUtf8(path);
     OpenFile f;
-    if (!Open(path, false, &f)) {
+    if (!Open(path, &f)) {
         std::printf("%s cannot be opened.\n", name.c_str());
         return 2;
     }
@@ -318,7 +377,7 @@ int Verify(const PathString& path)
 int Dump(const PathString& path)
 {
     OpenFile f;
-    if (!Open(path, false, &f)) {
+    if (!Open(path, &f)) {
         std::fprintf(stderr, "pbtool: %s cannot be opened.\n", ToUtf8(path).c_str());
         return 2;
     }
@@ -350,17 +409,18 @@ int Make(const PathString& path, const std::string& description)
         std::fprintf(stderr, "pbtool: %s\n", error.c_str());
         return 2;
     }
-    const PathString temp = TempBeside(path);
-    Remove(temp);
+    // Written under a temporary name beside the book and moved into place when complete.
+    PathString temp;
     int rc = pbk::kOpen;
     {
         OpenFile f;
-        if (Open(temp, true, &f)) {
+        if (OpenTemporaryBeside(path, &temp, &f)) {
             rc = pbk::CreateBook(*f.file, book);  // one commit: no empty state stands behind the book
         }
     }
     if (rc != pbk::kOk || !Replace(temp, path)) {
-        Remove(temp);
+        if (!temp.empty())
+            Remove(temp);
         std::fprintf(stderr, "pbtool: %s cannot be written.\n", ToUtf8(path).c_str());
         return 2;
     }
@@ -400,7 +460,7 @@ int Recover(const PathString& path, const PathString& target)
         return 2;
     }
     OpenFile f;
-    if (!Open(path, false, &f)) {
+    if (!Open(path, &f)) {
         std::fprintf(stderr, "pbtool: %s cannot be opened.\n", name.c_str());
         return 2;
     }
@@ -428,16 +488,16 @@ int Recover(const PathString& path, const PathString& target)
                         " although its commit slot is damaged: the records it names are whole");
     RepairDuplicates(book, codec, &notes);
 
-    const PathString temp = TempBeside(target);
-    Remove(temp);
+    PathString temp;
     int rc = pbk::kOpen;
     {
         OpenFile out;
-        if (Open(temp, true, &out))
+        if (OpenTemporaryBeside(target, &temp, &out))
             rc = pbk::CreateBook(*out.file, book);
     }
     if (rc != pbk::kOk || Exists(target) || !Replace(temp, target)) {
-        Remove(temp);
+        if (!temp.empty())
+            Remove(temp);
         std::fprintf(stderr, "pbtool: %s cannot be written.\n", targetName.c_str());
         return 2;
     }
