@@ -49,11 +49,17 @@ INT_PTR CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM)
     return FALSE;
 }
 
+// The order the editor shows: the user's locale, ignoring case (an ordinal comparison would put "Émile"
+// after "Zander", which is not the same list).
 int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context)
 {
     const auto& rows = *reinterpret_cast<const std::vector<Row>*>(context);
-    return _wcsicmp(rows[static_cast<size_t>(first)].name.substr(0, 49).c_str(),
-                    rows[static_cast<size_t>(second)].name.substr(0, 49).c_str());
+    const std::wstring& a = rows[static_cast<size_t>(first)].name;
+    const std::wstring& b = rows[static_cast<size_t>(second)].name;
+    return CompareStringEx(LOCALE_NAME_USER_DEFAULT, LINGUISTIC_IGNORECASE, a.c_str(),
+                           static_cast<int>(std::min<size_t>(a.size(), 49)), b.c_str(),
+                           static_cast<int>(std::min<size_t>(b.size(), 49)), nullptr, nullptr, 0) -
+           CSTR_EQUAL;
 }
 
 // The rows into list (empty or not) with repainting off: old rows out, rows in, sorted when asked, one
