@@ -251,9 +251,14 @@ bool WriteConvertedBook(Store& store, const std::wstring& path, bool batch)
 
 std::vector<Row> g_rows;
 
+// The order the editor shows: the user's locale, ignoring case (an ordinal comparison would put "Émile"
+// after "Zander", which is not the same list).
 int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM)
 {
-    return _wcsicmp(g_rows[static_cast<size_t>(first)].name.c_str(), g_rows[static_cast<size_t>(second)].name.c_str());
+    return CompareStringEx(LOCALE_NAME_USER_DEFAULT, LINGUISTIC_IGNORECASE,
+                           g_rows[static_cast<size_t>(first)].name.c_str(), -1,
+                           g_rows[static_cast<size_t>(second)].name.c_str(), -1, nullptr, nullptr, 0) -
+           CSTR_EQUAL;
 }
 
 void FillList(HWND list, size_t count)
