@@ -7,6 +7,7 @@
 #include <windowsx.h>
 #include "AboutDlg.h"
 #include "ActivityDlg.h"
+#include "AddButtonTip.h"
 #include "BookOpenFlow.h"
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
@@ -102,6 +103,9 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kRefillTimer) {
             ::KillTimer(m_window, kRefillTimer);
             OnRefillDue();
+        } else if (wParam == kTipsTimer) {
+            ::KillTimer(m_window, kTipsTimer);
+            AddButtonTips();
         }
         break;
     default:
@@ -118,8 +122,11 @@ BOOL CPhoneBookDlg::OnInitDialog()
     for (int i = 0; i < ButtonCount; ++i) {
         const ButtonSpec& spec = kButtons[i];
         SetUpImageButton(m_window, {21, 22, 14, 13},
-                         {m_buttons[i], spec.controlId, spec.normalBitmap, spec.disabledBitmap, spec.textId});
+                         {m_buttons[i], spec.controlId, spec.normalBitmap, spec.disabledBitmap, 0});
     }
+    // The buttons' tips are made once the window has been painted: each is a window of its own, and nobody
+    // points at a button before the window shows (a timer's message comes after the first paint).
+    ::SetTimer(m_window, kTipsTimer, 0, nullptr);
 
     const CPString aboutItem = TextResourceLoader::LoadStringW(TextId::SystemMenuAbout);
     if (!aboutItem.IsEmpty()) {
@@ -1173,6 +1180,13 @@ void CPhoneBookDlg::OnCopyToPersonalBook()
     EnableNewButtons(m_editable);
     SetTitle();
     UpdateCopyButton();
+}
+
+void CPhoneBookDlg::AddButtonTips()
+{
+    for (const ButtonSpec& spec : kButtons)
+        AddButtonTip(::GetDlgItem(m_window, spec.controlId), 1,
+                     TextResourceLoader::LoadStringW(spec.textId).GetString());
 }
 
 void CPhoneBookDlg::UpdateCopyButton()

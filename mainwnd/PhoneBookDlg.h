@@ -41,6 +41,7 @@ public:
     static constexpr UINT kRefillMessage = WM_APP + 12;
     static constexpr UINT_PTR kRefillTimer = 12;
     static constexpr UINT kRefillTimerMs = 30;
+    static constexpr UINT_PTR kTipsTimer = 13;  // the buttons' tips, made after the first paint
 
     CPhoneBookDlg();
     ~CPhoneBookDlg() override;
@@ -142,6 +143,7 @@ private:
     // Hides and disables the copy button when there is no personal book; otherwise shows it (painted only
     // beside a read-only book).
     void UpdateCopyButton();
+    void AddButtonTips();
     bool IsReadOnlyBookOpen() const;
     void WriteWindowSize();
 
