@@ -25,7 +25,7 @@
 #include "UIFileSelectionDialog.h"
 #include "resource.h"
 
-const CPhoneBookDlg::ButtonSpec CPhoneBookDlg::kButtons[ButtonCount] = {
+const CPhoneBookDlg::ButtonItem CPhoneBookDlg::kButtons[ButtonCount] = {
     {IDC_MAIN_EDIT, IDB_EDIT, IDB_EDIT_DISABLED, TextId::EditEntry},
     {IDC_MAIN_NEW_ENTRY, IDB_NEW_ENTRY, IDB_NEW_ENTRY_DISABLED, TextId::NewEntry},
     {IDC_MAIN_NEW_GROUP, IDB_NEW_GROUP, IDB_NEW_GROUP_DISABLED, TextId::NewGroup},
@@ -120,9 +120,9 @@ BOOL CPhoneBookDlg::OnInitDialog()
 
     // 21 x 22 pixels at 96 dpi; the buttons grow with the window's DPI and take the images drawn for it.
     for (int i = 0; i < ButtonCount; ++i) {
-        const ButtonSpec& spec = kButtons[i];
+        const ButtonItem& item = kButtons[i];
         SetUpImageButton(m_window, {21, 22, 14, 13},
-                         {m_buttons[i], spec.controlId, spec.normalBitmap, spec.disabledBitmap, 0});
+                         {m_buttons[i], item.controlId, item.normalBitmap, item.disabledBitmap, 0});
     }
     // The buttons' tips are made once the window has been painted: each is a window of its own, and nobody
     // points at a button before the window shows (a timer's message comes after the first paint).
@@ -222,7 +222,7 @@ void CPhoneBookDlg::SetControlTexts()
     const CPString prompt = TextResourceLoader::LoadStringW(TextId::SearchInitialText);
     // Sent raw: Edit_SetCueBannerText would hide the prompt while the field has the focus.
     ::SendMessageW(search, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(prompt.GetString()));
-    for (const ButtonSpec& button : kButtons)
+    for (const ButtonItem& button : kButtons)
         TextResourceLoader::LoadStringW(button.textId).SetWindowTextW(::GetDlgItem(m_window, button.controlId));
     m_editsLive = true;
 }
@@ -1184,9 +1184,9 @@ void CPhoneBookDlg::OnCopyToPersonalBook()
 
 void CPhoneBookDlg::AddButtonTips()
 {
-    for (const ButtonSpec& spec : kButtons)
-        AddButtonTip(::GetDlgItem(m_window, spec.controlId), 1,
-                     TextResourceLoader::LoadStringW(spec.textId).GetString());
+    for (const ButtonItem& item : kButtons)
+        AddButtonTip(::GetDlgItem(m_window, item.controlId), 1,
+                     TextResourceLoader::LoadStringW(item.textId).GetString());
 }
 
 void CPhoneBookDlg::UpdateCopyButton()

@@ -96,14 +96,14 @@ private:
         ButtonCopy,
         ButtonCount
     };
-    struct ButtonSpec
+    struct ButtonItem
     {
         int controlId;
         UINT normalBitmap;
         UINT disabledBitmap;
         UINT textId;
     };
-    static const ButtonSpec kButtons[ButtonCount];
+    static const ButtonItem kButtons[ButtonCount];
 
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;

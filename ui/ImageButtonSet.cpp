@@ -5,19 +5,19 @@
 namespace {
 
 // tip: the tooltip window the buttons set up so far share (null before the first tip).
-void SetUpOne(HWND dialog, const ImageButtonSize& size, const ImageButtonSpec& spec, HWND& tip)
+void SetUpOne(HWND dialog, const ImageButtonSize& size, const ImageButtonItem& item, HWND& tip)
 {
-    CImageButton& button = spec.button;
-    button.SetBitmaps(spec.normalBitmap, spec.disabledBitmap);
+    CImageButton& button = item.button;
+    button.SetBitmaps(item.normalBitmap, item.disabledBitmap);
     button.buttonWidth = size.width;
     button.buttonHeight = size.height;
     button.imageWidthDlu = size.imageWidthDlu;
     button.imageHeightDlu = size.imageHeightDlu;
-    HWND control = ::GetDlgItem(dialog, spec.controlId);
+    HWND control = ::GetDlgItem(dialog, item.controlId);
     button.Attach(dialog, control);
-    if (spec.tipTextId != 0) {
+    if (item.tipTextId != 0) {
         HWND added =
-            AddButtonTip(control, spec.tipToolId, TextResourceLoader::LoadStringW(spec.tipTextId).GetString(), tip);
+            AddButtonTip(control, item.tipToolId, TextResourceLoader::LoadStringW(item.tipTextId).GetString(), tip);
         if (tip == nullptr)
             tip = added;
     }
@@ -25,16 +25,16 @@ void SetUpOne(HWND dialog, const ImageButtonSize& size, const ImageButtonSpec& s
 
 }  // namespace
 
-void SetUpImageButton(HWND dialog, const ImageButtonSize& size, const ImageButtonSpec& spec)
+void SetUpImageButton(HWND dialog, const ImageButtonSize& size, const ImageButtonItem& item)
 {
     HWND tip = nullptr;
-    SetUpOne(dialog, size, spec, tip);
+    SetUpOne(dialog, size, item, tip);
 }
 
-void SetUpImageButtons(HWND dialog, const ImageButtonSize& size, std::initializer_list<ImageButtonSpec> specs)
+void SetUpImageButtons(HWND dialog, const ImageButtonSize& size, std::initializer_list<ImageButtonItem> items)
 {
     // The buttons of one call share one tooltip window.
     HWND tip = nullptr;
-    for (const ImageButtonSpec& spec : specs)
-        SetUpOne(dialog, size, spec, tip);
+    for (const ImageButtonItem& item : items)
+        SetUpOne(dialog, size, item, tip);
 }

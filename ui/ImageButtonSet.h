@@ -20,7 +20,7 @@ struct ImageButtonSize
 
 // One button of the dialog: its object, its control, its normal and disabled images (disabledBitmap 0:
 // none), and its tooltip's text id (0: no tooltip) and tool id.
-struct ImageButtonSpec
+struct ImageButtonItem
 {
     CImageButton& button;
     int controlId;
@@ -31,6 +31,6 @@ struct ImageButtonSpec
 };
 
 // Sets up one button of dialog.
-void SetUpImageButton(HWND dialog, const ImageButtonSize& size, const ImageButtonSpec& spec);
+void SetUpImageButton(HWND dialog, const ImageButtonSize& size, const ImageButtonItem& item);
 // Sets up each button of dialog, in the list's order; their tooltips share one tooltip window.
-void SetUpImageButtons(HWND dialog, const ImageButtonSize& size, std::initializer_list<ImageButtonSpec> specs);
+void SetUpImageButtons(HWND dialog, const ImageButtonSize& size, std::initializer_list<ImageButtonItem> items);
