@@ -661,12 +661,25 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         return false;
     DelimitedTextImport import(options, m_phonebook->GetFaxCharacters(), m_phonebook->GetMailboxCharacters());
     bool opened = false;
+    // The records go in as one batch of the store: one commit for the whole file, written all at once or
+    // not at all. Without batches (or when one cannot start) each record is its own commit.
+    PhonebookDB& db = m_phonebook->m_db;
+    const bool batch = db.SupportsBatches() && db.BeginChanges() == 0;
     {
         BusyList busy(m_phonebook->GetCurrentList());
         opened = import.Run(path, [this](const ImportedEntry& entry) {
             return m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
                                             entry.emailAddress, entry.mailbox, false, false);
         });
+    }
+    if (batch) {
+        if (!opened) {
+            db.CancelChanges();
+        } else if (!db.CommitChangesOrReport()) {
+            // Nothing of the file went into the book: no summary that counts entries as added.
+            m_counters = ImportCounters{};
+            return false;
+        }
     }
     if (!opened) {
         ::MessageBeep(MB_ICONWARNING);

@@ -310,6 +310,15 @@ void PhonebookDB::CancelChanges()
     CallBatch(StoreLibrary::BatchCancel);
 }
 
+bool PhonebookDB::CommitChangesOrReport()
+{
+    const int code = CommitChanges();
+    if (code == kCodeOk)
+        return true;
+    ShowChangeFailed(code);
+    return false;
+}
+
 // ---- Records -------------------------------------------------------------------------------------------
 
 std::unique_ptr<PbeBuffer> PhonebookDB::CreatePbe() const

@@ -124,6 +124,9 @@ public:
     int CommitChanges();
     // Drops the changes of the batch and ends it.
     void CancelChanges();
+    // CommitChanges, and when it fails, says so to the user ("The change could not be saved", with the
+    // reason). True when the batch was written.
+    bool CommitChangesOrReport();
 
     // ---- Records --------------------------------------------------------------------------------------
     // A new cleared PBE of the format in use with the open book's field count; released by the caller.
