@@ -75,14 +75,16 @@ BOOL CAddGroupMemberDlg::OnInitDialog()
             m_phonebook->CopyRows(*members, *m_lower);
     }
 
-    SetUpImageButtons(
-        m_window, {21, 22, 14, 13},
-        {
-            {m_addButton, IDC_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD_DISABLED, TextId::AddMembersAddTip,
-             2},
-            {m_removeButton, IDC_ADDMEMBERS_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 4},
-            {m_helpButton, IDC_ADDMEMBERS_HELP, IDB_HELP, 0},
-        });
+    // The tips (a window of their own) are made once the dialog shows.
+    AfterFirstPaint(
+        [this, tips = SetUpImageButtonsWithoutTips(m_window, {21, 22, 14, 13},
+                                                   {
+                                                       {m_addButton, IDC_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD,
+                                                        IDB_ADDMEMBERS_ADD_DISABLED, TextId::AddMembersAddTip, 2},
+                                                       {m_removeButton, IDC_ADDMEMBERS_REMOVE, IDB_REMOVE_MEMBER,
+                                                        IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 4},
+                                                       {m_helpButton, IDC_ADDMEMBERS_HELP, IDB_HELP, 0},
+                                                   })] { AddImageButtonTips(m_window, tips); });
     UpdateAddButton();
     UpdateRemoveButton();
     m_initialised = true;

@@ -98,13 +98,16 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
     m_members->Attach(m_window);
     m_members->AddObserver(this);
 
-    SetUpImageButtons(
-        m_window, {21, 22, 14, 13},
-        {
-            {m_addButton, IDC_GROUP_ADD, IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED, TextId::GroupAddMembers, 3},
-            {m_removeButton, IDC_GROUP_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 2},
-            {m_helpButton, IDC_GROUP_HELP, IDB_HELP, 0},
-        });
+    // The tips (a window of their own) are made once the dialog shows.
+    AfterFirstPaint(
+        [this,
+         tips = SetUpImageButtonsWithoutTips(
+             m_window, {21, 22, 14, 13},
+             {
+                 {m_addButton, IDC_GROUP_ADD, IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED, TextId::GroupAddMembers, 3},
+                 {m_removeButton, IDC_GROUP_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 2},
+                 {m_helpButton, IDC_GROUP_HELP, IDB_HELP, 0},
+             })] { AddImageButtonTips(m_window, tips); });
 
     FillMembers();
     UpdateButtons();

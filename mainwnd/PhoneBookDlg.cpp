@@ -103,9 +103,6 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kRefillTimer) {
             ::KillTimer(m_window, kRefillTimer);
             OnRefillDue();
-        } else if (wParam == kTipsTimer) {
-            ::KillTimer(m_window, kTipsTimer);
-            AddButtonTips();
         }
         break;
     default:
@@ -125,8 +122,8 @@ BOOL CPhoneBookDlg::OnInitDialog()
                          {m_buttons[i], item.controlId, item.normalBitmap, item.disabledBitmap, 0});
     }
     // The buttons' tips are made once the window has been painted: each is a window of its own, and nobody
-    // points at a button before the window shows (a timer's message comes after the first paint).
-    ::SetTimer(m_window, kTipsTimer, 0, nullptr);
+    // points at a button before the window shows.
+    AfterFirstPaint([this] { AddButtonTips(); });
 
     const CPString aboutItem = TextResourceLoader::LoadStringW(TextId::SystemMenuAbout);
     if (!aboutItem.IsEmpty()) {

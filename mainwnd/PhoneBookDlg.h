@@ -41,7 +41,6 @@ public:
     static constexpr UINT kRefillMessage = WM_APP + 12;
     static constexpr UINT_PTR kRefillTimer = 12;
     static constexpr UINT kRefillTimerMs = 30;
-    static constexpr UINT_PTR kTipsTimer = 13;  // the buttons' tips, made after the first paint
 
     CPhoneBookDlg();
     ~CPhoneBookDlg() override;

@@ -418,12 +418,7 @@ void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
         {
             // Each call on its own: the busy indicator is for one call that waits, not for a long enumeration.
             StoreCall call(*this);
-            if (m_currentFormat)
-                filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                    CurrentRecord(), static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
-            else
-                filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                    OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
+            filled = FindFirstOrNext(*pbe, keys, cursor, done);
         }
         if (filled != 0 && (pbe->GetKind() == PB_KIND_ENTRY || includeGroups)) {
             AppendEntry(list, *pbe);
@@ -437,16 +432,18 @@ bool PhonebookDB::ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor)
     if (!BindStoreLibrary() || !HasOpenFile() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat)
         return false;
     int32_t done = 0;
-    int32_t filled = 0;
     StoreCall call(*this);
     // No search keys: every record.
+    return FindFirstOrNext(pbe, nullptr, cursor, done) != 0;
+}
+
+int32_t PhonebookDB::FindFirstOrNext(PbeBuffer& pbe, PbSearchKeys keys, uint16_t& cursor, int32_t& done)
+{
     if (m_currentFormat)
-        filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-            CurrentRecord(), static_cast<PbeCurrent*>(pbe.Get()), nullptr, &cursor, &done);
-    else
-        filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-            OldRecord(), static_cast<PbeOld*>(pbe.Get()), nullptr, &cursor, &done);
-    return filled != 0;
+        return CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+            CurrentRecord(), static_cast<PbeCurrent*>(pbe.Get()), keys, &cursor, &done);
+    return OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
+        OldRecord(), static_cast<PbeOld*>(pbe.Get()), keys, &cursor, &done);
 }
 
 int PhonebookDB::GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& faxNumber, WORD id)
@@ -503,13 +500,7 @@ void PhonebookDB::GetGroupMembers(RecordList& list)
     int calls = 0;
     do {
         pbe->Clear();
-        int32_t filled;
-        if (m_currentFormat)
-            filled = CurrentTable()->As<WPbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                CurrentRecord(), static_cast<PbeCurrent*>(pbe->Get()), keys, &cursor, &done);
-        else
-            filled = OldTable()->As<PbFindFirstOrNext2Fn>(StoreFunctionTable::FindFirstOrNext2)(
-                OldRecord(), static_cast<PbeOld*>(pbe->Get()), keys, &cursor, &done);
+        const int32_t filled = FindFirstOrNext(*pbe, keys, cursor, done);
         // A book holds at most kMaxRecords records: a store that never ends the pass is not followed further.
         if (++calls > kMaxRecords + 1)
             break;

@@ -220,6 +220,9 @@ private:
     // Reads the next record of the open book whole into pbe (every field, a group's members), in the store's
     // order (entries before groups); cursor starts at PB_CURSOR_FIRST. False when no record is left.
     bool ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor);
+    // One step of the store's pass over the open book, in the format in use: the next record the keys
+    // (null: none) find goes into pbe; done is set after the last. Non-zero when pbe was filled.
+    int32_t FindFirstOrNext(PbeBuffer& pbe, PbSearchKeys keys, uint16_t& cursor, int32_t& done);
     int CallBatch(StoreLibrary::BatchStep step);
     // Reports that path cannot be opened (code: the store's answer, 0 when it gave none) and leaves nothing
     // open. A book another program holds locked is said to be in use; a file that is not a sound book gets

@@ -55,6 +55,20 @@ bool CDialogBase::IsInvocation(WORD code, HWND control)
     return code == 0 || code == 1;
 }
 
+namespace {
+// The timer of AfterFirstPaint; dialogs number their own timers from 1.
+constexpr UINT_PTR kAfterFirstPaintTimer = 0x7AF1;
+}  // namespace
+
+void CDialogBase::AfterFirstPaint(std::function<void()> work)
+{
+    if (!m_window)
+        return;
+    if (m_afterFirstPaint.empty())
+        ::SetTimer(m_window, kAfterFirstPaintTimer, 0, nullptr);
+    m_afterFirstPaint.push_back(std::move(work));
+}
+
 template <INT_PTR BeforeInit>
 INT_PTR CALLBACK CDialogBase::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -68,6 +82,14 @@ INT_PTR CALLBACK CDialogBase::DialogProc(HWND dialog, UINT message, WPARAM wPara
         return BeforeInit;  // before WM_INITDIALOG, or after the object has gone
     INT_PTR result = FALSE;
     try {
+        if (message == WM_TIMER && wParam == kAfterFirstPaintTimer) {
+            ::KillTimer(dialog, kAfterFirstPaintTimer);
+            std::vector<std::function<void()>> due;
+            due.swap(self->m_afterFirstPaint);
+            for (const std::function<void()>& work : due)
+                work();
+            return TRUE;
+        }
         result = self->OnMessage(message, wParam, lParam);
     } catch (...) {
         if (!self->m_failureReported) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 // The one base of every dialog of the program. A dialog object derives from it, names its template and
 // right-to-left twin, and overrides the handlers it needs; the dialog procedure lives here once:
@@ -74,6 +76,10 @@ protected:
     void AnswerTrueBeforeInit() { m_trueBeforeInit = true; }
     // Ends a modal dialog with result.
     void End(INT_PTR result) { ::EndDialog(m_window, result); }
+    // Runs work once the dialog has been painted for the first time (from WM_INITDIALOG on): for what
+    // nobody needs before the window shows, such as tooltips, each a window of its own. A 0 ms timer's
+    // message comes after the first WM_PAINT; work not run by the time the dialog goes is dropped.
+    void AfterFirstPaint(std::function<void()> work);
 
     HWND m_window = nullptr;
 
@@ -85,6 +91,7 @@ private:
 
     UINT m_templateId;
     UINT m_rightToLeftTemplateId;
+    std::vector<std::function<void()>> m_afterFirstPaint;
     bool m_failureReported = false;
     bool m_trueBeforeInit = false;
 };

@@ -118,11 +118,15 @@ void CImageButton::Attach(HWND dialog, HWND button)
 
 void CImageButton::SetDpi(UINT dpi)
 {
+    const UINT previous = m_dpi;
     m_dpi = dpi ? dpi : 96;
-    if (m_normalId != 0 && m_normal.GetHandle())
-        m_normal.LoadBitmapResourceForDpi(m_normalId, m_dpi);
-    if (m_disabledId != 0 && m_disabled.GetHandle())
-        m_disabled.LoadBitmapResourceForDpi(m_disabledId, m_dpi);
+    // The images were loaded for the button's DPI: only a new DPI needs them again.
+    if (m_dpi != previous) {
+        if (m_normalId != 0 && m_normal.GetHandle())
+            m_normal.LoadBitmapResourceForDpi(m_normalId, m_dpi);
+        if (m_disabledId != 0 && m_disabled.GetHandle())
+            m_disabled.LoadBitmapResourceForDpi(m_disabledId, m_dpi);
+    }
     if (!m_button)
         return;
     ::SetWindowPos(m_button, nullptr, 0, 0, TransparentBitmap::ScaleToDpi(buttonWidth, m_dpi),

@@ -4,8 +4,7 @@
 
 namespace {
 
-// tip: the tooltip window the buttons set up so far share (null before the first tip).
-void SetUpOne(HWND dialog, const ImageButtonSize& size, const ImageButtonItem& item, HWND& tip)
+void SetUpImage(HWND dialog, const ImageButtonSize& size, const ImageButtonItem& item)
 {
     CImageButton& button = item.button;
     button.SetBitmaps(item.normalBitmap, item.disabledBitmap);
@@ -13,28 +12,48 @@ void SetUpOne(HWND dialog, const ImageButtonSize& size, const ImageButtonItem& i
     button.buttonHeight = size.height;
     button.imageWidthDlu = size.imageWidthDlu;
     button.imageHeightDlu = size.imageHeightDlu;
-    HWND control = ::GetDlgItem(dialog, item.controlId);
-    button.Attach(dialog, control);
-    if (item.tipTextId != 0) {
-        HWND added =
-            AddButtonTip(control, item.tipToolId, TextResourceLoader::LoadStringW(item.tipTextId).GetString(), tip);
-        if (tip == nullptr)
-            tip = added;
-    }
+    button.Attach(dialog, ::GetDlgItem(dialog, item.controlId));
+}
+
+// tip: the tooltip window the buttons set up so far share (null before the first tip).
+void AddTip(HWND dialog, const ImageButtonTip& item, HWND& tip)
+{
+    if (item.textId == 0)
+        return;
+    HWND added = AddButtonTip(::GetDlgItem(dialog, item.controlId), item.toolId,
+                              TextResourceLoader::LoadStringW(item.textId).GetString(), tip);
+    if (tip == nullptr)
+        tip = added;
 }
 
 }  // namespace
 
 void SetUpImageButton(HWND dialog, const ImageButtonSize& size, const ImageButtonItem& item)
 {
-    HWND tip = nullptr;
-    SetUpOne(dialog, size, item, tip);
+    SetUpImageButtons(dialog, size, {item});
 }
 
 void SetUpImageButtons(HWND dialog, const ImageButtonSize& size, std::initializer_list<ImageButtonItem> items)
 {
+    AddImageButtonTips(dialog, SetUpImageButtonsWithoutTips(dialog, size, items));
+}
+
+std::vector<ImageButtonTip> SetUpImageButtonsWithoutTips(HWND dialog, const ImageButtonSize& size,
+                                                         std::initializer_list<ImageButtonItem> items)
+{
+    std::vector<ImageButtonTip> tips;
+    for (const ImageButtonItem& item : items) {
+        SetUpImage(dialog, size, item);
+        if (item.tipTextId != 0)
+            tips.push_back({item.controlId, item.tipTextId, item.tipToolId});
+    }
+    return tips;
+}
+
+void AddImageButtonTips(HWND dialog, const std::vector<ImageButtonTip>& tips)
+{
     // The buttons of one call share one tooltip window.
     HWND tip = nullptr;
-    for (const ImageButtonItem& item : items)
-        SetUpOne(dialog, size, item, tip);
+    for (const ImageButtonTip& item : tips)
+        AddTip(dialog, item, tip);
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "ImageButton.h"
 
@@ -34,3 +35,17 @@ struct ImageButtonItem
 void SetUpImageButton(HWND dialog, const ImageButtonSize& size, const ImageButtonItem& item);
 // Sets up each button of dialog, in the list's order; their tooltips share one tooltip window.
 void SetUpImageButtons(HWND dialog, const ImageButtonSize& size, std::initializer_list<ImageButtonItem> items);
+
+// The tooltip a button asks for, to be added later with AddImageButtonTips.
+struct ImageButtonTip
+{
+    int controlId;
+    UINT textId;
+    UINT toolId;
+};
+// Sets up each button of dialog as SetUpImageButtons does, without their tooltips: those are returned, for
+// AddImageButtonTips once the dialog shows.
+std::vector<ImageButtonTip> SetUpImageButtonsWithoutTips(HWND dialog, const ImageButtonSize& size,
+                                                         std::initializer_list<ImageButtonItem> items);
+// Adds the tooltips to dialog's buttons; they share one tooltip window.
+void AddImageButtonTips(HWND dialog, const std::vector<ImageButtonTip>& tips);

@@ -152,12 +152,17 @@ bool ListViewUIControl::InsertColumn(int index, const wchar_t* text, UINT widthP
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = LVCFMT_LEFT;
-    column.cx = 1;
+    // With the width base known, a share of it is the column's width from the start (sizing it to its
+    // title first, as below, would only be undone).
+    const bool sizedByShare = widthPercent != 0 && m_widthBase != 0;
+    column.cx = sizedByShare ? static_cast<int>(widthPercent * m_widthBase / 100u) : 1;
     column.pszText = const_cast<wchar_t*>(text ? text : L"");
     column.iSubItem = index;
     const int inserted = ListView_InsertColumn(m_list, index, &column);
     if (inserted < 0)
         return false;
+    if (sizedByShare)
+        return true;
     ListView_SetColumnWidth(m_list, inserted, LVSCW_AUTOSIZE_USEHEADER);
     if (m_widthBase == 0)
         m_widthBase = static_cast<UINT>(ListView_GetColumnWidth(m_list, inserted));
@@ -404,9 +409,23 @@ void ListViewUIControl::SetRedraw(bool on)
 {
     if (!m_list)
         return;
-    SetWindowRedraw(m_list, on ? TRUE : FALSE);
-    if (on)
+    if (!on) {
+        SetWindowRedraw(m_list, FALSE);
+        return;
+    }
+    // With repainting back on, the list works out its scroll bars again, and a shown list draws each bar
+    // there and then, more than once. Marked hidden for that moment (the system's own way of switching
+    // repainting off: no show or hide messages), it draws them once, in the paint that follows.
+    const bool shown = (::GetWindowLongPtrW(m_list, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown)
+        ::DefWindowProcW(m_list, WM_SETREDRAW, FALSE, 0);
+    SetWindowRedraw(m_list, TRUE);
+    if (shown) {
+        ::DefWindowProcW(m_list, WM_SETREDRAW, TRUE, 0);
+        ::RedrawWindow(m_list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    } else {
         ::InvalidateRect(m_list, nullptr, TRUE);
+    }
 }
 
 LRESULT ListViewUIControl::HandleMessage(HWND, UINT, WPARAM, LPARAM)
