@@ -1,4 +1,5 @@
 #include "DelimitedTextWriter.h"
+#include <string_view>
 
 namespace {
 
@@ -40,51 +41,51 @@ CPString DelimitedTextWriter::WithExtension(const CPString& path)
 
 DelimitedTextWriter::Target DelimitedTextWriter::ProbeTarget(const CPString& path)
 {
-    HANDLE file = ::CreateFileW(path.GetString(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    // A folder of that name is no file to replace: the move onto it fails and says so.
+    if (!::GetFileAttributesExW(path.GetString(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return Target::Missing;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(file, &info) != FALSE;
-    ::CloseHandle(file);
     // The attribute is checked by itself: some file systems let a privileged user write such a file.
-    return known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? Target::ReadOnly : Target::Writable;
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? Target::ReadOnly : Target::Writable;
 }
 
-CPString DelimitedTextWriter::QuoteValue(const CPString& value) const
+void DelimitedTextWriter::AppendQuoted(std::wstring& line, const wchar_t* value) const
 {
-    const std::wstring text(value.GetString());
-    const bool quote = text.find(m_fieldDelimiter) != std::wstring::npos || (!text.empty() && text[0] == kQuote);
-    if (!quote)
-        return value;
-    std::wstring quoted(1, kQuote);
+    const std::wstring_view text(value ? value : L"");
+    const bool quote = text.find(m_fieldDelimiter) != std::wstring_view::npos || (!text.empty() && text[0] == kQuote);
+    if (!quote) {
+        line.append(text);
+        return;
+    }
+    line += kQuote;
     for (wchar_t c : text) {
-        quoted += c;
+        line += c;
         if (c == kQuote)
-            quoted += kQuote;
+            line += kQuote;
     }
-    quoted += kQuote;
-    return CPString(quoted.c_str(), static_cast<int>(quoted.size()));
+    line += kQuote;
 }
 
-std::string DelimitedTextWriter::EncodeRecord(const std::vector<CPString>& values) const
+const std::string& DelimitedTextWriter::EncodeRecord(const wchar_t* const* values, size_t count)
 {
-    std::wstring line;
-    for (size_t i = 0; i < values.size(); ++i) {
+    m_line.clear();
+    for (size_t i = 0; i < count; ++i) {
         if (i > 0)
-            line += m_fieldDelimiter;
-        line += QuoteValue(values[i]).GetString();
+            m_line += m_fieldDelimiter;
+        AppendQuoted(m_line, values[i]);
     }
-    line += m_recordDelimiter;
+    m_line += m_recordDelimiter;
     const UINT codePage = m_options.utf8 ? CP_UTF8 : CP_ACP;
-    const int size =
-        ::WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        ::WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size, nullptr,
-                              nullptr);
-    }
-    return bytes;
+    // Room for the longest encoding: at most three bytes per UTF-16 unit (UTF-8, or a UTF-8 ANSI code page),
+    // at most two per character in a double-byte code page.
+    m_bytes.resize(m_line.size() * 3);
+    const int size = m_line.empty()
+                         ? 0
+                         : ::WideCharToMultiByte(codePage, 0, m_line.data(), static_cast<int>(m_line.size()),
+                                                 m_bytes.data(), static_cast<int>(m_bytes.size()), nullptr, nullptr);
+    m_bytes.resize(static_cast<size_t>(size > 0 ? size : 0));
+    return m_bytes;
 }
 
 bool DelimitedTextWriter::Fail(Stage stage)
@@ -131,9 +132,9 @@ bool DelimitedTextWriter::WriteBytes(const std::string& bytes)
     return true;
 }
 
-bool DelimitedTextWriter::WriteRecord(const std::vector<CPString>& values)
+bool DelimitedTextWriter::WriteRecord(const wchar_t* const* values, size_t count)
 {
-    return WriteBytes(EncodeRecord(values));
+    return WriteBytes(EncodeRecord(values, count));
 }
 
 bool DelimitedTextWriter::Commit()

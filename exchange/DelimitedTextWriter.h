@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "CPString.h"
@@ -42,14 +43,18 @@ public:
     };
     static Target ProbeTarget(const CPString& path);
 
-    CPString QuoteValue(const CPString& value) const;
-    // One record's bytes: the values (in the chosen fields' order) quoted and joined with the field
-    // delimiter, then the record delimiter, encoded in UTF-8 or the ANSI code page.
-    std::string EncodeRecord(const std::vector<CPString>& values) const;
+    // One record's bytes: the values (in the chosen fields' order; a null value is empty) quoted and joined
+    // with the field delimiter, then the record delimiter, encoded in UTF-8 or the ANSI code page. The
+    // bytes are the writer's own until the next record.
+    const std::string& EncodeRecord(const wchar_t* const* values, size_t count);
+    const std::string& EncodeRecord(std::initializer_list<const wchar_t*> values)
+    {
+        return EncodeRecord(values.begin(), values.size());
+    }
 
     // Starts writing the file that will replace path. False (Stage::Create) when it cannot be made.
     bool Begin(const CPString& path);
-    bool WriteRecord(const std::vector<CPString>& values);
+    bool WriteRecord(const wchar_t* const* values, size_t count);
     // Writes the bytes of one record as they are.
     bool WriteBytes(const std::string& bytes);
     // Moves the finished file onto the target. False (Stage::Replace or Stage::Write) on failure, with the
@@ -63,10 +68,14 @@ public:
 
 private:
     bool Fail(Stage stage);
+    void AppendQuoted(std::wstring& line, const wchar_t* value) const;
 
     DelimitedTextOptions m_options;
     std::wstring m_fieldDelimiter;
     std::wstring m_recordDelimiter;
+    // The record being encoded, kept from one record to the next so that a record costs no allocation.
+    std::wstring m_line;
+    std::string m_bytes;
     CPString m_target;
     CPString m_temporary;
     HANDLE m_file = INVALID_HANDLE_VALUE;

@@ -1,6 +1,7 @@
 #include "ImportExportDlg.h"
 #include <windowsx.h>
 #include <array>
+#include <cwchar>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -579,22 +580,34 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
         // in memory per row; a row whose record is not among them (added or changed since) is looked up in
         // the store.
         std::unordered_map<int32_t, const PhonebookEntry*> read;
+        read.reserve(m_phonebook->GetResultList().size());
         for (const SharedPtr<PhonebookEntry>& entry : m_phonebook->GetResultList()) {
             if (entry && !entry->IsGroup())
                 read.emplace(entry->id, entry.operator->());
         }
         std::unique_ptr<PbeBuffer> record = m_phonebook->m_db.CreatePbe();
-        std::vector<CPString> values;
-        const int rows = m_phonebook->GetRowCount();
+        // A row's two shown texts, read from the list (as the user sees them) into buffers of their own.
+        constexpr int kShown = CPhonebook::kMaxVisibleText + 1;
+        wchar_t name[kShown];
+        wchar_t fax[kShown];
+        CPString lookedUp[4];  // a record looked up in the store: organisation, phone, e-mail, mailbox
+        std::vector<const wchar_t*> values;
+        values.reserve(options.fields.size());
+        const int rows = list ? m_phonebook->GetRowCount() : 0;
         for (int row = 0; row < rows && written; ++row) {
-            // Column 0 read once: a group's row is left out, an entry's row shows its name.
-            const CPString name = m_phonebook->GetColumnText(row, CPhonebook::ColumnName);
-            if (m_phonebook->IsGroupText(name))
+            // Column 0 and the row's param in one message: a group's row is left out.
+            LPARAM param = ListViewUIControl::kNoParam;
+            list->ReadItemText(row, CPhonebook::ColumnName, name, kShown, &param);
+            if (CPhonebook::IsGroupText(name))
                 continue;
-            const CPString fax = m_phonebook->GetFaxNumber(row);
-            CPString organization, phone, email, mailbox;
-            const auto found = list ? read.find(static_cast<int32_t>(list->GetItemParam(row))) : read.end();
-            if (found != read.end() && name == found->second->name && fax == found->second->faxNumber) {
+            list->ReadItemText(row, CPhonebook::ColumnFaxNumber, fax, kShown);
+            const wchar_t* organization = L"";
+            const wchar_t* phone = L"";
+            const wchar_t* email = L"";
+            const wchar_t* mailbox = L"";
+            const auto found = read.find(static_cast<int32_t>(param));
+            if (found != read.end() && std::wcscmp(name, found->second->name) == 0 &&
+                std::wcscmp(fax, found->second->faxNumber) == 0) {
                 organization = found->second->organization;
                 phone = found->second->phoneNumber;
                 email = found->second->emailAddress;
@@ -602,10 +615,14 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
             } else if (record) {
                 record->Clear();
                 if (m_phonebook->LookupRecord(*record, row) == PhonebookDB::kCodeOk) {
-                    organization = record->GetExtra(PbeBuffer::Organization);
-                    phone = record->GetExtra(PbeBuffer::PhoneNumber);
-                    email = record->GetExtra(PbeBuffer::EmailAddress);
-                    mailbox = record->GetExtra(PbeBuffer::Mailbox);
+                    lookedUp[0] = record->GetExtra(PbeBuffer::Organization);
+                    lookedUp[1] = record->GetExtra(PbeBuffer::PhoneNumber);
+                    lookedUp[2] = record->GetExtra(PbeBuffer::EmailAddress);
+                    lookedUp[3] = record->GetExtra(PbeBuffer::Mailbox);
+                    organization = lookedUp[0].GetString();
+                    phone = lookedUp[1].GetString();
+                    email = lookedUp[2].GetString();
+                    mailbox = lookedUp[3].GetString();
                 }
             }
             values.clear();
@@ -630,11 +647,11 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
                     values.push_back(mailbox);
                     break;
                 default:
-                    values.emplace_back();
+                    values.push_back(L"");
                     break;
                 }
             }
-            written = writer.WriteRecord(values);
+            written = writer.WriteRecord(values.data(), values.size());
         }
         if (written)
             written = writer.Commit();

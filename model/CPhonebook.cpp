@@ -3,6 +3,7 @@
 #include <windowsx.h>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 #include "ListViewUIControl.h"
 #include "StoreMessages.h"
 #include "TextIds.h"
@@ -284,16 +285,16 @@ CPString CPhonebook::GetColumnText(int row, int column)
     }
 }
 
-bool CPhonebook::IsGroupText(const CPString& text) const
+bool CPhonebook::IsGroupText(const wchar_t* text)
 {
-    const int length = text.GetLength();
-    return length > 0 && text.GetAt(0) == L'[' && text.GetAt(length - 1) == L']';
+    const size_t length = text ? std::wcslen(text) : 0;
+    return length > 0 && text[0] == L'[' && text[length - 1] == L']';
 }
 
 CPString CPhonebook::GetName(int row)
 {
     CPString text = GetColumnText(row, ColumnName);
-    if (!IsGroupText(text))
+    if (!IsGroupText(text.GetString()))
         return text;
     CPString part = text.Left(text.Find(L']'));
     const int open = part.Find(L'[');
@@ -302,7 +303,7 @@ CPString CPhonebook::GetName(int row)
 
 bool CPhonebook::IsEntryRow(int row)
 {
-    return !IsGroupText(GetColumnText(row, ColumnName));
+    return !IsGroupText(GetColumnText(row, ColumnName).GetString());
 }
 
 // ---- Rows and selection -------------------------------------------------------------------------------

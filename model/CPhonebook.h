@@ -121,7 +121,7 @@ public:
     // False exactly for a group row.
     bool IsEntryRow(int row);
     // True when text, read from column 0, is a group row's ("[" ... "]").
-    bool IsGroupText(const CPString& text) const;
+    static bool IsGroupText(const wchar_t* text);
 
     // ---- Rows and selection of the current list --------------------------------------------------------
     // The selected row when exactly one row is selected, else -1.

@@ -315,6 +315,29 @@ void ListViewUIControl::RemoveAllItems()
         ::SetFocus(m_list);
 }
 
+const wchar_t* ListViewUIControl::ReadItemText(int row, int column, wchar_t* buffer, int size, LPARAM* param) const
+{
+    if (param)
+        *param = kNoParam;
+    if (!m_list || !buffer || size <= 0 || row < 0)
+        return L"";
+    buffer[0] = L'\0';
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | (param && column == 0 ? LVIF_PARAM : 0);
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = size;
+    if (!ListView_GetItem(m_list, &item))
+        return L"";
+    if (param && column == 0)
+        *param = item.lParam;
+    // The list may hand back its own text instead of filling the buffer: it is copied, cut to the size.
+    if (item.pszText && item.pszText != buffer)
+        ::lstrcpynW(buffer, item.pszText, size);
+    return buffer;
+}
+
 int ListViewUIControl::CopyItemTo(int row, ListViewUIControl& target) const
 {
     if (!m_list || !target.m_list)

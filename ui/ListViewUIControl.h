@@ -45,6 +45,10 @@ public:
     bool SetItemText(int row, int column, const wchar_t* text, bool redraw);
     // Reads at most maximum characters of a cell; false (and an empty text) when it cannot be read.
     bool GetItemText(int row, int column, CPString& text, int maximum) const;
+    // The text of a cell read into buffer (size characters, terminator included) without allocating, and
+    // with param set, the row's param as well (column 0 only), in one message. Returns buffer;
+    // "" when the cell cannot be read (and param is then kNoParam).
+    const wchar_t* ReadItemText(int row, int column, wchar_t* buffer, int size, LPARAM* param = nullptr) const;
     LPARAM GetItemParam(int row) const;        // kNoParam when the row cannot be read
     int FindItemByParam(LPARAM param) const;   // -1 when none
     int GetNextSelectedItem(int start) const;  // first selected row at or after start, or -1

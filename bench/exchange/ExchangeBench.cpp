@@ -6,7 +6,7 @@
 //  export  a minimal program (this executable with --export-floor, another process) that holds the same
 //          1000 records in memory, as the editor holds the records its list was filled from, shows them in
 //          a list view and opens the editor's own dialog template (read from PhoneBookEditor.exe) from the
-//          same command, with the tooltip window of each image button that the editor's dialog has, all
+//          same command, with the one tooltip window its image buttons share, as the editor's dialog has, all
 //          under the editor's manifest (common controls 6, as the editor's windows are). On OK it does the least an export must: each record's values quoted where
 //          needed, joined, encoded in UTF-8 and written one record per write into a new file beside the
 //          target, flushed to the disk and moved onto the target when complete (as safe as the editor's export, which
@@ -180,13 +180,18 @@ bool WriteFloorFile(const std::wstring& path)
 INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
         SetWindowTextW(dialog, kExportTitle);
-        // Each image button has a tooltip window of its own, made as the editor's dialog makes them: the
-        // editor cannot do without them, and they are a good part of what closing the dialog costs.
-        for (int id : {IDC_IMPEXP_BROWSE, IDC_IMPEXP_MOVE_UP, IDC_IMPEXP_MOVE_DOWN})
-            AddButtonTip(GetDlgItem(dialog, id), 1, L"Tip");
+        // The image buttons' tips, as the editor's dialog has them: one tooltip window that the three
+        // buttons share (closing the dialog destroys it).
+        HWND tip = nullptr;
+        for (int id : {IDC_IMPEXP_BROWSE, IDC_IMPEXP_MOVE_UP, IDC_IMPEXP_MOVE_DOWN}) {
+            HWND added = AddButtonTip(GetDlgItem(dialog, id), 1, L"Tip", tip);
+            if (!tip)
+                tip = added;
+        }
         return TRUE;
+    }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             wchar_t path[MAX_PATH] = {};
