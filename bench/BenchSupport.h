@@ -1,11 +1,13 @@
 #pragma once
 // What the benchmarks share: where they run from, a millisecond clock, the summaries they print, books made
-// with pbtool, and the editor's windows found from another process.
+// with pbtool, the editor's windows found from another process, and the minimal programs' list windows.
 #include <windows.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "PbtoolBook.h"
 #include "TextResourceLoader.h"
 
 namespace bench {
@@ -63,31 +65,10 @@ inline std::string Utf8(const std::wstring& text)
 }
 
 // Makes the book at path with pbtool (beside the executable) from description, pbtool's text form of a
-// book ("format: ...", "entry: ...", ...). The description file beside the book is removed afterwards.
-// True when pbtool succeeded.
+// book. True when pbtool succeeded.
 inline bool MakeBookWithPbtool(const std::wstring& path, const std::string& description)
 {
-    const std::wstring descriptionPath = path + L".txt";
-    HANDLE file = CreateFileW(descriptionPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    WriteFile(file, description.data(), static_cast<DWORD>(description.size()), &written, nullptr);
-    CloseHandle(file);
-    std::wstring command = L"\"" + ExeFolder() + L"pbtool.exe\" make \"" + path + L"\" \"" + descriptionPath + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    DeleteFileW(descriptionPath.c_str());
-    return code == 0;
+    return pbtest::MakeBookWithPbtool(ExeFolder(), path, description);
 }
 
 // The visible top-level window of process with exactly that title, or null.
@@ -114,6 +95,52 @@ inline HWND FindProcessWindow(DWORD process, const wchar_t* title)
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// Appends a row (name, fax number in column 1, param) to a report-view list: what any program must send.
+inline void AppendRow(HWND list, int index, const wchar_t* name, const wchar_t* fax, LPARAM param)
+{
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = index;
+    item.pszText = const_cast<wchar_t*>(name);
+    item.lParam = param;
+    const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    LVITEMW cell{};
+    cell.iSubItem = 1;
+    cell.pszText = const_cast<wchar_t*>(fax);
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+}
+
+// A minimal program's main window (class className with procedure, titled title, 546 x 402, not shown yet)
+// holding a report-view list (control listId) with the editor's look and a name and a fax-number column.
+// The list is put at *list.
+inline HWND CreateListWindow(WNDPROC procedure, const wchar_t* className, const wchar_t* title, int listId, HWND* list)
+{
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, 100, 100, 546, 402, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
+    *list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
+                            8, 40, 500, 300, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(listId)),
+                            windowClass.hInstance, nullptr);
+    SendMessageW(*list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const wchar_t* headers[] = {L"Name", L"Fax number"};
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        column.cx = 240;
+        column.pszText = const_cast<wchar_t*>(headers[c]);
+        SendMessageW(*list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+    return window;
 }
 
 }  // namespace bench

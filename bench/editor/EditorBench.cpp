@@ -265,18 +265,9 @@ void FillList(HWND list, size_t count)
 {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    for (size_t i = 0; i < count && i < g_rows.size(); ++i) {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<wchar_t*>(g_rows[i].name.c_str());
-        item.lParam = static_cast<LPARAM>(i);
-        const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        LVITEMW cell{};
-        cell.iSubItem = 1;
-        cell.pszText = const_cast<wchar_t*>(g_rows[i].fax.c_str());
-        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
-    }
+    for (size_t i = 0; i < count && i < g_rows.size(); ++i)
+        bench::AppendRow(list, static_cast<int>(i), g_rows[i].name.c_str(), g_rows[i].fax.c_str(),
+                         static_cast<LPARAM>(i));
     SendMessageW(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&CompareRows));
     LVITEMW selected{};
     selected.stateMask = LVIS_SELECTED;
@@ -320,29 +311,8 @@ int RunMinimalProgram(const std::wstring& path)
     if (!store.Load())
         return 2;
     g_rows = ReadRows(store, path);
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = MinimalProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = L"EditorBenchMinimal";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Minimal list", WS_OVERLAPPEDWINDOW, 100, 100, 546,
-                                  402, nullptr, nullptr, windowClass.hInstance, nullptr);
-    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 8, 40, 500, 300, window,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), windowClass.hInstance, nullptr);
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    const wchar_t* headers[] = {L"Name", L"Fax number"};
-    for (int c = 0; c < 2; ++c) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-        column.cx = 240;
-        column.pszText = const_cast<wchar_t*>(headers[c]);
-        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
-    }
+    HWND list = nullptr;
+    HWND window = bench::CreateListWindow(MinimalProc, L"EditorBenchMinimal", L"Minimal list", kListId, &list);
     FillList(list, g_rows.size());
     ShowWindow(window, SW_SHOW);
     MSG msg;

@@ -254,40 +254,12 @@ int RunExportFloor()
     std::sort(g_records.begin(), g_records.end(), [](const auto& a, const auto& b) {
         return CompareStringW(LOCALE_USER_DEFAULT, 0, a[0].c_str(), -1, b[0].c_str(), -1) == CSTR_LESS_THAN;
     });
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = FloorWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = L"ExchangeBenchFloor";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Export floor", WS_OVERLAPPEDWINDOW, 100, 100, 546,
-                                  402, nullptr, nullptr, windowClass.hInstance, nullptr);
-    HWND list = CreateWindowExW(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 8, 40, 500, 300,
-        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MAIN_LIST)), windowClass.hInstance, nullptr);
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    const wchar_t* headers[] = {L"Name", L"Fax number"};
-    for (int c = 0; c < 2; ++c) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-        column.cx = 240;
-        column.pszText = const_cast<wchar_t*>(headers[c]);
-        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
-    }
-    for (size_t i = 0; i < g_records.size(); ++i) {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<wchar_t*>(g_records[i][0].c_str());
-        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        LVITEMW cell{};
-        cell.iSubItem = 1;
-        cell.pszText = const_cast<wchar_t*>(g_records[i][1].c_str());
-        SendMessageW(list, LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&cell));
-    }
+    HWND list = nullptr;
+    HWND window =
+        bench::CreateListWindow(FloorWindowProc, L"ExchangeBenchFloor", L"Export floor", IDC_MAIN_LIST, &list);
+    for (size_t i = 0; i < g_records.size(); ++i)
+        bench::AppendRow(list, static_cast<int>(i), g_records[i][0].c_str(), g_records[i][1].c_str(),
+                         static_cast<LPARAM>(i));
     ShowWindow(window, SW_SHOW);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

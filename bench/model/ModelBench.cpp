@@ -104,18 +104,8 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context)
 void FillFromMemory(HWND list, const std::vector<Row>& rows)
 {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<wchar_t*>(rows[i].name.c_str());
-        item.lParam = static_cast<LPARAM>(i);
-        const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        LVITEMW cell{};
-        cell.iSubItem = 1;
-        cell.pszText = const_cast<wchar_t*>(rows[i].fax.c_str());
-        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        bench::AppendRow(list, static_cast<int>(i), rows[i].name.c_str(), rows[i].fax.c_str(), static_cast<LPARAM>(i));
     SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rows), reinterpret_cast<LPARAM>(&CompareRows));
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);

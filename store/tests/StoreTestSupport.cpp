@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "PbtoolBook.h"
 #include "StoreMessages.h"
 
 #include <cstdarg>
@@ -35,28 +36,7 @@ bool FileExists(const std::wstring& path)
 
 bool MakeBook(const std::wstring& path, const std::string& description)
 {
-    const std::wstring descriptionPath = path + L".txt";
-    HANDLE file = CreateFileW(descriptionPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    WriteFile(file, description.data(), static_cast<DWORD>(description.size()), &written, nullptr);
-    CloseHandle(file);
-
-    std::wstring command = L"\"" + ExeFolder() + L"pbtool.exe\" make \"" + path + L"\" \"" + descriptionPath + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    DeleteFileW(descriptionPath.c_str());
-    return exitCode == 0;
+    return pbtest::MakeBookWithPbtool(ExeFolder(), path, description);
 }
 
 std::wstring FakeStorePath()
