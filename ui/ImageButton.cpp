@@ -25,40 +25,70 @@ void Line(HDC dc, int x1, int y1, int x2, int y2)
 }
 }  // namespace
 
+HBITMAP CreateImageMask(HBITMAP image, COLORREF transparent)
+{
+    BITMAP info{};
+    if (!image || !::GetObjectW(image, sizeof(info), &info))
+        return nullptr;
+    // The mask has the image's own size and is stretched with it, so that it stays aligned with the
+    // image's pixels whatever the target size.
+    ui::ScopedBitmap mask(::CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr));
+    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(nullptr));
+    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(nullptr));
+    if (!mask || !imageDc || !maskDc)
+        return nullptr;
+    {
+        ui::ScopedSelect selectImage(imageDc.Get(), image);
+        ui::ScopedSelect selectMask(maskDc.Get(), mask.Get());
+        // Mask bits are set where the image has the transparent colour.
+        ::SetBkColor(imageDc.Get(), transparent);
+        ::BitBlt(maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, imageDc.Get(), 0, 0, SRCCOPY);
+    }
+    return mask.Release();
+}
+
+void DrawMaskedImage(HDC dc, HBITMAP image, HBITMAP mask, int left, int top, int width, int height, COLORREF background)
+{
+    if (!dc || !image || !mask || width <= 0 || height <= 0)
+        return;
+    BITMAP info{};
+    if (!::GetObjectW(image, sizeof(info), &info))
+        return;
+    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
+    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
+    if (!imageDc || !maskDc)
+        return;
+    ui::ScopedSelect selectImage(imageDc.Get(), image);
+    ui::ScopedSelect selectMask(maskDc.Get(), mask);
+
+    const COLORREF oldBk = ::SetBkColor(dc, background);
+    const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+    // In a mirrored (right-to-left) window the image keeps its orientation: a question mark or a pen must
+    // not be drawn back to front.
+    constexpr DWORD keep = NOMIRRORBITMAP;
+    if (width == info.bmWidth && height == info.bmHeight) {
+        // At its own size (the images drawn for the DPI): plain copies, no stretching.
+        ::BitBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, SRCINVERT | keep);
+        ::BitBlt(dc, left, top, width, height, maskDc.Get(), 0, 0, SRCAND | keep);
+        ::BitBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, SRCINVERT | keep);
+    } else {
+        const int oldMode = ::SetStretchBltMode(dc, COLORONCOLOR);
+        ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT | keep);
+        ::StretchBlt(dc, left, top, width, height, maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCAND | keep);
+        ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT | keep);
+        ::SetStretchBltMode(dc, oldMode);
+    }
+    ::SetTextColor(dc, oldText);
+    ::SetBkColor(dc, oldBk);
+}
+
 void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height, COLORREF background,
                      COLORREF transparent)
 {
     if (!dc || !image || width <= 0 || height <= 0)
         return;
-    BITMAP info{};
-    if (!::GetObjectW(image, sizeof(info), &info))
-        return;
-    // The mask has the image's own size and is stretched with it, so that it stays aligned with the
-    // image's pixels whatever the target size.
-    ui::ScopedBitmap mask(::CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr));
-    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
-    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
-    if (!mask || !imageDc || !maskDc)
-        return;
-    ui::ScopedSelect selectImage(imageDc.Get(), image);
-    ui::ScopedSelect selectMask(maskDc.Get(), mask.Get());
-
-    const COLORREF oldBk = ::SetBkColor(dc, background);
-    const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
-    const COLORREF oldImageBk = ::SetBkColor(imageDc.Get(), transparent);
-    // Mask bits are set where the image has the transparent colour.
-    ::BitBlt(maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, imageDc.Get(), 0, 0, SRCCOPY);
-    const int oldMode = ::SetStretchBltMode(dc, COLORONCOLOR);
-    // In a mirrored (right-to-left) window the image keeps its orientation: a question mark or a pen must
-    // not be drawn back to front.
-    constexpr DWORD keep = NOMIRRORBITMAP;
-    ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT | keep);
-    ::StretchBlt(dc, left, top, width, height, maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCAND | keep);
-    ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT | keep);
-    ::SetStretchBltMode(dc, oldMode);
-    ::SetBkColor(imageDc.Get(), oldImageBk);
-    ::SetTextColor(dc, oldText);
-    ::SetBkColor(dc, oldBk);
+    ui::ScopedBitmap mask(CreateImageMask(image, transparent));
+    DrawMaskedImage(dc, image, mask.Get(), left, top, width, height, background);
 }
 
 CImageButton::CImageButton()
@@ -66,11 +96,19 @@ CImageButton::CImageButton()
     if (OperatingSystem::IsUiThemeEnabled()) {
         m_themed = true;
         m_themeModule = m_os.LoadModule(L"UxTheme.dll", false);
+        if (m_themeModule) {
+            m_openTheme = reinterpret_cast<void*>(ui::GetProc<OpenThemeDataFn>(m_themeModule, "OpenThemeData"));
+            m_drawTheme =
+                reinterpret_cast<void*>(ui::GetProc<DrawThemeBackgroundFn>(m_themeModule, "DrawThemeBackground"));
+            m_closeTheme = reinterpret_cast<void*>(ui::GetProc<CloseThemeDataFn>(m_themeModule, "CloseThemeData"));
+        }
     }
 }
 
 CImageButton::~CImageButton()
 {
+    CloseTheme();
+    DropMasks();
     if (m_themeModule)
         m_os.UnloadModule();
     if (m_swap.IsInstalled() && m_button && ::IsWindow(m_button) &&
@@ -91,6 +129,7 @@ bool CImageButton::SetBitmaps(UINT normalId, UINT disabledId)
 {
     m_normalId = normalId;
     m_disabledId = disabledId;
+    DropMasks();
     m_disabled.Reset();
     if (!m_normal.LoadBitmapResourceForDpi(normalId, m_dpi))
         return false;
@@ -122,6 +161,7 @@ void CImageButton::SetDpi(UINT dpi)
     m_dpi = dpi ? dpi : 96;
     // The images were loaded for the button's DPI: only a new DPI needs them again.
     if (m_dpi != previous) {
+        DropMasks();
         if (m_normalId != 0 && m_normal.GetHandle())
             m_normal.LoadBitmapResourceForDpi(m_normalId, m_dpi);
         if (m_disabledId != 0 && m_disabled.GetHandle())
@@ -156,17 +196,41 @@ void CImageButton::PlaceImage()
     m_offsetY = (client.bottom - m_imageHeightPx) / 2;
 }
 
-void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state) const
+void CImageButton::CloseTheme()
 {
-    if (!m_themeModule)
+    if (m_theme && m_closeTheme)
+        reinterpret_cast<CloseThemeDataFn>(m_closeTheme)(m_theme);
+    m_theme = nullptr;
+}
+
+HBITMAP CImageButton::MaskOf(int which, HBITMAP image)
+{
+    Mask& kept = m_masks[which];
+    if (kept.image != image || !kept.mask) {
+        if (kept.mask)
+            ::DeleteObject(kept.mask);
+        kept.image = image;
+        kept.mask = CreateImageMask(image, TransparentBitmap::kTransparentColor);
+    }
+    return kept.mask;
+}
+
+void CImageButton::DropMasks()
+{
+    for (Mask& kept : m_masks) {
+        if (kept.mask)
+            ::DeleteObject(kept.mask);
+        kept = Mask{};
+    }
+}
+
+void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state)
+{
+    if (!m_openTheme || !m_drawTheme || !m_closeTheme)
         return;
-    auto open = ui::GetProc<OpenThemeDataFn>(m_themeModule, "OpenThemeData");
-    auto draw = ui::GetProc<DrawThemeBackgroundFn>(m_themeModule, "DrawThemeBackground");
-    auto close = ui::GetProc<CloseThemeDataFn>(m_themeModule, "CloseThemeData");
-    if (!open || !draw || !close)
-        return;
-    HANDLE theme = open(m_button, L"BUTTON");
-    if (!theme)
+    if (!m_theme)
+        m_theme = reinterpret_cast<OpenThemeDataFn>(m_openTheme)(m_button, L"BUTTON");
+    if (!m_theme)
         return;
     const bool focus = (state & ODS_FOCUS) != 0;
     int themeState = kNormal;
@@ -180,8 +244,7 @@ void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state) const
         themeState = kPressed;
     else if (state & ODS_DISABLED)
         themeState = kDisabled;
-    draw(theme, dc, kPushButtonPart, themeState, &rect, nullptr);
-    close(theme);
+    reinterpret_cast<DrawThemeBackgroundFn>(m_drawTheme)(m_theme, dc, kPushButtonPart, themeState, &rect, nullptr);
 }
 
 void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) const
@@ -250,15 +313,15 @@ void CImageButton::DrawItem(const DRAWITEMSTRUCT& item)
 
     const int width = m_imageWidthPx;
     const int height = m_imageHeightPx;
-    if (state & ODS_DISABLED)
-        DrawMaskedImage(dc, m_disabled.GetHandle(), m_offsetX, m_offsetY, width, height, RGB(255, 255, 255),
-                        TransparentBitmap::kTransparentColor);
-    else if (state & ODS_SELECTED)
-        DrawMaskedImage(dc, m_normal.GetHandle(), m_offsetX, m_offsetY + 1, width, height,
-                        ::GetSysColor(COLOR_BTNHIGHLIGHT), TransparentBitmap::kTransparentColor);
-    else
-        DrawMaskedImage(dc, m_normal.GetHandle(), m_offsetX, m_offsetY, width, height, RGB(255, 255, 255),
-                        TransparentBitmap::kTransparentColor);
+    if (state & ODS_DISABLED) {
+        HBITMAP image = m_disabled.GetHandle();
+        DrawMaskedImage(dc, image, MaskOf(1, image), m_offsetX, m_offsetY, width, height, RGB(255, 255, 255));
+    } else {
+        HBITMAP image = m_normal.GetHandle();
+        const bool pressed = (state & ODS_SELECTED) != 0;
+        DrawMaskedImage(dc, image, MaskOf(0, image), m_offsetX, m_offsetY + (pressed ? 1 : 0), width, height,
+                        pressed ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(255, 255, 255));
+    }
 
     if (state & ODS_FOCUS) {
         RECT inner{rect.left + m_offsetX, rect.top + m_offsetY, rect.right - m_offsetX, rect.bottom - m_offsetY};
@@ -293,6 +356,10 @@ LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wPar
             break;
         case WM_DPICHANGED_AFTERPARENT:  // the dialog moved to a screen of another DPI
             self->SetDpi(TransparentBitmap::DpiOf(window));
+            break;
+        case WM_THEMECHANGED:  // the theme data kept is the old theme's
+        case WM_NCDESTROY:
+            self->CloseTheme();
             break;
         case WM_MOUSEMOVE:
             if (!self->m_themed)

@@ -53,8 +53,26 @@ private:
     static LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void InvalidateFrame() const;
     void PlaceImage();
-    void DrawThemedFrame(HDC dc, const RECT& rect, UINT state) const;
+    void DrawThemedFrame(HDC dc, const RECT& rect, UINT state);
     void DrawClassicFrame(HDC dc, const RECT& rect, UINT state) const;
+    void CloseTheme();
+    // The mask of the normal (0) or disabled (1) image, made at its first paint and kept until the images
+    // are loaded again (every paint would make it again).
+    HBITMAP MaskOf(int which, HBITMAP image);
+    void DropMasks();
+
+    // The button's theme data, opened at its first themed paint and kept until the theme changes or the
+    // button goes; and the theme library's three entry points, looked up once.
+    HANDLE m_theme = nullptr;
+    void* m_openTheme = nullptr;
+    void* m_drawTheme = nullptr;
+    void* m_closeTheme = nullptr;
+    struct Mask
+    {
+        HBITMAP image = nullptr;
+        HBITMAP mask = nullptr;
+    };
+    Mask m_masks[2];  // the normal and the disabled image's
 
     TransparentBitmap m_normal;
     TransparentBitmap m_disabled;
@@ -79,3 +97,9 @@ private:
 // mask or a memory context cannot be made.
 void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height, COLORREF background,
                      COLORREF transparent);
+// The monochrome mask of image, set where image has the colour transparent; null when it cannot be made.
+// The caller deletes it.
+HBITMAP CreateImageMask(HBITMAP image, COLORREF transparent);
+// DrawMaskedImage with the mask made already.
+void DrawMaskedImage(HDC dc, HBITMAP image, HBITMAP mask, int left, int top, int width, int height,
+                     COLORREF background);

@@ -11,7 +11,8 @@
 //          needed, joined, encoded in UTF-8 and written one record per write into a new file beside the
 //          target, flushed to the disk and moved onto the target when complete (as safe as the editor's export, which
 //          must see a write that fails late); then the dialog ends. It is driven and timed as
-//          the editor is. The bytes it writes are compared with the editor's.
+//          the editor is. The bytes it writes are compared with the editor's. The two exports take turns
+//          at coming first after the import (the first flush after it may pay for the import's writes).
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -431,6 +432,13 @@ int main(int argc, char** argv)
             db.Close();
         }
         DialogTimes import, exported, floor;
+        bool floorStarted = false;
+        const auto runFloor = [&] {
+            RunningProgram minimal(floorLine, DETACHED_PROCESS);
+            floorStarted = minimal.Ready();
+            if (floorStarted)
+                floor = minimal.RunDialog(ID_BOOK_EXPORT, kExportTitle, floorOutput, floorOutput);
+        };
         {
             RunningProgram editor(editorLine + book + L"\"");
             if (!editor.Ready()) {
@@ -438,15 +446,17 @@ int main(int argc, char** argv)
                 return 1;
             }
             import = editor.RunDialog(ID_BOOK_IMPORT, L"Import", input);
+            // The two exports take turns at coming first after the import: the first write and flush after
+            // the import's may pay for what the disk still has to write of it.
+            if (run % 2 == 1)
+                runFloor();
             exported = editor.RunDialog(ID_BOOK_EXPORT, kExportTitle, output, output);
         }
-        {
-            RunningProgram minimal(floorLine, DETACHED_PROCESS);
-            if (!minimal.Ready()) {
-                std::printf("the export floor program did not come up\n");
-                return 1;
-            }
-            floor = minimal.RunDialog(ID_BOOK_EXPORT, kExportTitle, floorOutput, floorOutput);
+        if (run % 2 == 0)
+            runFloor();
+        if (!floorStarted) {
+            std::printf("the export floor program did not come up\n");
+            return 1;
         }
         const std::string written = ReadWhole(output);
         if (import.settled < 0 || exported.settled < 0 || floor.settled < 0 || written.empty()) {
