@@ -1,4 +1,5 @@
 #include "PhonebookDB.h"
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 
@@ -350,13 +351,43 @@ void PhonebookDB::ReleaseWorkEntry()
     WorkEntrySlot().reset();
 }
 
+namespace {
+
+// Copies a current-format field (up to its terminator or its end, as PbeBuffer reads it) into a record's
+// field of size characters: at most size - 1 of them, terminated, the rest zero-filled.
+void CopyWideField(wchar_t* target, int size, const wchar_t* field, int fieldSize)
+{
+    int length = 0;
+    if (field) {
+        while (length < fieldSize && length < size - 1 && field[length])
+            ++length;
+        std::copy(field, field + length, target);
+    }
+    std::fill(target + length, target + size, L'\0');
+}
+
+}  // namespace
+
 void PhonebookDB::AppendEntry(RecordList& list, const PbeBuffer& pbe) const
 {
     SharedPtr<PhonebookEntry> record = SharedPtr<PhonebookEntry>::MakeNew();
     if (!record)
         return;
     record->id = static_cast<int16_t>(pbe.GetId());
-    if (pbe.GetKind() == PB_KIND_ENTRY) {
+    if (pbe.GetKind() == PB_KIND_ENTRY && pbe.IsCurrentFormat()) {
+        // Straight from the record's fields: a search refills every row, and a text object per field and
+        // record would cost an allocation each.
+        CopyWideField(record->name, PhonebookEntry::kNameSize, pbe.WideName(), PB_NAME_CHARS);
+        CopyWideField(record->faxNumber, PhonebookEntry::kFaxSize, pbe.WideFaxNumber(), PB_FAX_CHARS);
+        CopyWideField(record->organization, PhonebookEntry::kOrganizationSize, pbe.WideExtra(PB_EXTRA_ORGANISATION),
+                      PB_EXTRA_CHARS);
+        CopyWideField(record->phoneNumber, PhonebookEntry::kPhoneSize, pbe.WideExtra(PB_EXTRA_PHONE), PB_EXTRA_CHARS);
+        CopyWideField(record->emailAddress, PhonebookEntry::kEmailSize, pbe.WideExtra(PB_EXTRA_EMAIL), PB_EXTRA_CHARS);
+        CopyWideField(record->mailboxText, PhonebookEntry::kMailboxTextSize, pbe.WideExtra(PB_EXTRA_MAILBOX),
+                      PB_EXTRA_CHARS);
+        record->mailbox = ParseMailbox(pbe.WideExtra(PB_EXTRA_MAILBOX), PB_EXTRA_CHARS);
+        record->typeCode = PhonebookEntry::kEntryType;
+    } else if (pbe.GetKind() == PB_KIND_ENTRY) {
         record->SetName(pbe.GetName());
         record->SetFaxNumber(pbe.GetFaxNumber());
         record->SetOrganization(pbe.GetExtra(PB_EXTRA_ORGANISATION));

@@ -25,14 +25,20 @@ CPString FormatText(UINT id, ...)
 
 int32_t ParseMailbox(const CPString& text)
 {
+    return ParseMailbox(text.GetString(), text.GetLength());
+}
+
+int32_t ParseMailbox(const wchar_t* text, int size)
+{
+    const auto at = [text, size](int i) { return text && i < size ? text[i] : L'\0'; };
     int i = 0;
-    while (text.GetAt(i) == L' ' || text.GetAt(i) == L'\t')
+    while (at(i) == L' ' || at(i) == L'\t')
         ++i;
     int32_t value = 0;
-    for (; text.GetAt(i) >= L'0' && text.GetAt(i) <= L'9'; ++i) {
+    for (; at(i) >= L'0' && at(i) <= L'9'; ++i) {
         if (value > 99999999)
             break;
-        value = value * 10 + (text.GetAt(i) - L'0');
+        value = value * 10 + (at(i) - L'0');
     }
     return value;
 }

@@ -12,6 +12,8 @@ CPString LoadText(UINT id);
 CPString FormatText(UINT id, ...);
 // The decimal value of a mailbox text: leading white space skipped, then the leading digits; 0 without.
 int32_t ParseMailbox(const CPString& text);
+// The same for a field of size characters (it may end earlier, at a terminator).
+int32_t ParseMailbox(const wchar_t* text, int size);
 // The store's reason for a refusing code, as the user reads it.
 CPString StoreReason(int code);
 // A record's text field up to its terminator or its end.
