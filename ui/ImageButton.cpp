@@ -47,35 +47,26 @@ HBITMAP CreateImageMask(HBITMAP image, COLORREF transparent)
     return mask.Release();
 }
 
-void DrawMaskedImage(HDC dc, HBITMAP image, HBITMAP mask, int left, int top, int width, int height, COLORREF background)
+void DrawMaskedImage(HDC dc, HDC imageDc, HDC maskDc, SIZE natural, int left, int top, int width, int height,
+                     COLORREF background)
 {
-    if (!dc || !image || !mask || width <= 0 || height <= 0)
+    if (!dc || !imageDc || !maskDc || width <= 0 || height <= 0)
         return;
-    BITMAP info{};
-    if (!::GetObjectW(image, sizeof(info), &info))
-        return;
-    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
-    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
-    if (!imageDc || !maskDc)
-        return;
-    ui::ScopedSelect selectImage(imageDc.Get(), image);
-    ui::ScopedSelect selectMask(maskDc.Get(), mask);
-
     const COLORREF oldBk = ::SetBkColor(dc, background);
     const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
     // In a mirrored (right-to-left) window the image keeps its orientation: a question mark or a pen must
     // not be drawn back to front.
     constexpr DWORD keep = NOMIRRORBITMAP;
-    if (width == info.bmWidth && height == info.bmHeight) {
+    if (width == natural.cx && height == natural.cy) {
         // At its own size (the images drawn for the DPI): plain copies, no stretching.
-        ::BitBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, SRCINVERT | keep);
-        ::BitBlt(dc, left, top, width, height, maskDc.Get(), 0, 0, SRCAND | keep);
-        ::BitBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, SRCINVERT | keep);
+        ::BitBlt(dc, left, top, width, height, imageDc, 0, 0, SRCINVERT | keep);
+        ::BitBlt(dc, left, top, width, height, maskDc, 0, 0, SRCAND | keep);
+        ::BitBlt(dc, left, top, width, height, imageDc, 0, 0, SRCINVERT | keep);
     } else {
         const int oldMode = ::SetStretchBltMode(dc, COLORONCOLOR);
-        ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT | keep);
-        ::StretchBlt(dc, left, top, width, height, maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCAND | keep);
-        ::StretchBlt(dc, left, top, width, height, imageDc.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCINVERT | keep);
+        ::StretchBlt(dc, left, top, width, height, imageDc, 0, 0, natural.cx, natural.cy, SRCINVERT | keep);
+        ::StretchBlt(dc, left, top, width, height, maskDc, 0, 0, natural.cx, natural.cy, SRCAND | keep);
+        ::StretchBlt(dc, left, top, width, height, imageDc, 0, 0, natural.cx, natural.cy, SRCINVERT | keep);
         ::SetStretchBltMode(dc, oldMode);
     }
     ::SetTextColor(dc, oldText);
@@ -85,10 +76,18 @@ void DrawMaskedImage(HDC dc, HBITMAP image, HBITMAP mask, int left, int top, int
 void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int height, COLORREF background,
                      COLORREF transparent)
 {
-    if (!dc || !image || width <= 0 || height <= 0)
+    BITMAP info{};
+    if (!dc || !image || width <= 0 || height <= 0 || !::GetObjectW(image, sizeof(info), &info))
         return;
     ui::ScopedBitmap mask(CreateImageMask(image, transparent));
-    DrawMaskedImage(dc, image, mask.Get(), left, top, width, height, background);
+    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
+    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
+    if (!mask || !imageDc || !maskDc)
+        return;
+    ui::ScopedSelect selectImage(imageDc.Get(), image);
+    ui::ScopedSelect selectMask(maskDc.Get(), mask.Get());
+    DrawMaskedImage(dc, imageDc.Get(), maskDc.Get(), SIZE{info.bmWidth, info.bmHeight}, left, top, width, height,
+                    background);
 }
 
 CImageButton::CImageButton()
@@ -203,25 +202,52 @@ void CImageButton::CloseTheme()
     m_theme = nullptr;
 }
 
-HBITMAP CImageButton::MaskOf(int which, HBITMAP image)
+const CImageButton::Mask* CImageButton::MaskOf(int which, HBITMAP image)
 {
     Mask& kept = m_masks[which];
-    if (kept.image != image || !kept.mask) {
-        if (kept.mask)
-            ::DeleteObject(kept.mask);
-        kept.image = image;
-        kept.mask = CreateImageMask(image, TransparentBitmap::kTransparentColor);
+    if (kept.image == image && kept.mask)
+        return &kept;
+    DropMask(kept);
+    BITMAP info{};
+    if (!image || !::GetObjectW(image, sizeof(info), &info))
+        return nullptr;
+    kept.mask = CreateImageMask(image, TransparentBitmap::kTransparentColor);
+    kept.imageDc = ::CreateCompatibleDC(nullptr);
+    kept.maskDc = ::CreateCompatibleDC(nullptr);
+    if (!kept.mask || !kept.imageDc || !kept.maskDc) {
+        DropMask(kept);
+        return nullptr;
     }
-    return kept.mask;
+    kept.image = image;
+    kept.size = SIZE{info.bmWidth, info.bmHeight};
+    kept.oldImage = ::SelectObject(kept.imageDc, image);
+    kept.oldMask = ::SelectObject(kept.maskDc, kept.mask);
+    return &kept;
+}
+
+void CImageButton::DropMask(Mask& kept)
+{
+    // The images go back out of the memory contexts first: a bitmap still selected cannot be deleted (the
+    // image belongs to its TransparentBitmap, which may load another).
+    if (kept.imageDc) {
+        if (kept.oldImage)
+            ::SelectObject(kept.imageDc, kept.oldImage);
+        ::DeleteDC(kept.imageDc);
+    }
+    if (kept.maskDc) {
+        if (kept.oldMask)
+            ::SelectObject(kept.maskDc, kept.oldMask);
+        ::DeleteDC(kept.maskDc);
+    }
+    if (kept.mask)
+        ::DeleteObject(kept.mask);
+    kept = Mask{};
 }
 
 void CImageButton::DropMasks()
 {
-    for (Mask& kept : m_masks) {
-        if (kept.mask)
-            ::DeleteObject(kept.mask);
-        kept = Mask{};
-    }
+    for (Mask& kept : m_masks)
+        DropMask(kept);
 }
 
 void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state)
@@ -313,15 +339,11 @@ void CImageButton::DrawItem(const DRAWITEMSTRUCT& item)
 
     const int width = m_imageWidthPx;
     const int height = m_imageHeightPx;
-    if (state & ODS_DISABLED) {
-        HBITMAP image = m_disabled.GetHandle();
-        DrawMaskedImage(dc, image, MaskOf(1, image), m_offsetX, m_offsetY, width, height, RGB(255, 255, 255));
-    } else {
-        HBITMAP image = m_normal.GetHandle();
-        const bool pressed = (state & ODS_SELECTED) != 0;
-        DrawMaskedImage(dc, image, MaskOf(0, image), m_offsetX, m_offsetY + (pressed ? 1 : 0), width, height,
-                        pressed ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(255, 255, 255));
-    }
+    const bool disabled = (state & ODS_DISABLED) != 0;
+    const bool pressed = !disabled && (state & ODS_SELECTED) != 0;
+    if (const Mask* image = MaskOf(disabled ? 1 : 0, disabled ? m_disabled.GetHandle() : m_normal.GetHandle()))
+        DrawMaskedImage(dc, image->imageDc, image->maskDc, image->size, m_offsetX, m_offsetY + (pressed ? 1 : 0), width,
+                        height, pressed ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(255, 255, 255));
 
     if (state & ODS_FOCUS) {
         RECT inner{rect.left + m_offsetX, rect.top + m_offsetY, rect.right - m_offsetX, rect.bottom - m_offsetY};

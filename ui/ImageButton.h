@@ -56,9 +56,21 @@ private:
     void DrawThemedFrame(HDC dc, const RECT& rect, UINT state);
     void DrawClassicFrame(HDC dc, const RECT& rect, UINT state) const;
     void CloseTheme();
-    // The mask of the normal (0) or disabled (1) image, made at its first paint and kept until the images
-    // are loaded again (every paint would make it again).
-    HBITMAP MaskOf(int which, HBITMAP image);
+    // The normal (0) or disabled (1) image ready to draw: its mask and two memory contexts holding the
+    // image and the mask, made at its first paint and kept until the images are loaded again (every paint
+    // would make them again). Null when image is null or they cannot be made.
+    struct Mask
+    {
+        HBITMAP image = nullptr;
+        HBITMAP mask = nullptr;
+        HDC imageDc = nullptr;
+        HDC maskDc = nullptr;
+        HGDIOBJ oldImage = nullptr;
+        HGDIOBJ oldMask = nullptr;
+        SIZE size{};
+    };
+    const Mask* MaskOf(int which, HBITMAP image);
+    static void DropMask(Mask& kept);
     void DropMasks();
 
     // The button's theme data, opened at its first themed paint and kept until the theme changes or the
@@ -67,11 +79,6 @@ private:
     void* m_openTheme = nullptr;
     void* m_drawTheme = nullptr;
     void* m_closeTheme = nullptr;
-    struct Mask
-    {
-        HBITMAP image = nullptr;
-        HBITMAP mask = nullptr;
-    };
     Mask m_masks[2];  // the normal and the disabled image's
 
     TransparentBitmap m_normal;
@@ -100,6 +107,6 @@ void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int he
 // The monochrome mask of image, set where image has the colour transparent; null when it cannot be made.
 // The caller deletes it.
 HBITMAP CreateImageMask(HBITMAP image, COLORREF transparent);
-// DrawMaskedImage with the mask made already.
-void DrawMaskedImage(HDC dc, HBITMAP image, HBITMAP mask, int left, int top, int width, int height,
+// DrawMaskedImage with the image (of size natural) and its mask selected into memory contexts already.
+void DrawMaskedImage(HDC dc, HDC imageDc, HDC maskDc, SIZE natural, int left, int top, int width, int height,
                      COLORREF background);
