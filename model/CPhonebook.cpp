@@ -158,14 +158,29 @@ void CPhonebook::Fill(bool forcePrimary)
         // AddRow for every record, with the list's columns probed once rather than once per row.
         std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
         if (record && list && list->GetColumnCount() > 0) {
+            // A current-format record holds exactly the texts its row shows (its fields have the store's
+            // sizes): its row comes straight from it. An old-format book's row shows what the record becomes
+            // in the old format's code page, so its record goes through a buffer of that format.
+            static_assert(PhonebookEntry::kNameSize == PB_NAME_CHARS && PhonebookEntry::kFaxSize == PB_FAX_CHARS,
+                          "a record's name and fax number have the store's sizes");
+            const bool direct = m_db.IsCurrentFormat();
             for (const SharedPtr<PhonebookEntry>& shared : m_results) {
                 const SharedPtr<PhonebookEntry> held = shared;
                 if (!held)
                     continue;
+                if (direct) {
+                    if (FaxNumberAllowed(held->faxNumber))
+                        AppendRowQuietly(*list, held->name, held->IsGroup() ? nullptr : held->faxNumber,
+                                         ParamOf(static_cast<WORD>(held->id & 0xFFFF)));
+                    continue;
+                }
                 record->Clear();
                 m_db.EntryToPbe(*record, *held);
-                if (FaxNumberAllowed(record->GetFaxNumber()))
-                    AppendRowQuietly(*list, *record);
+                const CPString fax = record->GetFaxNumber();
+                if (FaxNumberAllowed(fax))
+                    AppendRowQuietly(*list, record->GetName(),
+                                     record->GetKind() == PbeBuffer::kKindEntry ? fax.GetString() : nullptr,
+                                     ParamOf(record->GetId()));
             }
         }
         // The primary list is sorted by name once all rows are in (also when the rows went to the
@@ -184,10 +199,10 @@ void CPhonebook::Fill(bool forcePrimary)
     }
 }
 
-bool CPhonebook::FaxNumberAllowed(const CPString& faxNumber) const
+bool CPhonebook::FaxNumberAllowed(const wchar_t* faxNumber) const
 {
-    for (int i = 0; i < faxNumber.GetLength(); ++i) {
-        if (m_faxCharacters.Find(faxNumber.GetAt(i)) < 0)
+    for (const wchar_t* c = faxNumber; c && *c; ++c) {
+        if (m_faxCharacters.Find(*c) < 0)
             return false;
     }
     return true;
@@ -212,19 +227,18 @@ int CPhonebook::InsertRow(ListViewUIControl& list, const PbeBuffer& record, bool
     return row;
 }
 
-void CPhonebook::AppendRowQuietly(ListViewUIControl& list, const PbeBuffer& record)
+void CPhonebook::AppendRowQuietly(ListViewUIControl& list, const wchar_t* name, const wchar_t* fax, LPARAM param)
 {
     // The same row as InsertRow without redraw, with the name given to the insertion itself: one message
     // (and one round of the list's notifications) less per row.
-    const CPString name = record.GetName();
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = INT_MAX;  // after the last row
-    item.pszText = const_cast<wchar_t*>(name.GetString());
-    item.lParam = ParamOf(record.GetId());
+    item.pszText = const_cast<wchar_t*>(name);
+    item.lParam = param;
     const int row = ListView_InsertItem(list.GetListWindow(), &item);
-    if (row >= 0 && record.GetKind() == PbeBuffer::kKindEntry)
-        list.SetItemText(row, ColumnFaxNumber, record.GetFaxNumber().GetString(), false);
+    if (row >= 0 && fax)
+        list.SetItemText(row, ColumnFaxNumber, fax, false);
 }
 
 void CPhonebook::SetRowTexts(int row, const PbeBuffer& record, bool redraw)

@@ -206,11 +206,11 @@ public:
     static CPString DescribeCopy(const CopyOutcome& outcome, bool sayCopied);
 
 private:
-    bool FaxNumberAllowed(const CPString& faxNumber) const;
+    bool FaxNumberAllowed(const wchar_t* faxNumber) const;
     // Appends the row of record to list (param, then texts); kNoRow when the list refuses.
     int InsertRow(ListViewUIControl& list, const PbeBuffer& record, bool redraw);
-    // The same row appended by a bulk fill (no redraw).
-    void AppendRowQuietly(ListViewUIControl& list, const PbeBuffer& record);
+    // A row appended by a bulk fill (no redraw): name, fax number (null: none, a group's row) and param.
+    void AppendRowQuietly(ListViewUIControl& list, const wchar_t* name, const wchar_t* fax, LPARAM param);
 
     ListViewUIControl* m_primary = nullptr;
     ListViewUIControl* m_secondary = nullptr;

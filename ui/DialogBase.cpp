@@ -64,7 +64,10 @@ void CDialogBase::AfterFirstPaint(std::function<void()> work)
 {
     if (!m_window)
         return;
-    if (m_afterFirstPaint.empty())
+    // Once painted, the work is due at once; before, the first WM_PAINT starts the timer. (A timer started
+    // now would come too early: a modal dialog is shown only once its owner's queue is empty, and a due
+    // timer's message counts.)
+    if (m_afterFirstPaint.empty() && m_painted)
         ::SetTimer(m_window, kAfterFirstPaintTimer, 0, nullptr);
     m_afterFirstPaint.push_back(std::move(work));
 }
@@ -74,14 +77,23 @@ INT_PTR CALLBACK CDialogBase::DialogProc(HWND dialog, UINT message, WPARAM wPara
 {
     if (message == WM_INITDIALOG) {
         ::SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
-        if (auto* self = reinterpret_cast<CDialogBase*>(lParam))
+        if (auto* self = reinterpret_cast<CDialogBase*>(lParam)) {
             self->m_window = dialog;
+            self->m_painted = false;
+            self->m_afterFirstPaint.clear();
+        }
     }
     auto* self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
     if (!self)
         return BeforeInit;  // before WM_INITDIALOG, or after the object has gone
     INT_PTR result = FALSE;
     try {
+        if (message == WM_PAINT && !self->m_painted) {
+            // The timer's message comes after this paint, which the dialog goes on to do.
+            self->m_painted = true;
+            if (!self->m_afterFirstPaint.empty())
+                ::SetTimer(dialog, kAfterFirstPaintTimer, 0, nullptr);
+        }
         if (message == WM_TIMER && wParam == kAfterFirstPaintTimer) {
             ::KillTimer(dialog, kAfterFirstPaintTimer);
             std::vector<std::function<void()>> due;

@@ -77,8 +77,9 @@ protected:
     // Ends a modal dialog with result.
     void End(INT_PTR result) { ::EndDialog(m_window, result); }
     // Runs work once the dialog has been painted for the first time (from WM_INITDIALOG on): for what
-    // nobody needs before the window shows, such as tooltips, each a window of its own. A 0 ms timer's
-    // message comes after the first WM_PAINT; work not run by the time the dialog goes is dropped.
+    // nobody needs before the window shows, such as tooltips, each a window of its own. The first WM_PAINT
+    // starts a 0 ms timer, whose message comes after that paint; work not run by the time the dialog goes
+    // (or of a dialog never painted) is dropped.
     void AfterFirstPaint(std::function<void()> work);
 
     HWND m_window = nullptr;
@@ -92,6 +93,7 @@ private:
     UINT m_templateId;
     UINT m_rightToLeftTemplateId;
     std::vector<std::function<void()>> m_afterFirstPaint;
+    bool m_painted = false;
     bool m_failureReported = false;
     bool m_trueBeforeInit = false;
 };
