@@ -475,6 +475,53 @@ TEST(ImageButtonSet, EachButtonGetsItsImagesSizeAndOnlyTheTipItNames)
     EXPECT_FALSE(SameCanvas(*disabled, *plain));
 }
 
+// A modal dialog that asks, at WM_INITDIALOG, for work after its first paint, and notes how it found
+// itself when the work ran.
+class AfterPaintProbe : public CDialogBase
+{
+public:
+    AfterPaintProbe() : CDialogBase(IDD_CONVERT_PROMPT, IDD_CONVERT_PROMPT) {}
+    int runs = 0;
+    bool painted = false;
+    bool ranShown = false;
+    bool ranAfterPaint = false;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        AfterFirstPaint([this] {
+            ++runs;
+            ranShown = ::IsWindowVisible(m_window) != FALSE;
+            ranAfterPaint = painted;
+        });
+        return TRUE;
+    }
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+            painted = true;
+        return CDialogBase::OnMessage(message, wParam, lParam);
+    }
+};
+
+// A modal dialog is shown only once the queue is empty; work timed from WM_INITDIALOG would run before the
+// user sees anything.
+TEST(DialogBase, WorkAfterTheFirstPaintRunsOnceTheDialogIsShownAndPainted)
+{
+    AfterPaintProbe probe;
+    pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+        for (int i = 0; i < 100 && probe.runs == 0; ++i) {
+            pbtest::PumpMessages();
+            ::Sleep(5);
+        }
+        ::EndDialog(w.window, IDCANCEL);
+    });
+    probe.RunModal(nullptr, false);
+    EXPECT_EQ(probe.runs, 1);
+    EXPECT_TRUE(probe.ranShown);
+    EXPECT_TRUE(probe.ranAfterPaint);
+}
+
 TEST(DialogBase, ControlTextTableSetsTitleAndControlsAndLeavesTextZeroAlone)
 {
     ASSERT_TRUE(pbtest::LoadEnglishTextsOnce());

@@ -386,6 +386,34 @@ TEST(ListView, SelectsAllCopiesSelectedRowsAsTextAndKeepsTheFocusThroughARefill)
     EXPECT_EQ(::GetFocus(), d.first.GetListWindow());
 }
 
+// A shown list refilled with repainting off comes back shown, with scroll bars for its new rows, and paints
+// them in its next paint.
+TEST(ListView, AShownListRefilledWithRepaintingOffComesBackShownWithItsScrollBar)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    ::ShowWindow(d.window, SW_SHOW);
+    ::UpdateWindow(d.window);
+    HWND list = d.first.GetListWindow();
+    for (int rows : {200, 3, 120}) {
+        d.first.SetRedraw(false);
+        ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        for (int i = 0; i < rows; ++i)
+            d.AddRow(d.first, i, {L"Row " + std::to_wstring(i), L"1"});
+        d.first.SetRedraw(true);
+        EXPECT_TRUE(::IsWindowVisible(list)) << rows;
+        EXPECT_EQ(::GetWindowLongPtrW(list, GWL_STYLE) & WS_VISIBLE, WS_VISIBLE) << rows;
+        SCROLLINFO bar{sizeof(bar), SIF_RANGE | SIF_PAGE};
+        const bool scrolls = ::GetScrollInfo(list, SB_VERT, &bar) && bar.nMax >= static_cast<int>(bar.nPage);
+        EXPECT_EQ(scrolls, rows > 10) << rows;
+        if (scrolls)
+            EXPECT_EQ(bar.nMax, rows - 1);
+        RECT pending{};
+        EXPECT_TRUE(::GetUpdateRect(list, &pending, FALSE)) << "the refilled list is painted again";
+        ::UpdateWindow(list);
+    }
+}
+
 TEST(ListView, CopyingAWholeListFromTheLastRowKeepsItsOrder)
 {
     ListDialog d;
