@@ -208,6 +208,28 @@ TEST_F(ImportExportDlgTest, ExportWritesWhatTheUserChose)
     EXPECT_EQ(SelectedRows(PrimaryWindow()), std::vector<int>{2});
 }
 
+// The export serves a row's hidden fields from the records the list was filled from; a row whose record
+// is not among them (after a deletion the view model holds the deleted records) is looked up in the book.
+TEST_F(ImportExportDlgTest, ExportLooksUpRowsWhoseRecordsItDoesNotHold)
+{
+    MakeBook(Path(L"book.xpb"), kTwo, {});
+    const auto exportTo = [&](const std::wstring& file) {
+        modal.Expect([this, file](const ModalWindow& w) {
+            SetPath(w.window, file);
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+        return ReadBytes(file);
+    };
+    const std::string both = exportTo(Path(L"both.csv"));
+    ASSERT_EQ(both.rfind("Anna Berg,030 1,\"Acme, Inc.\",030 9,anna@example.com,", 0), 0u) << both;
+    SelectRows(PrimaryWindow(), {1});  // Bob
+    modal.Expect(IDOK);                // the deletion's question
+    model->DeleteSelected();
+    ASSERT_EQ(ColumnTexts(PrimaryWindow(), 0), std::vector<std::wstring>{L"Anna Berg"});
+    EXPECT_EQ(exportTo(Path(L"one.csv")), both.substr(0, both.find("\r\n") + 2));
+}
+
 TEST_F(ImportExportDlgTest, ClearedCustomRecordDelimiterFallsBackToCarriageReturn)
 {
     MakeBook(Path(L"book.xpb"), kTwo);
