@@ -95,6 +95,20 @@ void SetUpColumns(HWND list)
     }
 }
 
+// A window of the minimal program made from template, titled title, its list (control listId) filled with
+// rows (sorted when asked) and shown.
+HWND ShowFloorWindow(UINT templateId, DLGPROC procedure, const wchar_t* title, int listId, const std::vector<Row>& rows,
+                     bool sort)
+{
+    HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr, procedure, 0);
+    SetWindowTextW(window, title);
+    HWND list = GetDlgItem(window, listId);
+    SetUpColumns(list);
+    FillFromMemory(list, rows, sort);
+    ShowWindow(window, SW_SHOW);
+    return window;
+}
+
 struct FloorState
 {
     std::vector<Row> all, startingWithA;
@@ -106,17 +120,12 @@ FloorState* g_floor = nullptr;
 LRESULT CALLBACK FloorHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     FloorState& floor = *g_floor;
-    HINSTANCE module = GetModuleHandleW(nullptr);
     switch (message) {
     case kFloorOpen: {
         // What any program must do to show the group editor with its members: the dialog made from its
         // template, the rows from memory into its list (in member order: the editor does not sort them), shown.
-        floor.group = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUP_EDITOR), nullptr, HostProc, 0);
-        SetWindowTextW(floor.group, kFloorGroupTitle);
-        HWND list = GetDlgItem(floor.group, IDC_GROUP_MEMBERS);
-        SetUpColumns(list);
-        FillFromMemory(list, floor.all, false);
-        ShowWindow(floor.group, SW_SHOW);
+        floor.group =
+            ShowFloorWindow(IDD_GROUP_EDITOR, HostProc, kFloorGroupTitle, IDC_GROUP_MEMBERS, floor.all, false);
         return 0;
     }
     case kFloorClose:
@@ -160,12 +169,7 @@ int RunFloor(const std::vector<Row>& all, const std::vector<Row>& startingWithA)
     RegisterClassW(&windowClass);
     CreateWindowExW(0, windowClass.lpszClassName, kFloorHostTitle, WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
                     module, nullptr);
-    floor.add = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_ADD_MEMBERS), nullptr, FloorAddProc, 0);
-    SetWindowTextW(floor.add, kFloorAddTitle);
-    HWND list = GetDlgItem(floor.add, IDC_ADDMEMBERS_ENTRIES);
-    SetUpColumns(list);
-    FillFromMemory(list, floor.all, true);
-    ShowWindow(floor.add, SW_SHOW);
+    floor.add = ShowFloorWindow(IDD_ADD_MEMBERS, FloorAddProc, kFloorAddTitle, IDC_ADDMEMBERS_ENTRIES, floor.all, true);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
