@@ -72,21 +72,9 @@ void TypeChar(HWND edit, wchar_t ch)
     SendMessageW(edit, WM_CHAR, ch, 1);
 }
 
-// Whether the focus is on the control while the dialog is the active window. Under Wine a dialog whose
-// message box has just closed may get its activation back from the X server a moment later, and tests of
-// other programs running at the same time on the display can take it away: the dialog is then activated
-// again, as a user's click on it would, and restores the focus it keeps for itself.
 bool HasFocus(HWND dialog, int id)
 {
-    HWND control = GetDlgItem(dialog, id);
-    const DWORD end = GetTickCount() + 3000;
-    for (int round = 0; GetFocus() != control && GetTickCount() < end; ++round) {
-        if (round == 10 && GetActiveWindow() != dialog)
-            SetActiveWindow(dialog);
-        pbtest::PumpMessages(dialog);
-        Sleep(20);
-    }
-    return GetFocus() == control;
+    return pbtest::FocusSettlesOn(dialog, GetDlgItem(dialog, id));
 }
 
 class EditorTest : public ModelTest

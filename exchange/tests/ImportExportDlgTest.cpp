@@ -262,7 +262,7 @@ TEST_F(ImportExportDlgTest, OkChecksPathAndFields)
     ExpectMessage(Text(TextId::ImportTitle), Text(TextId::FilePathEmpty));
     modal.Expect([&](const ModalWindow& w) {
         HWND dialog = w.window;
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_IMPEXP_FILE));
+        EXPECT_TRUE(pbtest::FocusSettlesOn(dialog, GetDlgItem(dialog, IDC_IMPEXP_FILE)));
         SetPath(dialog, Path(L"in.csv"));
         SelectField(dialog, 0);
         ToggleSelectedField(dialog);  // the name off: no name field left
@@ -273,7 +273,7 @@ TEST_F(ImportExportDlgTest, OkChecksPathAndFields)
         HWND dialog = w.window;
         HWND list = GetDlgItem(dialog, IDC_IMPEXP_FIELDS);
         EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1) << "the first-name row is selected";
-        EXPECT_EQ(GetFocus(), list);
+        EXPECT_TRUE(pbtest::FocusSettlesOn(dialog, list));
         ToggleSelectedField(dialog);  // first name on
         SelectField(dialog, 3);
         ToggleSelectedField(dialog);  // fax number off

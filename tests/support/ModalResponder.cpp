@@ -742,6 +742,18 @@ void PressKey(HWND dialog, UINT virtualKey)
     PostMessageW(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | 0xC0000000u);
 }
 
+bool FocusSettlesOn(HWND dialog, HWND control)
+{
+    const DWORD end = GetTickCount() + 3000;
+    for (int round = 0; GetFocus() != control && GetTickCount() < end; ++round) {
+        if (round == 10 && GetActiveWindow() != dialog)
+            SetActiveWindow(dialog);
+        PumpMessages(dialog);
+        Sleep(20);
+    }
+    return GetFocus() == control;
+}
+
 void PumpMessages(HWND dialog)
 {
     MSG msg;

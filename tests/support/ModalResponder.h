@@ -122,6 +122,11 @@ void PressKey(HWND dialog, UINT virtualKey);
 // a modeless dialog, its messages go through IsDialogMessageW first (keyboard navigation, Enter, Escape),
 // as the program's message loop does for the main window.
 void PumpMessages(HWND dialog = nullptr);
+// Whether the focus is on control while dialog is the active window, waiting up to three seconds for it.
+// Under Wine a dialog whose message box has just closed may get its activation back from the X server a
+// moment later, and tests of other programs running at the same time on the display can take it away: the
+// dialog is then activated again, as a user's click on it would, and restores the focus it keeps for itself.
+bool FocusSettlesOn(HWND dialog, HWND control);
 
 // The texts of a window's static controls joined by "\n", as ModalWindow::text.
 std::wstring StaticTexts(HWND dialog);

@@ -46,11 +46,7 @@ TEST_F(MessageDialogTest, ShowsTheCallersTextsWithTheWarningIconAndEndsWithItsBu
         ownerDisabled = !IsWindowEnabled(m_owner);
         icon = reinterpret_cast<HICON>(SendDlgItemMessageW(w.window, IDC_MSG_ICON, STM_GETICON, 0, 0));
         button = ControlText(w.window, IDC_MSG_BUTTON);
-        // Tests of other programs on the same display can take the activation away from the new dialog;
-        // activated again, as a user's click would, it gives the focus back to the control it chose.
-        if (GetActiveWindow() != w.window)
-            SetActiveWindow(w.window);
-        EXPECT_EQ(GetFocus(), GetDlgItem(w.window, IDC_MSG_BUTTON));
+        EXPECT_TRUE(pbtest::FocusSettlesOn(w.window, GetDlgItem(w.window, IDC_MSG_BUTTON)));
         pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
     });
 
