@@ -178,7 +178,7 @@ TEST_F(ImportExportDlgTest, ExportWritesWhatTheUserChose)
         HWND edit = GetDlgItem(dialog, IDC_IMPEXP_FIELD_DELIM_CUSTOM);
         EXPECT_TRUE(Visible(dialog, IDC_IMPEXP_FIELD_DELIM_CUSTOM));
         EXPECT_EQ(pbtest::WindowText(edit), L",");
-        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_TRUE(pbtest::FocusSettlesOn(dialog, edit));
         TypeText(edit, L";;");
         SetFocus(GetDlgItem(dialog, IDC_IMPEXP_FIELDS));
         // Name moves below the fax number; the organisation onwards are unchecked.
