@@ -266,7 +266,9 @@ TEST_F(LoadTextLibraryTest, ABrokenLibraryGivesEmptyTextsAndNothingFails)
     GetTempPathW(MAX_PATH, temp);
     std::wstring folder = std::wstring(temp) + L"pb_broken_texts_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     std::wstring languageFolder = folder + L"Pellam\\Language Data\\V5.0\\en-US\\";
-    ASSERT_EQ(SHCreateDirectoryExW(nullptr, languageFolder.c_str(), nullptr), ERROR_SUCCESS);
+    // A run in the same prefix may have left the folders (process ids come round again).
+    const int made = SHCreateDirectoryExW(nullptr, languageFolder.c_str(), nullptr);
+    ASSERT_TRUE(made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS) << made;
     std::wstring holder = folder + L"holder.dll";
     ASSERT_TRUE(CopyFileW((std::wstring(GetModuleFolder(nullptr).GetString()) + L"p2comsL8.dll").c_str(),
                           holder.c_str(), FALSE));
@@ -291,6 +293,9 @@ TEST_F(LoadTextLibraryTest, ABrokenLibraryGivesEmptyTextsAndNothingFails)
     FreeLibrary(module);
     DeleteFileW((languageFolder + L"p2txtL8.dll").c_str());
     DeleteFileW(holder.c_str());
+    for (const wchar_t* sub : {L"Pellam\\Language Data\\V5.0\\en-US", L"Pellam\\Language Data\\V5.0",
+                               L"Pellam\\Language Data", L"Pellam", L""})
+        RemoveDirectoryW((folder + sub).c_str());
 }
 
 }  // namespace
