@@ -120,8 +120,11 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
             return FailOpen(path, code);
         if (code != 0) {
             code = 0;
-            StoreCall call(*this);
-            open(CurrentRecord(), path, 1, &code);
+            {
+                StoreCall call(*this);
+                open(CurrentRecord(), path, 1, &code);
+            }
+            // The call has returned before the failure is told: no busy indicator over the message.
             if (code != 0)
                 return FailOpen(path, code);
             m_readOnly = true;
@@ -149,8 +152,10 @@ bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
             return FailOpen(path, code);
         if (code != 0) {
             code = 0;
-            StoreCall call(*this);
-            open(OldRecord(), ansiPath.data(), 1, &code);
+            {
+                StoreCall call(*this);
+                open(OldRecord(), ansiPath.data(), 1, &code);
+            }
             if (code != 0)
                 return FailOpen(path, code);
             m_readOnly = true;

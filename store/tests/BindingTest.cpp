@@ -185,6 +185,47 @@ private:
     bool m_holding = false;
 };
 
+// Counts the messages the binding shows and those shown while a store call had not returned: the program's
+// busy indicator comes up over a call that lasts, so it would spin over a message the user is reading.
+class CallWatchingNotifier : public StoreNotifier
+{
+public:
+    int running = 0;
+    int messages = 0;
+    int shownDuringACall = 0;
+
+    INT_PTR ShowStoreMessage(HWND, const CPString&, const CPString&) override { return Note(), IDOK; }
+    int ShowMessageBox(HWND, const CPString&, const CPString&, UINT) override { return Note(), IDOK; }
+    void StoreCallStarted(HWND) override { ++running; }
+    void StoreCallEnded() override { --running; }
+
+private:
+    void Note()
+    {
+        ++messages;
+        if (running > 0)
+            ++shownDuringACall;
+    }
+};
+
+TEST_F(BindingTest, AFailedOpenIsReportedOnceTheStoreCallsHaveReturned)
+{
+    // Each format's open tries read-write, then read-only, and reports the failure after the second try.
+    const std::wstring missing[] = {Path(L"missing.xpb"), Path(L"missing.pb")};
+    for (bool currentFormat : {true, false}) {
+        SCOPED_TRACE(currentFormat ? "current format" : "old format");
+        CallWatchingNotifier notifier;
+        PhonebookDB db;
+        Prepare(db);
+        db.SetNotifier(&notifier);
+        db.SetCurrentFormat(currentFormat);
+        EXPECT_FALSE(db.Open(missing[currentFormat ? 0 : 1].c_str(), 0, false));
+        EXPECT_EQ(notifier.messages, 1);
+        EXPECT_EQ(notifier.shownDuringACall, 0);
+        EXPECT_EQ(notifier.running, 0);
+    }
+}
+
 TEST_F(BindingTest, ABookInUseIsReportedAsInUseAndNeverOpenedReadOnly)
 {
     const std::wstring path = Path(L"locked.xpb");
