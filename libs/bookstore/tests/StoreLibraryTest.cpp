@@ -1053,3 +1053,82 @@ TEST_F(StoreTest, CloseReleasesTheBookAndDropsAnOpenBatch)
 }
 
 }  // namespace
+
+namespace {
+
+// An enumeration that cannot read the book ends with the reason (done = -code), never as the end of
+// the book (done = PB_FIND_END), so that a caller copying a book stops instead of keeping half of it.
+TEST_F(StoreTest, AnEnumerationThatCannotReadTheBookSaysWhyInsteadOfEnding)
+{
+    const std::wstring path = CreateW(L"enum-errors.xpb");
+    ASSERT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    PbeHandleCurrent other{};
+    std::int32_t code = -1;
+    lib.WOpen(&other, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    auto addOther = [&](const std::wstring& name) {
+        pw.Set(name, L"2");
+        lib.WAdd(&other, &pw.pbe, &code);
+        return code;
+    };
+    // Every record, then the done flag that ended the enumeration.
+    auto enumerate = [&](std::vector<std::wstring>* names) {
+        std::uint16_t cursor = PB_CURSOR_FIRST;
+        std::int32_t done = 0;
+        for (int guard = 0; guard < 2000 && done == 0; ++guard) {
+            pw.Clear();
+            if (lib.WFind(&h, &pw.pbe, nullptr, &cursor, &done))
+                names->push_back(pw.Name());
+            else
+                EXPECT_NE(done, 0) << "a call that delivers nothing ends the enumeration";
+        }
+        return done;
+    };
+
+    std::vector<std::wstring> names;
+    EXPECT_EQ(enumerate(&names), PB_FIND_END);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"Anna"});
+
+    // Another program changed the book and now holds its lock: this handle must read the book again.
+    ASSERT_EQ(addOther(L"Bob"), PB_OK);
+    const HANDLE holder = HoldLock(path, 20000);
+    ASSERT_NE(holder, nullptr);
+    names.clear();
+    EXPECT_EQ(enumerate(&names), -PB_E_LOCK);
+    EXPECT_TRUE(names.empty());
+    TerminateProcess(holder, 0);
+    WaitForSingleObject(holder, 10000);
+    CloseHandle(holder);
+    names.clear();
+    EXPECT_EQ(enumerate(&names), PB_FIND_END);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Anna", L"Bob"}));
+
+    // The newest commit is damaged after it was written: the book cannot be read.
+    ASSERT_EQ(addOther(L"Carl"), PB_OK);
+    CloseW(other);
+    const std::size_t end = NewestRecordsEnd(ReadAll(path));
+    ASSERT_GT(end, 16384u);
+    {
+        // Written beside the open handle, as another program would.
+        const HANDLE f = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        const unsigned char junk = 0x5A;
+        DWORD put = 0;
+        SetFilePointer(f, LONG(end - 1), nullptr, FILE_BEGIN);
+        WriteFile(f, &junk, 1, &put, nullptr);
+        CloseHandle(f);
+    }
+    names.clear();
+    EXPECT_EQ(enumerate(&names), -PB_E_NOT_A_BOOK);
+
+    // The narrow entry point answers the same way, and a bad argument is an error too.
+    std::uint16_t cursor = PB_CURSOR_FIRST;
+    std::int32_t done = 0;
+    EXPECT_EQ(lib.Find(&ho, &pa.pbe, nullptr, &cursor, &done), 0);
+    EXPECT_EQ(done, -PB_E_ARGUMENT);
+    EXPECT_EQ(lib.WFind(&h, nullptr, nullptr, &cursor, &done), 0);
+    EXPECT_EQ(done, -PB_E_ARGUMENT);
+}
+
+}  // namespace
