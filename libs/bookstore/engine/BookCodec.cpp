@@ -377,6 +377,36 @@ void PadLogEntry(std::vector<std::uint8_t>* entry, std::size_t sector)
     entry->resize((entry->size() + sector - 1) / sector * sector, 0);
 }
 
+void PadLogToBlock(std::vector<std::uint8_t>* log, std::uint64_t logStart, std::size_t sector, std::uint16_t nextId)
+{
+    if (sector <= 1)
+        return;
+    while ((logStart + log->size()) % kBlock != 0) {
+        const std::size_t at = log->size();
+        log->resize(at + sector, 0);
+        Put32(log->data() + at, 6);  // nextId, no removals, no records
+        Put16(log->data() + at + 4, nextId);
+    }
+}
+
+std::vector<std::uint8_t> BlockAlignedList(const std::vector<std::uint8_t>& payload, std::size_t sector,
+                                           std::uint16_t nextId, std::uint32_t* logLength, std::uint32_t* logCrc)
+{
+    std::vector<std::uint8_t> out = payload;
+    *logLength = 0;
+    *logCrc = Crc32(nullptr, 0);
+    if (sector <= 1)
+        return out;
+    const std::size_t logStart = (payload.size() + sector - 1) / sector * sector;
+    out.resize(logStart, 0);
+    std::vector<std::uint8_t> log;
+    PadLogToBlock(&log, logStart, sector, nextId);
+    out.insert(out.end(), log.begin(), log.end());
+    *logLength = std::uint32_t(log.size());
+    *logCrc = Crc32(log.data(), log.size());
+    return out;
+}
+
 bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::size_t sector, std::string* why)
 {
     const std::size_t unit = book->format == Format::Current ? 2 : 1;

@@ -147,9 +147,11 @@ int CreateBook(IBookFile& file, const Book& book, const Layout& layout)
     slot.dataLength = std::uint32_t(payload.size());
     slot.dataCrc = Crc32(payload.data(), payload.size());
     slot.recordCount = std::uint32_t(book.records.size());
-    slot.logCrc = Crc32(nullptr, 0);
+    // Up to a block boundary, so that the first change can be logged in blocks of its own.
+    const std::vector<std::uint8_t> list =
+        BlockAlignedList(payload, layout.sector, book.nextId, &slot.logLength, &slot.logCrc);
     EncodeSlot(slot, &image[layout.slotOffset[0]]);
-    image.insert(image.end(), payload.begin(), payload.end());
+    image.insert(image.end(), list.begin(), list.end());
     if (!file.Truncate(0) || !file.Write(0, image.data(), image.size()) || !file.Flush())
         return kIo;
     return kOk;
@@ -422,18 +424,23 @@ int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& 
     EncodedRecords encoded;
     ChangeShape shape;
     const std::size_t countBefore = work->encoded.Count();
-    const bool logged = EncodeChange(work->encoded, changed, &bytes, &encoded, &shape);
-    if (logged)
+    // In the sector layout a change is logged only where the log in use ends on a block boundary (as
+    // every log this version writes does): its write then starts in a block of its own.
+    const bool blockFree = layout.sector == 1 || inUseEnd % kBlock == 0;
+    const bool logged = blockFree && EncodeChange(work->encoded, changed, &bytes, &encoded, &shape);
+    if (logged) {
         PadLogEntry(&bytes, layout.sector);
-    else
+        PadLogToBlock(&bytes, inUseEnd, layout.sector, changed.nextId);
+    } else {
         encoded = EncodeRecords(changed);
+    }
     Slot slot;
     slot.valid = true;
     slot.generation = highest + 1;
     slot.recordCount = std::uint32_t(changed.records.size());
     std::uint64_t offset = 0;
     if (logged && std::uint64_t(inUseLogLength) + bytes.size() <= inUseDataLength / 2 + 16384) {
-        // Right after the log in use; in the sector layout that is a sector of its own.
+        // Right after the log in use; in the sector layout that is a block of its own.
         offset = inUseEnd;
         slot.dataOffset = inUseStart;
         slot.dataLength = inUseDataLength;
@@ -441,22 +448,22 @@ int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& 
         slot.logLength = inUseLogLength + std::uint32_t(bytes.size());
         slot.logCrc = Crc32(bytes.data(), bytes.size(), inUseLogCrc);
     } else {
-        bytes = PayloadOf(changed.nextId, encoded);
-        if (bytes.size() > kMaxPayload)
+        const std::vector<std::uint8_t> payload = PayloadOf(changed.nextId, encoded);
+        if (payload.size() > kMaxPayload)
             return kFull;
+        bytes = BlockAlignedList(payload, layout.sector, changed.nextId, &slot.logLength, &slot.logCrc);
         // The new copy goes where it cannot touch the copy in use and its log: at the front of the
         // data area when it fits before them, else behind them, far enough from the front that the
         // next copy (a little larger, as a book grows) fits at the front again. So the two copies
-        // take turns and the file stays about twice the size of the records. Copies start on 4 KiB,
-        // so in the sector layout no sector holds bytes of both.
+        // take turns and the file stays about twice the size of the records. Copies start on 4 KiB
+        // and (in the sector layout) run to a block boundary, so no 4 KiB block holds bytes of both.
         const std::uint64_t need = bytes.size();
         offset = layout.dataStart;
         if (offset + need > inUseStart)
             offset = (std::max(inUseEnd, layout.dataStart + need + need / 4 + 4096) + 4095) & ~std::uint64_t(4095);
         slot.dataOffset = offset;
-        slot.dataLength = std::uint32_t(need);
-        slot.dataCrc = Crc32(bytes.data(), bytes.size());
-        slot.logCrc = Crc32(nullptr, 0);
+        slot.dataLength = std::uint32_t(payload.size());
+        slot.dataCrc = Crc32(payload.data(), payload.size());
     }
 
     // The file grows ahead of need and shrinks only when far too large: a flush that must also record
