@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "StoreLibrary.h"
@@ -1129,6 +1130,99 @@ TEST_F(StoreTest, AnEnumerationThatCannotReadTheBookSaysWhyInsteadOfEnding)
     EXPECT_EQ(done, -PB_E_ARGUMENT);
     EXPECT_EQ(lib.WFind(&h, nullptr, nullptr, &cursor, &done), 0);
     EXPECT_EQ(done, -PB_E_ARGUMENT);
+}
+
+}  // namespace
+
+namespace {
+
+// Makes the store act as on a file system without byte-range locks while it lives.
+struct NoByteLocks
+{
+    NoByteLocks() { SetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", L"1"); }
+    ~NoByteLocks() { SetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", nullptr); }
+};
+
+// A writer that has byte-range locks and one whose file system has none (the fault injected in one of
+// the two) exclude each other, either way round: while one holds the book for a batch, the other's
+// change waits and reports the book in use.
+TEST_F(StoreTest, AWriterWithByteLocksAndOneWithoutExcludeEachOther)
+{
+    auto begin = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[0]));
+    auto commit = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[1]));
+    ASSERT_TRUE(begin && commit);
+    const std::wstring path = CreateW(L"mixed-locks.xpb");
+    PbeHandleCurrent other{};
+    std::int32_t code = -1;
+    lib.WOpen(&other, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    auto addOther = [&](const std::wstring& name) {
+        pw.Set(name, L"2");
+        lib.WAdd(&other, &pw.pbe, &code);
+        return code;
+    };
+
+    for (bool holderHasByteLocks : {true, false}) {
+        SCOPED_TRACE(holderHasByteLocks ? "holder on byte locks" : "holder on the lock file");
+        {
+            std::unique_ptr<NoByteLocks> fault(holderHasByteLocks ? nullptr : new NoByteLocks);
+            ASSERT_EQ(begin(&h, &code), PB_OK);
+            ASSERT_EQ(AddW(holderHasByteLocks ? L"Held 1" : L"Held 2", L"1"), PB_OK);
+        }
+        {
+            std::unique_ptr<NoByteLocks> fault(holderHasByteLocks ? new NoByteLocks : nullptr);
+            const ULONGLONG start = GetTickCount64();
+            EXPECT_EQ(addOther(holderHasByteLocks ? L"Waiting 1" : L"Waiting 2"), PB_E_LOCK);
+            EXPECT_GE(GetTickCount64() - start, 1500u) << "the change waited for the other writer";
+        }
+        {
+            std::unique_ptr<NoByteLocks> fault(holderHasByteLocks ? nullptr : new NoByteLocks);
+            ASSERT_EQ(commit(&h, &code), PB_OK);
+        }
+        std::unique_ptr<NoByteLocks> fault(holderHasByteLocks ? new NoByteLocks : nullptr);
+        EXPECT_EQ(addOther(holderHasByteLocks ? L"Waiting 1" : L"Waiting 2"), PB_OK);
+    }
+    EXPECT_EQ(ListW(other), (std::vector<std::wstring>{L"Held 1", L"Waiting 1", L"Held 2", L"Waiting 2"}));
+    CloseW(other);
+    EXPECT_EQ(GetFileAttributesW((path + L".lck").c_str()), INVALID_FILE_ATTRIBUTES) << "no lock file stays";
+}
+
+// Two programs adding at once, one of them on a file system without byte-range locks: nothing is lost
+// and the book stays sound.
+TEST_F(StoreTest, TwoProcessesOnDifferentLockMechanismsLoseNothing)
+{
+    const std::wstring path = CreateW(L"mixed-processes.xpb");
+    CloseW(h);
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring adder(exe);
+    adder = adder.substr(0, adder.find_last_of(L"\\/") + 1) + L"store_adder.exe";
+    PROCESS_INFORMATION pi[2]{};
+    const wchar_t* prefixes[2] = {L"Bytes ", L"File "};
+    for (int i = 0; i < 2; ++i) {
+        // The second helper inherits the setting that takes byte-range locks away.
+        std::unique_ptr<NoByteLocks> fault(i == 1 ? new NoByteLocks : nullptr);
+        std::wstring cmd = L"\"" + adder + L"\" \"" + path + L"\" \"" + prefixes[i] + L"\" 200";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        ASSERT_TRUE(
+            CreateProcessW(adder.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi[i]));
+    }
+    for (auto& p : pi) {
+        EXPECT_EQ(WaitForSingleObject(p.hProcess, 120000), WAIT_OBJECT_0);
+        DWORD exitCode = 999;
+        GetExitCodeProcess(p.hProcess, &exitCode);
+        EXPECT_EQ(exitCode, 0u) << "failed adds (251+: the helper could not start)";
+        CloseHandle(p.hProcess);
+        CloseHandle(p.hThread);
+    }
+    std::int32_t code = -1;
+    lib.WOpen(&h, path.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK) << "the book stays sound";
+    const std::vector<std::wstring> names = ListW(h);
+    const std::set<std::wstring> unique(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 400u);
+    EXPECT_EQ(unique.size(), 400u);
 }
 
 }  // namespace
