@@ -141,9 +141,10 @@ HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Lay
     else
         return HeaderKind::NotABook;
     // The version stays at offset 8 in every version, so a newer book is told apart even when the
-    // rest of its header has changed.
+    // rest of its header has changed; but a header whose checksum fails is damaged, whatever its
+    // version field says (the reader then tries the copy; see ClaimsNewerVersion).
     if (Get16(header + 8) > kFormatVersion)
-        return HeaderKind::Newer;
+        return Crc32(header, 60) == Get32(header + 60) ? HeaderKind::Newer : HeaderKind::NotABook;
     const Layout* layout = LayoutOfVersion(Get16(header + 8));
     if (!layout || Crc32(header, 60) != Get32(header + 60))
         return HeaderKind::NotABook;
@@ -153,6 +154,12 @@ HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Lay
     if (layoutOut)
         *layoutOut = layout;
     return kind;
+}
+
+bool ClaimsNewerVersion(const std::uint8_t* header, std::size_t len)
+{
+    return len >= 10 && (std::memcmp(header, kMagicCurrent, 8) == 0 || std::memcmp(header, kMagicOld, 8) == 0) &&
+           Get16(header + 8) > kFormatVersion;
 }
 
 std::vector<std::uint8_t> MakeHeader(Format format, const Layout& layout)

@@ -58,6 +58,10 @@ enum class HeaderKind
 // receives the layout of a book this version reads.
 HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Layout** layout = nullptr);
 
+// True when a header has a book's signature and a version above this one's, sound or not: a reader
+// that finds neither it nor its copy sound reports such a file as newer rather than as damaged.
+bool ClaimsNewerVersion(const std::uint8_t* header, std::size_t len);
+
 // The header (kHeaderBytes) of a new book of the format in the layout.
 std::vector<std::uint8_t> MakeHeader(Format format, const Layout& layout = kNewLayout);
 

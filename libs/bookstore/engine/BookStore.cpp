@@ -21,20 +21,27 @@ struct HeaderRead
     bool fromCopy = false;
     Slot slots[2];
     std::uint8_t slotBytes[2][kSlotSize] = {};
+    bool slotUnreadable[2] = {false, false};  // reading the slot failed; it counts as unsound
 };
 
 // Reads the header (or, when it is damaged, its copy) and both slots: one read of the file's first
 // 8 KiB and a slot covers them in either layout (a read costs more than its bytes, most of all on Wine).
+// When that read fails, each part is read on its own, so that one unreadable block hides nothing else.
 HeaderRead ReadHeader(IBookFile& file)
 {
     HeaderRead h;
     std::uint8_t head[kLayout2.slotOffset[1] + kSlotSize];
     std::size_t got = 0;
-    if (!file.Read(0, head, sizeof head, &got)) {
-        h.code = kIo;
-        return h;
+    const bool joint = file.Read(0, head, sizeof head, &got);
+    bool headerRead = joint;
+    if (!joint) {
+        // The header, and in the packed layout both slots, lie in the first 256 bytes.
+        got = 0;
+        headerRead = file.Read(0, head, kLayout1.dataStart, &got);
+        if (!headerRead)
+            got = 0;
     }
-    h.kind = ClassifyHeader(head, got, &h.layout);
+    h.kind = headerRead ? ClassifyHeader(head, got, &h.layout) : HeaderKind::NotABook;
     if (h.kind == HeaderKind::NotABook) {
         std::uint8_t copy[kHeaderBytes];
         const Layout* layout = nullptr;
@@ -44,16 +51,29 @@ HeaderRead ReadHeader(IBookFile& file)
                 h.kind = kind;
                 h.layout = layout;
                 h.fromCopy = true;
+            } else if (kind == HeaderKind::Newer) {
+                h.kind = kind;
             }
         }
     }
+    if (h.kind == HeaderKind::NotABook && !headerRead)
+        h.code = kIo;  // neither the header nor a sound copy could be read
+    else if (h.kind == HeaderKind::NotABook && ClaimsNewerVersion(head, got))
+        h.kind = HeaderKind::Newer;  // damaged, or of a newer version whose header this one cannot check
     if (h.kind != HeaderKind::Current && h.kind != HeaderKind::Old)
         return h;
     for (int i = 0; i < 2; ++i) {
         // A file too short for a slot leaves it zero: no commit.
         const std::size_t at = h.layout->slotOffset[i];
-        if (at < got)
+        if (at + kSlotSize <= got || (joint && at < got)) {
             std::memcpy(h.slotBytes[i], head + at, std::min<std::size_t>(kSlotSize, got - at));
+        } else if (!joint) {
+            std::size_t n = 0;
+            if (!file.Read(at, h.slotBytes[i], kSlotSize, &n)) {
+                std::memset(h.slotBytes[i], 0, kSlotSize);
+                h.slotUnreadable[i] = true;
+            }
+        }
         h.slots[i] = DecodeSlot(h.slotBytes[i], *h.layout);
     }
     return h;
@@ -191,6 +211,11 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
             std::any_of(std::begin(h.slotBytes[i]), std::end(h.slotBytes[i]), [](std::uint8_t b) { return b != 0; });
         c.slotSound = h.slots[i].valid;
         c.slot = c.slotSound ? h.slots[i] : DecodeSlot(h.slotBytes[i], *h.layout, true);
+        if (h.slotUnreadable[i]) {
+            c.present = true;
+            c.problem = "its commit slot cannot be read";
+            continue;
+        }
         if (!c.present) {
             c.problem = "never used";
             continue;
@@ -214,7 +239,8 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
             continue;
         // A damaged slot counts as newer unless its generation, as far as it can be read, is older
         // (a slot torn before its generation was written is the commit before and lost nothing).
-        const bool older = r.usedSlot >= 0 && d.slot.generation < r.commits[r.usedSlot].slot.generation;
+        const bool older =
+            r.usedSlot >= 0 && !h.slotUnreadable[i] && d.slot.generation < r.commits[r.usedSlot].slot.generation;
         if (!older)
             r.damagedNewer = i;
     }
