@@ -143,6 +143,15 @@ std::vector<int> Candidates(const Slot slots[2])
     return c;
 }
 
+// The duplicate rule as a reader checks it. Old-format texts compare through the reader's ANSI code
+// page, under which two names written apart under another code page may be case variants: so an
+// old-format book is not judged by it when read (every change still keeps it for the records it
+// writes, under the writer's code page). Current-format texts compare alike for every reader.
+bool DuplicateRuleHolds(const Book& book, AnsiToWideFn ansiToWide, std::string* why)
+{
+    return book.format == Format::Old || CheckDuplicates(book, ansiToWide, why);
+}
+
 HeaderKind KindOf(Format format)
 {
     return format == Format::Current ? HeaderKind::Current : HeaderKind::Old;
@@ -224,7 +233,7 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
             c.problem = "its commit slot is damaged";
         std::string why;
         c.readable = ReadSlotData(file, *h.layout, c.slot, format, &c.book, &why);
-        c.dataSound = c.readable && CheckDuplicates(c.book, ansiToWide, &why);
+        c.dataSound = c.readable && DuplicateRuleHolds(c.book, ansiToWide, &why);
         if (c.slotSound && !c.dataSound)
             c.problem = why;
         if (!c.readable)
@@ -283,7 +292,7 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
         auto snap = std::make_shared<Snapshot>();
         std::string why;
         if (!ReadSlotData(file, *h.layout, s, m_format, &snap->book, &why) ||
-            !CheckDuplicates(snap->book, m_ansiToWide, &why)) {
+            !DuplicateRuleHolds(snap->book, m_ansiToWide, &why)) {
             m_cached.reset();
             return kNotABook;
         }

@@ -761,39 +761,53 @@ TEST_F(StoreTest, PbtoolVerifyReportsADamagedNewestCommitAndRecoverWritesANewBoo
     EXPECT_EQ(ListW(h).size(), 4u) << "the damaged slot names whole records: they are recovered";
 }
 
-// An old-format book crafted with two groups of one name is refused; recover renames one of them.
+// A current-format book crafted with two groups of one name is refused; recover renames one of them. An
+// old-format one opens (its names compare through the reader's code page, so the rule is kept when
+// writing).
 TEST_F(StoreTest, ABookWithTwoGroupsOfOneNameIsRefusedAndRecoverRenamesOne)
 {
-    const std::wstring description = dir + L"book.txt";
-    const char text[] = "format: old\nentry: Anna\n  fax: 1\ngroup: Team\n  member: Anna\ngroup: Tean\n";
-    WriteAll(description, std::vector<unsigned char>(text, text + sizeof text - 1));
-    const std::wstring path = dir + L"groups.pb";
-    std::string out;
-    ASSERT_EQ(RunPbtool(L"make \"" + path + L"\" \"" + description + L"\"", &out), 0u) << out;
-    std::vector<unsigned char> bytes = ReadAll(path);
-    const char tean[] = "\x04Tean";
-    auto it = std::search(bytes.begin() + 16384, bytes.end(), tean, tean + 5);
-    ASSERT_NE(it, bytes.end());
-    it[4] = 'M';  // "TeaM": the same name as "Team" but for case
-    Reseal(bytes, 4096);
-    WriteAll(path, bytes);
+    for (bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current format" : "old format");
+        const std::wstring description = dir + L"book.txt";
+        const std::string text = std::string("format: ") + (current ? "current" : "old") +
+                                 "\nentry: Anna\n  fax: 1\ngroup: Team\n  member: Anna\ngroup: Tean\n";
+        WriteAll(description, std::vector<unsigned char>(text.begin(), text.end()));
+        const std::wstring path = dir + (current ? L"groups.xpb" : L"groups.pb");
+        std::string out;
+        ASSERT_EQ(RunPbtool(L"make \"" + path + L"\" \"" + description + L"\"", &out), 0u) << out;
+        std::vector<unsigned char> bytes = ReadAll(path);
+        const std::string tean = current ? std::string("\x04T\0e\0a\0n\0", 9) : std::string("\x04Tean");
+        auto it = std::search(bytes.begin() + 16384, bytes.end(), tean.begin(), tean.end());
+        ASSERT_NE(it, bytes.end());
+        it[current ? 7 : 4] = 'M';  // "TeaM": the same name as "Team" but for case
+        Reseal(bytes, 4096);
+        WriteAll(path, bytes);
 
-    std::int32_t code = -1;
-    lib.Open(&ho, Narrow(path).c_str(), 0, &code);
-    EXPECT_EQ(code, PB_E_NOT_A_BOOK);
-    EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 1u);
-    EXPECT_NE(out.find("two groups have the same name"), std::string::npos) << out;
-    const std::wstring fixed = dir + L"fixed.pb";
-    DeleteFileW(fixed.c_str());  // left by an earlier run
-    EXPECT_EQ(RunPbtool(L"recover \"" + path + L"\" \"" + fixed + L"\"", &out), 0u) << out;
-    EXPECT_NE(out.find("renamed to group \"TeaM (2)\""), std::string::npos) << out;
-    lib.Open(&ho, Narrow(fixed).c_str(), 0, &code);
-    ASSERT_EQ(code, PB_OK);
-    lib.Get(&ho, &pa.pbe, "TeaM (2)", "", PB_ID_NONE, &code);
-    EXPECT_EQ(code, PB_OK);
-    lib.Get(&ho, &pa.pbe, "Team", "", PB_ID_NONE, &code);
-    ASSERT_EQ(code, PB_OK);
-    EXPECT_EQ(pa.pbe.memberCount, 1) << "the first group keeps its members";
+        std::int32_t code = -1;
+        if (!current) {
+            lib.Open(&ho, Narrow(path).c_str(), 0, &code);
+            EXPECT_EQ(code, PB_OK);
+            EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 0u) << out;
+            CloseA(ho);
+            continue;
+        }
+        lib.WOpen(&h, path.c_str(), 0, &code);
+        EXPECT_EQ(code, PB_E_NOT_A_BOOK);
+        EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 1u);
+        EXPECT_NE(out.find("two groups have the same name"), std::string::npos) << out;
+        const std::wstring fixed = dir + L"fixed.xpb";
+        DeleteFileW(fixed.c_str());  // left by an earlier run
+        EXPECT_EQ(RunPbtool(L"recover \"" + path + L"\" \"" + fixed + L"\"", &out), 0u) << out;
+        EXPECT_NE(out.find("renamed to group \"TeaM (2)\""), std::string::npos) << out;
+        lib.WOpen(&h, fixed.c_str(), 0, &code);
+        ASSERT_EQ(code, PB_OK);
+        lib.WGet(&h, &pw.pbe, L"TeaM (2)", L"", PB_ID_NONE, &code);
+        EXPECT_EQ(code, PB_OK);
+        lib.WGet(&h, &pw.pbe, L"Team", L"", PB_ID_NONE, &code);
+        ASSERT_EQ(code, PB_OK);
+        EXPECT_EQ(pw.pbe.memberCount, 1) << "the first group keeps its members";
+        CloseW(h);
+    }
 }
 
 // Create writes under a short temporary name, so a path that fits still works near MAX_PATH, and it
@@ -1223,6 +1237,61 @@ TEST_F(StoreTest, TwoProcessesOnDifferentLockMechanismsLoseNothing)
     const std::set<std::wstring> unique(names.begin(), names.end());
     EXPECT_EQ(names.size(), 400u);
     EXPECT_EQ(unique.size(), 400u);
+}
+
+}  // namespace
+
+namespace {
+
+// Only a disk file opens as a book: a pipe is refused at once as a book that cannot be opened, by both
+// opens, rather than read (which would wait for data that never comes).
+TEST_F(StoreTest, APipeIsRefusedAtOnceAsABookThatCannotBeOpened)
+{
+    const std::wstring pipe = L"\\\\.\\pipe\\pbstore-test-" + std::to_wstring(GetCurrentProcessId());
+    struct Attempt
+    {
+        StoreLibrary* lib;
+        PbeHandleCurrent* h;
+        PbeHandleOld* ho;
+        std::wstring path;
+        bool wide;
+        std::int32_t readOnly;
+        std::int32_t code = -1;
+    };
+    for (bool wide : {true, false}) {
+        for (std::int32_t readOnly : {0, 1}) {
+            SCOPED_TRACE(std::string(wide ? "wide" : "narrow") + (readOnly ? " read-only" : " read-write"));
+            // A listening instance of the pipe, so that opening it as a file succeeds.
+            const HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                                   PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+            ASSERT_NE(server, INVALID_HANDLE_VALUE);
+            Attempt a{&lib, &h, &ho, pipe, wide, readOnly};
+            // On a thread of its own, so that an open that blocks is seen and ended, not waited for.
+            const HANDLE thread = CreateThread(
+                nullptr, 0,
+                [](void* p) -> DWORD {
+                    auto* a = static_cast<Attempt*>(p);
+                    if (a->wide)
+                        a->lib->WOpen(a->h, a->path.c_str(), a->readOnly, &a->code);
+                    else
+                        a->lib->Open(a->ho, Narrow(a->path).c_str(), a->readOnly, &a->code);
+                    return 0;
+                },
+                &a, 0, nullptr);
+            ASSERT_NE(thread, nullptr);
+            const DWORD waited = WaitForSingleObject(thread, 5000);
+            CloseHandle(server);  // ends a blocked read
+            if (waited != WAIT_OBJECT_0)
+                WaitForSingleObject(thread, 10000);
+            CloseHandle(thread);
+            EXPECT_EQ(waited, WAIT_OBJECT_0) << "the open blocked on the pipe";
+            EXPECT_EQ(a.code, PB_E_OPEN);
+            if (wide)
+                EXPECT_EQ(h.file, INVALID_HANDLE_VALUE);
+            else
+                EXPECT_EQ(ho.file, -1);
+        }
+    }
 }
 
 }  // namespace

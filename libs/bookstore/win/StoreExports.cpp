@@ -385,6 +385,12 @@ int OpenImpl(typename F::Handle* h, const typename F::Char* path, bool readOnly)
     const HANDLE file = OpenBookFile(path, readOnly);
     if (!IsOpenHandle(file))
         return OpenErrorCode(GetLastError(), readOnly);
+    // Only a disk file can be a book: a pipe or a device would block the first read (or answer
+    // anything), so it is refused before anything is read.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return pbk::kOpen;
+    }
 
     Win32BookFile bf(file);
     pbk::HeaderKind kind = pbk::HeaderKind::NotABook;

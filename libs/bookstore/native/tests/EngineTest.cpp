@@ -509,9 +509,11 @@ TEST(Commits, AGenerationAtTheLimitNeverLosesAnAcknowledgedChange)
 }
 
 // A stored book must keep the duplicate rule that every change keeps.
+// Current-format texts compare alike for every reader: a current-format book that breaks the rule is
+// damaged. (Old-format books are judged when written, below.)
 TEST(Commits, ABookWithTwoRecordsOfOneKeyIsRefused)
 {
-    for (pbk::Format format : {pbk::Format::Old, pbk::Format::Current}) {
+    for (pbk::Format format : {pbk::Format::Current}) {
         for (bool groups : {true, false}) {
             pbk::Book b = MadeBook(format, 2);
             pbk::Record r = groups ? pbk::Record{} : Entry(u"name 0", u"0");
@@ -618,3 +620,48 @@ TEST(Commits, ABatchOfChangesIsCommittedAtOnceOrNotAtAll)
 }
 
 }  // namespace
+
+namespace {
+
+// The ANSI code page 1251 for the letters 0xC0..0xFF (Cyrillic А..я), Latin-1 elsewhere.
+std::u16string Cp1251ToWide(const pbk::Text& bytes)
+{
+    std::u16string out;
+    for (char16_t c : bytes)
+        out += c >= 0xC0 && c <= 0xFF ? char16_t(0x0410 + (c - 0xC0)) : c;
+    return out;
+}
+
+}  // namespace
+
+// An old-format book written under code page 1252 ("Maßer", "Maÿer") opens under 1251, where the two
+// are case variants ("MaЯer", "Maяer"): duplicates are judged when a record is written, by the writer.
+TEST(Commits, AnOldFormatBookWrittenUnderOneCodePageOpensUnderAnother)
+{
+    pbk::Book b = MadeBook(pbk::Format::Old, 1);
+    for (std::uint16_t id : {20, 21}) {
+        pbk::Record r = Entry(id == 20 ? u"Ma\u00DFer" : u"Ma\u00FFer", u"1");
+        r.id = id;
+        b.records.push_back(r);
+    }
+    b.nextId = 22;
+    MemoryBookFile file;
+    ASSERT_EQ(pbk::CreateBook(file, b), pbk::kOk);
+    pbk::BookSession s(pbk::Format::Old, &Cp1251ToWide);
+    std::shared_ptr<const pbk::Snapshot> snap;
+    ASSERT_EQ(s.Read(file, &snap), pbk::kOk);
+    EXPECT_EQ(snap->book.records.size(), 3u);
+    EXPECT_EQ(pbk::InspectBook(file, &Cp1251ToWide).usedSlot, 0) << "verify finds no damage";
+    // Changes go on; a new record is judged under this reader's code page.
+    std::uint16_t id = 0;
+    EXPECT_EQ(
+        s.Change(file, [&](pbk::Book& x) { return pbk::AddRecord(x, Entry(u"Other", u"2"), &Cp1251ToWide, &id); }),
+        pbk::kOk);
+    EXPECT_EQ(
+        s.Change(file, [&](pbk::Book& x) { return pbk::AddRecord(x, Entry(u"MA\u00DFER", u"1"), &Cp1251ToWide, &id); }),
+        pbk::kDuplicate);
+    EXPECT_EQ(s.Change(file, [&](pbk::Book& x) { return pbk::RemoveRecord(x, 20); }), pbk::kOk);
+    pbk::BookSession again(pbk::Format::Old, &Cp1251ToWide);
+    ASSERT_EQ(again.Read(file, &snap), pbk::kOk);
+    EXPECT_EQ(snap->book.records.size(), 3u);
+}
