@@ -193,14 +193,26 @@ int CreateBook(IBookFile& file, Format format)
     return CreateBook(file, empty);
 }
 
-int ProbeBook(IBookFile& file, HeaderKind* kind)
+int ProbeBook(IBookFile& file, HeaderKind* kind, const Layout** layout)
 {
     BookLock lock(file, false);
     if (!lock.Locked())
         return lock.Code();
     HeaderRead h = ReadHeader(file);
     *kind = h.kind;
+    if (layout)
+        *layout = h.layout;
     return h.code;
+}
+
+int CopyBook(IBookFile& from, IBookFile& to, Format format, AnsiToWideFn ansiToWide, const Layout& layout)
+{
+    BookSession session(format, ansiToWide);
+    std::shared_ptr<const Snapshot> snap;
+    const int rc = session.Read(from, &snap);
+    if (rc != kOk)
+        return rc;
+    return CreateBook(to, snap->book, layout);
 }
 
 BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)

@@ -18,8 +18,14 @@ int CreateBook(IBookFile& file, const Book& book, const Layout& layout = kNewLay
 // Writes a new, empty book of the format.
 int CreateBook(IBookFile& file, Format format);
 
-// What kind of file this is, from its header alone (under a shared lock).
-int ProbeBook(IBookFile& file, HeaderKind* kind);
+// What kind of file this is, from its header alone (under a shared lock); *layout (optional) receives
+// the layout of a book of either format.
+int ProbeBook(IBookFile& file, HeaderKind* kind, const Layout** layout = nullptr);
+
+// Writes the newest committed state of the book in `from` (of the format, read under its shared lock
+// and checked as every read is) as a new book of the layout into the empty file `to`, in one commit,
+// made durable. The copy holds the same records with the same identifiers.
+int CopyBook(IBookFile& from, IBookFile& to, Format format, AnsiToWideFn ansiToWide, const Layout& layout = kNewLayout);
 
 // A report of everything found in a file, for the verify and recover tools.
 struct CommitReport

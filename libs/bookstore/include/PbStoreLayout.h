@@ -307,3 +307,22 @@ typedef std::int32_t(PB_STORE_CALL* WPbBatchFn)(PbeHandleCurrent* handle, std::i
 typedef std::int32_t(PB_STORE_CALL* PbBatchFn)(PbeHandleOld* handle, std::int32_t* code);
 inline constexpr const char* kPbCurrentBatchNames[3] = {"WPbBeginChanges", "WPbCommitChanges", "WPbCancelChanges"};
 inline constexpr const char* kPbOldBatchNames[3] = {"PbBeginChanges", "PbCommitChanges", "PbCancelChanges"};
+
+// ---------------------------------------------------------------------------------------------
+// Save a copy (not in the table; resolve it by name, it may be missing in an older library).
+// WPbCopyPhonebook(source, target, &code) writes a consistent copy of the book at source (either
+// format; wide paths for both) as a new book at target, replacing a file there: the book is read under
+// its lock, so never half way through another program's commit, and the copy is written in full under
+// a temporary name beside target and moved over it (a failure leaves target as it was). The copy holds
+// the same records and identifiers, in the sector layout. No handle is needed: close the book first
+// or not (a batch open on it makes the copy wait and fail with PB_E_LOCK).
+// Returns (and writes to *code) PB_OK; PB_E_ARGUMENT; PB_E_OPEN (source missing or not a disk file,
+// target's folder missing); PB_E_READ_ONLY (target cannot be written); PB_E_NOT_A_BOOK;
+// PB_E_NEWER_VERSION; PB_E_IO (e.g. disk full); PB_E_LOCK (in use past the bounded wait). On failure
+// the thread's last error (GetLastError) is the system's reason, for FormatMessage:
+// ERROR_LOCK_VIOLATION for PB_E_LOCK, ERROR_FILE_CORRUPT for PB_E_NOT_A_BOOK, ERROR_NOT_SUPPORTED for
+// PB_E_NEWER_VERSION, else the error of the call that failed (e.g. ERROR_DISK_FULL).
+// ---------------------------------------------------------------------------------------------
+typedef std::int32_t(PB_STORE_CALL* WPbCopyPhonebookFn)(const wchar_t* source, const wchar_t* target,
+                                                        std::int32_t* code);
+inline constexpr const char* kPbCopyName = "WPbCopyPhonebook";

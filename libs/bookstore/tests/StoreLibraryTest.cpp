@@ -1295,3 +1295,150 @@ TEST_F(StoreTest, APipeIsRefusedAtOnceAsABookThatCannotBeOpened)
 }
 
 }  // namespace
+
+namespace {
+
+// A book of the packed layout (header and one commit slot in its first 256 bytes) with no records.
+std::vector<unsigned char> PackedBook(bool current)
+{
+    std::vector<unsigned char> b(260, 0);
+    auto put = [&b](std::size_t at, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + std::size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    const unsigned char signature[8] = {0x89, current ? 'X' : 'O', 'P', 'B', '\r', '\n', 0x1A, '\n'};
+    std::memcpy(b.data(), signature, 8);
+    put(8, 1, 2);                 // layout version 1
+    put(10, current ? 2 : 1, 2);  // text unit
+    put(12, 256, 4);              // data area
+    put(60, Crc32(b.data(), 60), 4);
+    put(256, 1, 2);  // record list: nextId 1, no records
+    std::memcpy(&b[64], "SLOT", 4);
+    put(64 + 8, 1, 8);     // generation
+    put(64 + 16, 256, 8);  // record list offset
+    put(64 + 24, 4, 4);    // and length
+    put(64 + 28, Crc32(&b[256], 4), 4);
+    put(64 + 60, Crc32(&b[64], 60), 4);
+    return b;
+}
+
+// A writable book of the packed layout is moved to the sector layout the first time it is opened for
+// writing, so that a torn first sector no longer loses it; one opened read-only or held open by another
+// program is left as it is.
+TEST_F(StoreTest, APackedBookOpenedForWritingIsRewrittenInTheSectorLayout)
+{
+    for (bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current format" : "old format");
+        const std::wstring path = dir + (current ? L"packed.xpb" : L"packed.pb");
+        const std::vector<unsigned char> packed = PackedBook(current);
+        auto open = [&](std::int32_t readOnly) {
+            std::int32_t code = -1;
+            if (current)
+                lib.WOpen(&h, path.c_str(), readOnly, &code);
+            else
+                lib.Open(&ho, Narrow(path).c_str(), readOnly, &code);
+            return code;
+        };
+        auto close = [&] {
+            CloseW(h);
+            CloseA(ho);
+        };
+        // Before: one torn first sector and the book is lost.
+        std::vector<unsigned char> torn = packed;
+        std::fill(torn.begin(), torn.begin() + 256, 0);
+        WriteAll(path, torn);
+        EXPECT_EQ(open(1), PB_E_NOT_A_BOOK);
+        close();
+
+        WriteAll(path, packed);
+        EXPECT_EQ(open(1), PB_OK);
+        close();
+        EXPECT_EQ(ReadAll(path), packed) << "a read-only open changes nothing";
+        const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(open(0), PB_OK);
+        close();
+        CloseHandle(other);
+        EXPECT_EQ(ReadAll(path), packed) << "a book another program has open is left as it is";
+
+        ASSERT_EQ(open(0), PB_OK);
+        std::int32_t code = -1;
+        if (current) {
+            pw.Set(L"Anna", L"1");
+            lib.WAdd(&h, &pw.pbe, &code);
+        } else {
+            pa.Set("Anna", "1");
+            lib.Add(&ho, &pa.pbe, &code);
+        }
+        EXPECT_EQ(code, PB_OK);
+        close();
+        std::vector<unsigned char> moved = ReadAll(path);
+        ASSERT_GE(moved.size(), 16384u);
+        EXPECT_EQ(moved[8], 2) << "the sector layout";
+        // After: the same torn first sector, and the book opens from the header's copy.
+        std::fill(moved.begin(), moved.begin() + 512, 0);
+        WriteAll(path, moved);
+        ASSERT_EQ(open(1), PB_OK);
+        if (current) {
+            EXPECT_EQ(ListW(h), std::vector<std::wstring>{L"Anna"});
+        } else {
+            lib.Get(&ho, &pa.pbe, "Anna", "1", PB_ID_NONE, &code);
+            EXPECT_EQ(code, PB_OK);
+        }
+        close();
+    }
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((dir + L"~pb*.tmp").c_str(), &found);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "no temporary file is left";
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+}
+
+// Save a copy: the store copies a consistent book (read under its lock) over the target, or fails with
+// the system's reason and leaves the target as it was.
+TEST_F(StoreTest, ACopyOfABookIsReadUnderItsLockAndReplacesTheTarget)
+{
+    auto copyBook = reinterpret_cast<WPbCopyPhonebookFn>(GetProcAddress(lib.module, kPbCopyName));
+    ASSERT_TRUE(copyBook);
+    const std::wstring path = CreateW(L"source.xpb");
+    ASSERT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    ASSERT_EQ(AddGroupW(L"Team"), PB_OK);
+    CloseW(h);
+    const std::wstring target = dir + L"copy.xpb";
+    WriteAll(target, std::vector<unsigned char>{'o', 'l', 'd'});
+
+    std::int32_t code = -1;
+    EXPECT_EQ(copyBook(path.c_str(), target.c_str(), &code), PB_OK);
+    EXPECT_EQ(code, PB_OK);
+    lib.WOpen(&h, target.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    EXPECT_EQ(ListW(h), (std::vector<std::wstring>{L"Anna", L"[Team]"}));
+    CloseW(h);
+
+    // While another program holds the book's lock, the copy waits, fails and leaves the target alone.
+    const std::vector<unsigned char> before = ReadAll(target);
+    const HANDLE holder = HoldLock(path, 20000);
+    ASSERT_NE(holder, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(copyBook(path.c_str(), target.c_str(), &code), PB_E_LOCK);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_LOCK_VIOLATION));
+    TerminateProcess(holder, 0);
+    WaitForSingleObject(holder, 10000);
+    CloseHandle(holder);
+    EXPECT_EQ(ReadAll(target), before);
+
+    // Failures carry the system's reason.
+    EXPECT_EQ(copyBook((dir + L"missing.xpb").c_str(), target.c_str(), &code), PB_E_OPEN);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(copyBook(path.c_str(), (dir + L"no folder\\copy.xpb").c_str(), &code), PB_E_OPEN);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(copyBook(nullptr, target.c_str(), &code), PB_E_ARGUMENT);
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((dir + L"~pb*.tmp").c_str(), &found);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "no temporary file is left";
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+}
+
+}  // namespace

@@ -317,6 +317,14 @@ DWORD Attributes(const char* p)
 {
     return GetFileAttributesA(p);
 }
+BOOL SetAttributes(const wchar_t* p, DWORD a)
+{
+    return SetFileAttributesW(p, a == 0 ? FILE_ATTRIBUTE_NORMAL : a);
+}
+BOOL SetAttributes(const char* p, DWORD a)
+{
+    return SetFileAttributesA(p, a == 0 ? FILE_ATTRIBUTE_NORMAL : a);
+}
 BOOL Move(const wchar_t* a, const wchar_t* b)
 {
     return MoveFileExW(a, b, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -354,6 +362,118 @@ int OpenErrorCode(DWORD err, bool readOnly)
     return pbk::kOpen;
 }
 
+pbk::Format FormatOf(pbk::HeaderKind kind)
+{
+    return kind == pbk::HeaderKind::Current ? Format::Current : Format::Old;
+}
+
+// A book of the packed layout, whose header and both slots share one sector that a single torn write
+// can destroy, is rewritten in the sector layout when it is opened for writing: its newest state is
+// written into a new file beside it, which then replaces it (keeping its attributes). Only when no one
+// else has the book open: it is read here without sharing, and the replacement fails while anyone has
+// it open. Otherwise, and on any failure, the book stays as it is (and keeps working in its layout).
+template <class Char>
+void MoveToSectorLayout(const Char* path)
+{
+    const std::basic_string<Char> target = LongForm(std::basic_string<Char>(path));
+    const DWORD attrs = Attributes(path);
+    const HANDLE alone = pbwin::OpenAlone(target.c_str());
+    if (!IsOpenHandle(alone))
+        return;
+    std::basic_string<Char> temp;
+    int rc = pbk::kIo;
+    {
+        Win32BookFile book(alone);
+        pbk::HeaderKind kind = pbk::HeaderKind::NotABook;
+        const pbk::Layout* layout = nullptr;
+        if (GetFileType(alone) == FILE_TYPE_DISK && pbk::ProbeBook(book, &kind, &layout) == pbk::kOk &&
+            (kind == pbk::HeaderKind::Current || kind == pbk::HeaderKind::Old) && layout->headerCopy == 0) {
+            const HANDLE t = CreateTemp(path, &temp);
+            if (IsOpenHandle(t)) {
+                {
+                    Win32BookFile copy(t);
+                    rc = pbk::CopyBook(book, copy, FormatOf(kind), &AnsiToWide);
+                }
+                CloseHandle(t);
+                if (rc != pbk::kOk)
+                    Delete(temp.c_str());
+            }
+        }
+    }
+    CloseHandle(alone);
+    if (rc != pbk::kOk)
+        return;
+    if (attrs != INVALID_FILE_ATTRIBUTES)
+        SetAttributes(temp.c_str(), attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+    if (!Move(temp.c_str(), target.c_str()))
+        Delete(temp.c_str());
+}
+
+// A consistent copy of the book at source (either format) as a new book at target, replacing a file
+// there: the book is read under its lock (never half way through another program's commit), written
+// in full beside target under a temporary name and moved over it.
+int CopyImpl(const wchar_t* source, const wchar_t* target)
+{
+    if (!source || !target || Length(source, MAX_PATH * 128) == 0 || Length(target, MAX_PATH * 128) == 0 ||
+        Length(source, MAX_PATH * 128) >= MAX_PATH * 128 || Length(target, MAX_PATH * 128) >= MAX_PATH * 128)
+        return pbk::kArgument;
+    const HANDLE file = OpenBookFile(LongForm(source).c_str(), true);
+    if (!IsOpenHandle(file))
+        return OpenErrorCode(GetLastError(), true);
+    DWORD err = ERROR_SUCCESS;
+    int rc = pbk::kOpen;
+    std::wstring temp;
+    if (GetFileType(file) == FILE_TYPE_DISK) {
+        Win32BookFile book(file);
+        pbk::HeaderKind kind = pbk::HeaderKind::NotABook;
+        rc = pbk::ProbeBook(book, &kind);
+        if (rc == pbk::kOk && kind != pbk::HeaderKind::Current && kind != pbk::HeaderKind::Old)
+            rc = kind == pbk::HeaderKind::Newer ? pbk::kNewerVersion : pbk::kNotABook;
+        if (rc == pbk::kOk) {
+            const HANDLE t = CreateTemp(target, &temp);
+            if (!IsOpenHandle(t)) {
+                err = GetLastError();
+                rc = OpenErrorCode(err, false);
+            } else {
+                {
+                    Win32BookFile copy(t);
+                    rc = pbk::CopyBook(book, copy, FormatOf(kind), &AnsiToWide);
+                    err = GetLastError();
+                }
+                CloseHandle(t);
+            }
+        }
+    }
+    CloseHandle(file);
+    if (rc == pbk::kOk && !Move(temp.c_str(), LongForm(target).c_str())) {
+        err = GetLastError();
+        rc = OpenErrorCode(err, false);
+    }
+    if (rc != pbk::kOk && !temp.empty())
+        Delete(temp.c_str());
+    // The system's reason for the failure, for the caller's message.
+    switch (rc) {
+    case pbk::kOk:
+        err = ERROR_SUCCESS;
+        break;
+    case pbk::kLockFailed:
+        err = ERROR_LOCK_VIOLATION;
+        break;
+    case pbk::kNotABook:
+        err = ERROR_FILE_CORRUPT;
+        break;
+    case pbk::kNewerVersion:
+        err = ERROR_NOT_SUPPORTED;
+        break;
+    default:
+        if (err == ERROR_SUCCESS)
+            err = rc == pbk::kOpen ? ERROR_INVALID_HANDLE : ERROR_WRITE_FAULT;
+        break;
+    }
+    SetLastError(err);
+    return rc;
+}
+
 // ---- the entry points, once per format ---------------------------------------------------------------
 
 template <class F>
@@ -382,7 +502,7 @@ int OpenImpl(typename F::Handle* h, const typename F::Char* path, bool readOnly)
     // Checked here because not every file system refuses a write open of a read-only file.
     if (!readOnly && (attrs & FILE_ATTRIBUTE_READONLY))
         return pbk::kReadOnly;
-    const HANDLE file = OpenBookFile(path, readOnly);
+    HANDLE file = OpenBookFile(path, readOnly);
     if (!IsOpenHandle(file))
         return OpenErrorCode(GetLastError(), readOnly);
     // Only a disk file can be a book: a pipe or a device would block the first read (or answer
@@ -392,9 +512,24 @@ int OpenImpl(typename F::Handle* h, const typename F::Char* path, bool readOnly)
         return pbk::kOpen;
     }
 
-    Win32BookFile bf(file);
     pbk::HeaderKind kind = pbk::HeaderKind::NotABook;
-    int rc = pbk::ProbeBook(bf, &kind);
+    const pbk::Layout* layout = nullptr;
+    int rc;
+    {
+        Win32BookFile probe(file);
+        rc = pbk::ProbeBook(probe, &kind, &layout);
+    }
+    if (!readOnly && rc == pbk::kOk && (kind == pbk::HeaderKind::Current || kind == pbk::HeaderKind::Old) &&
+        layout->headerCopy == 0) {
+        CloseHandle(file);
+        MoveToSectorLayout(path);
+        file = OpenBookFile(path, readOnly);
+        if (!IsOpenHandle(file))
+            return OpenErrorCode(GetLastError(), readOnly);
+        Win32BookFile probe(file);
+        rc = pbk::ProbeBook(probe, &kind);
+    }
+    Win32BookFile bf(file);
     const pbk::HeaderKind own = F::kFormat == Format::Current ? pbk::HeaderKind::Current : pbk::HeaderKind::Old;
     const pbk::HeaderKind other = F::kFormat == Format::Current ? pbk::HeaderKind::Old : pbk::HeaderKind::Current;
     HandleState st{kStateMagic, readOnly ? std::uint32_t(kStateReadOnly) : 0u, 0};
@@ -711,6 +846,20 @@ PB_EXPORT std::int32_t PB_STORE_CALL WPbRemoveFromGroup(PbeHandleCurrent* h, std
 PB_EXPORT std::int32_t PB_STORE_CALL WPbClosePhonebook(PbeHandleCurrent* h, std::int32_t* code)
 {
     return Finish(code, Guarded([&] { return CloseImpl<CurrentFormat>(h); }));
+}
+
+PB_EXPORT std::int32_t PB_STORE_CALL WPbCopyPhonebook(const wchar_t* source, const wchar_t* target, std::int32_t* code)
+{
+    // The last error is the caller's to read: Finish and the process lock must not change it.
+    DWORD err = ERROR_SUCCESS;
+    const int rc = Guarded([&] {
+        const int r = CopyImpl(source, target);
+        err = GetLastError();
+        return r;
+    });
+    Finish(code, rc);
+    SetLastError(rc == pbk::kOk ? ERROR_SUCCESS : (err != ERROR_SUCCESS ? err : ERROR_WRITE_FAULT));
+    return rc;
 }
 
 PB_EXPORT std::int32_t PB_STORE_CALL WPbBeginChanges(PbeHandleCurrent* h, std::int32_t* code)

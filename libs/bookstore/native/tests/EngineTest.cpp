@@ -665,3 +665,43 @@ TEST(Commits, AnOldFormatBookWrittenUnderOneCodePageOpensUnderAnother)
     ASSERT_EQ(again.Read(file, &snap), pbk::kOk);
     EXPECT_EQ(snap->book.records.size(), 3u);
 }
+
+// A book of the packed layout loses everything to one torn sector 0 (header and both slots); its copy
+// in the sector layout, which the store makes when it first opens such a book for writing, holds the
+// same records and survives the same damage.
+TEST(Commits, APackedBookCopiedIntoTheSectorLayoutSurvivesATornSectorZero)
+{
+    for (pbk::Format format : {pbk::Format::Current, pbk::Format::Old}) {
+        MemoryBookFile packed;
+        ASSERT_EQ(pbk::CreateBook(packed, MadeBook(format, 5), pbk::kLayout1), pbk::kOk);
+        pbk::BookSession s(format, &pbk::Latin1ToWide);
+        std::uint16_t id = 0;
+        ASSERT_EQ(
+            s.Change(packed,
+                     [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(u"Logged", u"9"), &pbk::Latin1ToWide, &id); }),
+            pbk::kOk);
+        MemoryBookFile copy;
+        ASSERT_EQ(pbk::CopyBook(packed, copy, format, &pbk::Latin1ToWide), pbk::kOk);
+        pbk::HeaderKind kind;
+        const pbk::Layout* layout = nullptr;
+        ASSERT_EQ(pbk::ProbeBook(copy, &kind, &layout), pbk::kOk);
+        EXPECT_EQ(layout, &pbk::kLayout2);
+        pbk::Book expect;
+        ASSERT_EQ(ReadFresh(packed.data, format, &expect), pbk::kOk);
+        ASSERT_EQ(expect.records.size(), 6u);
+        for (std::uint8_t fill : {std::uint8_t(0), std::uint8_t(0x5A)}) {
+            std::vector<std::uint8_t> tornPacked = packed.data, tornCopy = copy.data;
+            std::fill(tornPacked.begin(), tornPacked.begin() + 512, fill);
+            std::fill(tornCopy.begin(), tornCopy.begin() + 512, fill);
+            EXPECT_NE(ReadFresh(tornPacked, format, nullptr), pbk::kOk) << "the packed book is lost";
+            pbk::Book got;
+            ASSERT_EQ(ReadFresh(tornCopy, format, &got), pbk::kOk);
+            ASSERT_EQ(got.records.size(), expect.records.size());
+            for (std::size_t i = 0; i < got.records.size(); ++i) {
+                EXPECT_EQ(got.records[i].id, expect.records[i].id);
+                EXPECT_EQ(got.records[i].name, expect.records[i].name);
+            }
+            EXPECT_EQ(got.nextId, expect.nextId);
+        }
+    }
+}
