@@ -47,9 +47,10 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         CDialogBase::OnMessage(message, wParam, lParam);
         return message == WM_INITDIALOG ? TRUE : FALSE;
     case WM_DRAWITEM:
-        if (lParam)
-            OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        break;
+        // The copy button shows only beside a read-only book; elsewhere it is left unpainted.
+        if (wParam == IDC_MAIN_COPY_TO_PERSONAL && !IsReadOnlyBookOpen())
+            return FALSE;
+        return CDialogBase::OnMessage(message, wParam, lParam);
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         if (info && m_minimumSize.cx > 0) {
@@ -104,8 +105,7 @@ BOOL CPhoneBookDlg::OnInitDialog()
     // 21 x 22 pixels at 96 dpi; the buttons grow with the window's DPI and take the images drawn for it.
     for (int i = 0; i < ButtonCount; ++i) {
         const ButtonItem& item = kButtons[i];
-        SetUpImageButton(m_window, {21, 22, 14, 13},
-                         {m_buttons[i], item.controlId, item.normalBitmap, item.disabledBitmap, 0});
+        AttachImageButton({21, 22, 14, 13}, {m_buttons[i], item.controlId, item.normalBitmap, item.disabledBitmap, 0});
     }
     // The buttons' tips are made once the window has been painted: each is a window of its own, and nobody
     // points at a button before the window shows.
@@ -313,8 +313,7 @@ void CPhoneBookDlg::OnSearchChanged()
 {
     if (!m_editsLive || !m_phonebook)
         return;
-    CPString text;
-    text.GetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT));
+    const CPString text = ItemText(IDC_MAIN_SEARCH_TEXT);
     m_phonebook->SetSearchText(text);
     m_phonebook->m_db.SetSearchText(text);
     // The refill follows once the messages already waiting are handled (EN_CHANGE arrives inside the
@@ -381,18 +380,6 @@ INT_PTR CPhoneBookDlg::OnNotify(const NMHDR& notification)
     }
     m_list->OnNotify(WM_NOTIFY, static_cast<UINT>(header->idFrom), header);
     return FALSE;
-}
-
-void CPhoneBookDlg::OnDrawItem(const DRAWITEMSTRUCT& item)
-{
-    for (int i = 0; i < ButtonCount; ++i) {
-        if (static_cast<int>(item.CtlID) != kButtons[i].controlId)
-            continue;
-        if (i == ButtonCopy && !IsReadOnlyBookOpen())
-            return;  // not painted: the copy button shows only beside a read-only book
-        m_buttons[i].DrawItem(item);
-        return;
-    }
 }
 
 void CPhoneBookDlg::OnDropFiles(HDROP drop)

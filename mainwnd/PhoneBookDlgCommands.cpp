@@ -11,9 +11,11 @@
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
 #include "ScopedGdi.h"
+#include "SystemErrorText.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
+#include "UserMessageBox.h"
 #include "resource.h"
 
 // The main window's commands: the dispatch of buttons, book menu, accelerators and system menu, the book
@@ -259,18 +261,8 @@ void CPhoneBookDlg::OnSaveCopy()
         return;
     }
     // The system's own words for what went wrong.
-    const DWORD failure = ::GetLastError();
-    CPString text;
-    wchar_t* buffer = nullptr;
-    if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, failure, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr) &&
-        buffer) {
-        text = buffer;
-        ::LocalFree(buffer);
-    }
-    ::MessageBeep(MB_ICONWARNING);
-    ::MessageBoxW(m_window, text.GetString(), nullptr,
-                  MB_OK | MB_ICONWARNING | (m_rightToLeft ? MB_RTLREADING | MB_RIGHT : 0));
+    const CPString text = SystemErrorText(::GetLastError());
+    UserMessageBox(m_window, nullptr, text, MB_OK | MB_ICONWARNING);
     // The book that could not be copied is open again (read-only again when that was asked for at start);
     // its rows come back with the next refresh.
     db.Reopen(m_bookPath, m_readOnlyRequest);
