@@ -114,7 +114,7 @@ void CAddGroupMemberDlg::OnSearch()
         return;
     const CPString text = ItemText(IDC_ADDMEMBERS_SEARCH_TEXT);
     m_phonebook->SetSearchText(text);
-    m_phonebook->m_db.SetSearchText(text);
+    m_phonebook->GetDB().SetSearchText(text);
     m_phonebook->Refresh(false);
     UpdateAddButton();
 }

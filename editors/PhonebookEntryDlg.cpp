@@ -46,8 +46,8 @@ INT_PTR CPhonebookEntryDlg::Run(HWND owner)
 
 INT_PTR CPhonebookEntryDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY && m_phonebook)
-        m_phonebook->m_db.SetOwnerWindow(m_previousMessageOwner);
+    if (message == WM_DESTROY)
+        m_messageOwner.reset();
     return CDialogBase::OnMessage(message, wParam, lParam);
 }
 
@@ -55,10 +55,8 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
 {
     // The binding's messages (duplicate, full book) belong to this dialog while it runs, so that they are
     // modal over it.
-    if (m_phonebook) {
-        m_previousMessageOwner = m_phonebook->m_db.GetOwnerWindow();
-        m_phonebook->m_db.SetOwnerWindow(m_window);
-    }
+    if (m_phonebook)
+        m_messageOwner.emplace(m_phonebook->GetDB(), m_window);
     SetControlTexts(m_window, {
                                   {0, m_newEntry ? TextId::NewEntry : TextId::EntryEditorTitle},
                                   {IDC_ENTRY_NAME_LABEL, TextId::LabelName},
@@ -279,8 +277,8 @@ void CPhonebookEntryDlg::CopyToPersonalBook()
     if (path.IsEmpty())
         return;
     auto personal = std::make_unique<CPhonebook>(m_window);
-    personal->m_db.SetCurrentFormat(true);
-    if (personal->m_db.Open(path, 0, false)) {
+    personal->GetDB().SetCurrentFormat(true);
+    if (personal->GetDB().Open(path, 0, false)) {
         // The new-entry texts ("change the name or the fax number") do not fit a copy: an entry the personal
         // book already holds, or a full personal book, is told in the copy's own words.
         const int code =
@@ -292,7 +290,7 @@ void CPhonebookEntryDlg::CopyToPersonalBook()
         outcome.targetFull = code == PhonebookDB::kCodeFull;
         const CPString text = CPhonebook::DescribeCopy(outcome, false);
         if (!text.IsEmpty())
-            personal->m_db.ShowStoreMessage(TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook), text);
+            personal->GetDB().ShowStoreMessage(TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook), text);
         personal->CloseBook();
     }
 }

@@ -24,7 +24,7 @@ CPhonebookGroupDlg::~CPhonebookGroupDlg()
     if (m_phonebook) {
         m_phonebook->SetUsePrimary(true);
         m_phonebook->AttachSecondaryList(nullptr);
-        m_phonebook->m_db.ReleaseWorkEntry();
+        m_phonebook->GetDB().ReleaseWorkEntry();
     }
 }
 
@@ -34,8 +34,8 @@ bool CPhonebookGroupDlg::Begin(CPhonebook* phonebook, bool newGroup)
     m_newGroup = newGroup;
     if (!phonebook)
         return false;
-    m_readOnly = m_readOnly || phonebook->m_db.IsReadOnly();
-    if (!phonebook->m_db.CreateWorkEntry())
+    m_readOnly = m_readOnly || phonebook->GetDB().IsReadOnly();
+    if (!phonebook->GetDB().CreateWorkEntry())
         return false;
     if (!newGroup) {
         const int row = phonebook->GetSelectedRow();
@@ -55,18 +55,16 @@ INT_PTR CPhonebookGroupDlg::Run(HWND owner)
 
 INT_PTR CPhonebookGroupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY && m_phonebook)
-        m_phonebook->m_db.SetOwnerWindow(m_previousMessageOwner);
+    if (message == WM_DESTROY)
+        m_messageOwner.reset();
     return CDialogBase::OnMessage(message, wParam, lParam);
 }
 
 BOOL CPhonebookGroupDlg::OnInitDialog()
 {
     // The binding's messages (duplicate name, full book) are modal over this dialog while it runs.
-    if (m_phonebook) {
-        m_previousMessageOwner = m_phonebook->m_db.GetOwnerWindow();
-        m_phonebook->m_db.SetOwnerWindow(m_window);
-    }
+    if (m_phonebook)
+        m_messageOwner.emplace(m_phonebook->GetDB(), m_window);
     SetControlTexts(m_window, {
                                   {0, m_newGroup ? TextId::NewGroup : TextId::GroupEditorTitle},
                                   {IDC_GROUP_NAME_LABEL, TextId::LabelGroupName},
@@ -127,9 +125,9 @@ void CPhonebookGroupDlg::FillMembers()
     }
     book.GetName(book.GetSelectedRow()).SetWindowTextW(GetItem(IDC_GROUP_NAME));
     book.GetResultList().clear();
-    const PbeBuffer* work = book.m_db.GetWorkEntry();
+    const PbeBuffer* work = book.GetDB().GetWorkEntry();
     if (work && work->GetMemberCount() > 0) {
-        book.m_db.GetGroupMembers(book.GetResultList());
+        book.GetDB().GetGroupMembers(book.GetResultList());
         book.Fill(false);
     }
 }
@@ -232,7 +230,7 @@ void CPhonebookGroupDlg::OnOK()
         End(IDOK);
         return;
     }
-    PhonebookDB& db = m_phonebook->m_db;
+    PhonebookDB& db = m_phonebook->GetDB();
     m_name.Clean();
     const CPString name = ItemText(IDC_GROUP_NAME);
     if (name.IsEmpty()) {
@@ -267,7 +265,7 @@ void CPhonebookGroupDlg::OnOK()
 
 bool CPhonebookGroupDlg::WriteMembership()
 {
-    PhonebookDB& db = m_phonebook->m_db;
+    PhonebookDB& db = m_phonebook->GetDB();
     int refusal = 0;
     std::vector<WORD> stale;
     if (const PbeBuffer* work = db.GetWorkEntry()) {

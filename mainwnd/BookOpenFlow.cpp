@@ -18,7 +18,7 @@ CPString BookOpenFlow::SiblingPath(const CPString& path)
 
 bool BookOpenFlow::Open(const CPString& path, const CPString& previousPath, bool readOnly, CPString& openedPath)
 {
-    PhonebookDB& db = m_phonebook.m_db;
+    PhonebookDB& db = m_phonebook.GetDB();
     m_phonebook.CloseBook();
 
     bool ok = false;
@@ -70,5 +70,5 @@ void BookOpenFlow::OfferConversion(const CPString& path, CPString& openedPath, b
     }
     // The conversion has reported its failure. The old-format book it started from was open and sound:
     // show that one again rather than leave the window without the book the user asked for.
-    ok = m_phonebook.m_db.Reopen(path, false);
+    ok = m_phonebook.GetDB().Reopen(path, false);
 }

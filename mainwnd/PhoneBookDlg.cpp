@@ -190,7 +190,7 @@ void CPhoneBookDlg::SetControlTexts()
 
 bool CPhoneBookDlg::IsReadOnlyBookOpen() const
 {
-    return m_phonebook && m_phonebook->IsBookOpen() && m_phonebook->m_db.IsReadOnly();
+    return m_phonebook && m_phonebook->IsBookOpen() && m_phonebook->GetDB().IsReadOnly();
 }
 
 void CPhoneBookDlg::SetTitle()
@@ -274,7 +274,7 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
         SetTitle();
         return true;
     }
-    PhonebookDB& db = m_phonebook->m_db;
+    PhonebookDB& db = m_phonebook->GetDB();
     CPString openedPath;
     const bool ok =
         BookOpenFlow(*m_phonebook, m_window, m_rightToLeft).Open(path, m_bookPath, m_readOnlyRequest, openedPath);
@@ -315,7 +315,7 @@ void CPhoneBookDlg::OnSearchChanged()
         return;
     const CPString text = ItemText(IDC_MAIN_SEARCH_TEXT);
     m_phonebook->SetSearchText(text);
-    m_phonebook->m_db.SetSearchText(text);
+    m_phonebook->GetDB().SetSearchText(text);
     // The refill follows once the messages already waiting are handled (EN_CHANGE arrives inside the
     // field's own handling of the key): the field paints first, and keys typed in a burst refill once.
     m_refillPending = true;
@@ -348,7 +348,7 @@ void CPhoneBookDlg::ClearSearch()
     m_editsLive = true;
     if (m_phonebook) {
         m_phonebook->SetSearchText(L"");
-        m_phonebook->m_db.SetSearchText(L"");
+        m_phonebook->GetDB().SetSearchText(L"");
     }
 }
 

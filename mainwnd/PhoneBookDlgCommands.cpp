@@ -204,7 +204,7 @@ void CPhoneBookDlg::OnNewBook()
 {
     if (!CanNewBook() || !m_phonebook)
         return;
-    PhonebookDB& db = m_phonebook->m_db;
+    PhonebookDB& db = m_phonebook->GetDB();
     // The save-style dialog: it asks before an existing file is replaced, and gives a name typed without
     // an extension the extension "xpb".
     UIFileSelectionDialog dialog(true, L"xpb", L"", kNewFileFlags, BookFilterList(), m_window);
@@ -240,7 +240,7 @@ void CPhoneBookDlg::OnSaveCopy()
 {
     if (!CanSaveCopy())
         return;
-    PhonebookDB& db = m_phonebook->m_db;
+    PhonebookDB& db = m_phonebook->GetDB();
     const bool current = db.IsCurrentFormat();
     const CPString proposed = FileNameOf(m_bookPath);
     UIFileSelectionDialog dialog(true, current ? L".xpb" : L".pb", proposed.GetString(), kNewFileFlags,
@@ -291,7 +291,7 @@ void CPhoneBookDlg::OnEdit()
     CPhonebook& book = *m_phonebook;
     const int row = book.GetSelectedRow();
     // A book that may not be changed from this window (read-only, or on a shared location) is only shown.
-    const bool readOnly = book.m_db.IsReadOnly() || !m_editable;
+    const bool readOnly = book.GetDB().IsReadOnly() || !m_editable;
     if (book.IsEntryRow(row)) {
         CPhonebookEntryDlg editor(true, m_location == LocationShared);
         editor.SetPhonebook(&book);
@@ -315,7 +315,7 @@ void CPhoneBookDlg::OnEdit()
 
 void CPhoneBookDlg::OnNewEntry()
 {
-    if (!CanAddRecords() || m_phonebook->m_db.CheckFull(m_phonebook->GetRowCount(), true))
+    if (!CanAddRecords() || m_phonebook->GetDB().CheckFull(m_phonebook->GetRowCount(), true))
         return;
     {
         CPhonebookEntryDlg editor(true, m_location == LocationShared);
@@ -330,7 +330,7 @@ void CPhoneBookDlg::OnNewEntry()
 
 void CPhoneBookDlg::OnNewGroup()
 {
-    if (!CanAddRecords() || m_phonebook->m_db.CheckFull(m_phonebook->GetRowCount(), true))
+    if (!CanAddRecords() || m_phonebook->GetDB().CheckFull(m_phonebook->GetRowCount(), true))
         return;
     {
         CPhonebookGroupDlg editor(0);
@@ -397,7 +397,7 @@ void CPhoneBookDlg::OnCopyToPersonalBook()
     m_phonebook->CopySelectedToBook(m_bookPath, m_personalBookPath);
     // The title and the buttons say what the open book really is now.
     const bool open = m_phonebook->IsBookOpen();
-    m_editable = open && !m_phonebook->m_db.IsReadOnly() && m_location != LocationShared;
+    m_editable = open && !m_phonebook->GetDB().IsReadOnly() && m_location != LocationShared;
     EnableNewButtons(m_editable);
     SetTitle();
     UpdateCopyButton();

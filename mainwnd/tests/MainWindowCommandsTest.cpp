@@ -35,7 +35,7 @@ TEST(MainWindow, SaveACopyWorksOnTheCopyFromThenOn)
         EXPECT_EQ(main.Rows(), 6);
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
         // The copy is shown as the original was: read-only when that was asked for at start.
-        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.dialog.GetPhonebook()->GetDB().IsReadOnly(), readOnlyRequest);
         EXPECT_EQ(main.Title(),
                   BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
                             copy));
@@ -71,7 +71,7 @@ TEST(MainWindow, SaveACopyThatFailsSaysWhyAndKeepsTheBook)
         EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
         // The book comes back as it was opened: read-only when that was asked for.
-        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.dialog.GetPhonebook()->GetDB().IsReadOnly(), readOnlyRequest);
     }
 }
 
@@ -165,7 +165,7 @@ TEST(MainWindow, NewBookAsksBeforeReplacingABookAndNamesTheFileXpb)
     EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
     EXPECT_EQ(main.Rows(), 0);
     EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
-    EXPECT_FALSE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
+    EXPECT_FALSE(main.dialog.GetPhonebook()->GetDB().IsReadOnly());
     EXPECT_EQ(fixture::ReadBook(original, true, &error).size(), 0u) << error;
     EXPECT_EQ(error, L"");
 
@@ -192,7 +192,7 @@ TEST(MainWindow, WithoutAPersonalBookTheCopyButtonIsHiddenAndDoesNothing)
         // The command reached anyway (a key, a click) shows nothing (the responder fails on any window) and
         // leaves the book as it was open.
         SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
-        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.dialog.GetPhonebook()->GetDB().IsReadOnly(), readOnlyRequest);
         EXPECT_EQ(main.Title(),
                   BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
                             path));
@@ -261,7 +261,7 @@ TEST(MainWindow, AfterACopyTheTitleAndButtonsFollowTheOpenBook)
         EXPECT_EQ(fixture::ReadBook(personal, true, &error).size(), 1u) << error;
         // The open book is open as before: writable stays writable, and the window says so.
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
-        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.dialog.GetPhonebook()->GetDB().IsReadOnly(), readOnlyRequest);
         EXPECT_EQ(main.Title(),
                   BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
                             path));

@@ -213,7 +213,7 @@ TEST(MainWindow, ReadOnlyRequestOpensReadOnlyAndKeepsEditingOff)
     main.Drop({missing});
     pbtest::Modal().Verify();
     EXPECT_EQ(main.Rows(), 4);
-    EXPECT_TRUE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
+    EXPECT_TRUE(main.dialog.GetPhonebook()->GetDB().IsReadOnly());
     EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBookReadOnly, path));
 }
 
@@ -419,7 +419,7 @@ TEST(MainWindow, OldBookConvertedOnYesOpensTheNewBookBesideIt)
     const std::wstring converted = dir + L"office.xpb";
     ASSERT_TRUE(Exists(converted));
     EXPECT_EQ(main.dialog.GetBookPath(), CPString(converted.c_str()));
-    EXPECT_TRUE(main.dialog.GetPhonebook()->m_db.IsCurrentFormat());
+    EXPECT_TRUE(main.dialog.GetPhonebook()->GetDB().IsCurrentFormat());
     EXPECT_EQ(main.Rows(), 28);
     EXPECT_TRUE(main.dialog.IsEditable());
 
@@ -443,7 +443,7 @@ TEST(MainWindow, OldBookStaysOpenOnNoAndIsNotOfferedWhenASiblingExistsOrReadOnly
         pbtest::Modal().Verify();
         EXPECT_FALSE(Exists(dir + L"club.xpb"));
         EXPECT_EQ(main.Rows(), 8);
-        EXPECT_FALSE(main.dialog.GetPhonebook()->m_db.IsCurrentFormat());
+        EXPECT_FALSE(main.dialog.GetPhonebook()->GetDB().IsCurrentFormat());
         EXPECT_EQ(main.dialog.GetBookPath(), CPString(old.c_str()));
         EXPECT_TRUE(main.dialog.IsEditable());
         EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
@@ -461,7 +461,7 @@ TEST(MainWindow, OldBookStaysOpenOnNoAndIsNotOfferedWhenASiblingExistsOrReadOnly
         MainWindow main;
         ASSERT_TRUE(main.Open(old));
         EXPECT_EQ(main.Rows(), 8);
-        EXPECT_FALSE(main.dialog.GetPhonebook()->m_db.IsCurrentFormat());
+        EXPECT_FALSE(main.dialog.GetPhonebook()->GetDB().IsCurrentFormat());
     }
 }
 
@@ -477,7 +477,7 @@ TEST(MainWindow, OldBookThatOpensOnlyReadOnlyIsShownWithoutAConversionOffer)
         MainWindow main;
         ASSERT_TRUE(main.Open(old));
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
-        EXPECT_TRUE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
+        EXPECT_TRUE(main.dialog.GetPhonebook()->GetDB().IsReadOnly());
         EXPECT_EQ(main.Rows(), 7);
         EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBookReadOnly, old));
         EXPECT_FALSE(main.dialog.IsEditable());
