@@ -11,11 +11,6 @@ BookOpenFlow::BookOpenFlow(CPhonebook& phonebook, HWND window, bool rightToLeft)
     : m_phonebook(phonebook), m_window(window), m_rightToLeft(rightToLeft)
 {}
 
-CPString BookOpenFlow::SiblingPath(const CPString& path)
-{
-    return PhonebookDB::ConversionTarget(path);
-}
-
 bool BookOpenFlow::Open(const CPString& path, const CPString& previousPath, bool readOnly, CPString& openedPath)
 {
     PhonebookDB& db = m_phonebook.GetDB();
@@ -50,7 +45,7 @@ bool BookOpenFlow::Open(const CPString& path, const CPString& previousPath, bool
 
 void BookOpenFlow::OfferConversion(const CPString& path, CPString& openedPath, bool& ok)
 {
-    const CPString sibling = SiblingPath(path);
+    const CPString sibling = PhonebookDB::ConversionTarget(path);
     if (::GetFileAttributesW(sibling.GetString()) != INVALID_FILE_ATTRIBUTES)
         return;
 

@@ -261,11 +261,6 @@ int CPhoneBookDlg::JudgeLocation(const CPString& path)
     return LocationLocal;
 }
 
-CPString CPhoneBookDlg::SiblingPath(const CPString& path)
-{
-    return BookOpenFlow::SiblingPath(path);
-}
-
 bool CPhoneBookDlg::OpenBook(const CPString& path)
 {
     if (!m_phonebook)

@@ -1,12 +1,10 @@
 #include "ImageButton.h"
 #include <commctrl.h>
-#include "RuntimeLink.h"
+#include "OperatingSystem.h"
 #include "ScopedGdi.h"
+#include "ThemeLibrary.h"
 
 namespace {
-using OpenThemeDataFn = HANDLE(WINAPI*)(HWND, LPCWSTR);
-using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HANDLE, HDC, int, int, const RECT*, const RECT*);
-using CloseThemeDataFn = HRESULT(WINAPI*)(HANDLE);
 
 constexpr int kPushButtonPart = 1;
 enum ThemeState
@@ -92,24 +90,13 @@ void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int he
 
 CImageButton::CImageButton()
 {
-    if (OperatingSystem::IsUiThemeEnabled()) {
-        m_themed = true;
-        m_themeModule = m_os.LoadModule(L"UxTheme.dll", false);
-        if (m_themeModule) {
-            m_openTheme = reinterpret_cast<void*>(ui::GetProc<OpenThemeDataFn>(m_themeModule, "OpenThemeData"));
-            m_drawTheme =
-                reinterpret_cast<void*>(ui::GetProc<DrawThemeBackgroundFn>(m_themeModule, "DrawThemeBackground"));
-            m_closeTheme = reinterpret_cast<void*>(ui::GetProc<CloseThemeDataFn>(m_themeModule, "CloseThemeData"));
-        }
-    }
+    m_themed = OperatingSystem::IsUiThemeEnabled();
 }
 
 CImageButton::~CImageButton()
 {
     CloseTheme();
     DropMasks();
-    if (m_themeModule)
-        m_os.UnloadModule();
     if (m_swap.IsInstalled() && m_button && ::IsWindow(m_button) &&
         ::GetWindowLongPtrW(m_button, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
         ::SetWindowLongPtrW(m_button, GWLP_USERDATA, 0);
@@ -197,65 +184,47 @@ void CImageButton::PlaceImage()
 
 void CImageButton::CloseTheme()
 {
-    if (m_theme && m_closeTheme)
-        reinterpret_cast<CloseThemeDataFn>(m_closeTheme)(m_theme);
+    ThemeLibrary::Get().Close(m_theme);
     m_theme = nullptr;
 }
 
+CImageButton::Mask::Mask(HBITMAP image, HBITMAP mask, SIZE size)
+    : image(image), size(size), mask(mask), imageDc(::CreateCompatibleDC(nullptr)),
+      maskDc(::CreateCompatibleDC(nullptr)), selectImage(imageDc.Get(), this->mask ? image : nullptr),
+      selectMask(maskDc.Get(), this->mask.Get())
+{}
+
 const CImageButton::Mask* CImageButton::MaskOf(int which, HBITMAP image)
 {
-    Mask& kept = m_masks[which];
-    if (kept.image == image && kept.mask)
-        return &kept;
-    DropMask(kept);
+    std::optional<Mask>& kept = m_masks[which];
+    if (kept && kept->image == image)
+        return &*kept;
+    kept.reset();
     BITMAP info{};
     if (!image || !::GetObjectW(image, sizeof(info), &info))
         return nullptr;
-    kept.mask = CreateImageMask(image, TransparentBitmap::kTransparentColor);
-    kept.imageDc = ::CreateCompatibleDC(nullptr);
-    kept.maskDc = ::CreateCompatibleDC(nullptr);
-    if (!kept.mask || !kept.imageDc || !kept.maskDc) {
-        DropMask(kept);
+    kept.emplace(image, CreateImageMask(image, TransparentBitmap::kTransparentColor),
+                 SIZE{info.bmWidth, info.bmHeight});
+    if (!kept->IsReady()) {
+        kept.reset();
         return nullptr;
     }
-    kept.image = image;
-    kept.size = SIZE{info.bmWidth, info.bmHeight};
-    kept.oldImage = ::SelectObject(kept.imageDc, image);
-    kept.oldMask = ::SelectObject(kept.maskDc, kept.mask);
-    return &kept;
-}
-
-void CImageButton::DropMask(Mask& kept)
-{
-    // The images go back out of the memory contexts first: a bitmap still selected cannot be deleted (the
-    // image belongs to its TransparentBitmap, which may load another).
-    if (kept.imageDc) {
-        if (kept.oldImage)
-            ::SelectObject(kept.imageDc, kept.oldImage);
-        ::DeleteDC(kept.imageDc);
-    }
-    if (kept.maskDc) {
-        if (kept.oldMask)
-            ::SelectObject(kept.maskDc, kept.oldMask);
-        ::DeleteDC(kept.maskDc);
-    }
-    if (kept.mask)
-        ::DeleteObject(kept.mask);
-    kept = Mask{};
+    return &*kept;
 }
 
 void CImageButton::DropMasks()
 {
-    for (Mask& kept : m_masks)
-        DropMask(kept);
+    for (std::optional<Mask>& kept : m_masks)
+        kept.reset();
 }
 
 void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state)
 {
-    if (!m_openTheme || !m_drawTheme || !m_closeTheme)
+    const ThemeLibrary& library = ThemeLibrary::Get();
+    if (!library.CanDraw())
         return;
     if (!m_theme)
-        m_theme = reinterpret_cast<OpenThemeDataFn>(m_openTheme)(m_button, L"BUTTON");
+        m_theme = library.Open(m_button, L"BUTTON");
     if (!m_theme)
         return;
     const bool focus = (state & ODS_FOCUS) != 0;
@@ -270,7 +239,7 @@ void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state)
         themeState = kPressed;
     else if (state & ODS_DISABLED)
         themeState = kDisabled;
-    reinterpret_cast<DrawThemeBackgroundFn>(m_drawTheme)(m_theme, dc, kPushButtonPart, themeState, &rect, nullptr);
+    library.Draw(m_theme, dc, kPushButtonPart, themeState, &rect);
 }
 
 void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) const
@@ -342,8 +311,9 @@ void CImageButton::DrawItem(const DRAWITEMSTRUCT& item)
     const bool disabled = (state & ODS_DISABLED) != 0;
     const bool pressed = !disabled && (state & ODS_SELECTED) != 0;
     if (const Mask* image = MaskOf(disabled ? 1 : 0, disabled ? m_disabled.GetHandle() : m_normal.GetHandle()))
-        DrawMaskedImage(dc, image->imageDc, image->maskDc, image->size, m_offsetX, m_offsetY + (pressed ? 1 : 0), width,
-                        height, pressed ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(255, 255, 255));
+        DrawMaskedImage(dc, image->imageDc.Get(), image->maskDc.Get(), image->size, m_offsetX,
+                        m_offsetY + (pressed ? 1 : 0), width, height,
+                        pressed ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(255, 255, 255));
 
     if (state & ODS_FOCUS) {
         RECT inner{rect.left + m_offsetX, rect.top + m_offsetY, rect.right - m_offsetX, rect.bottom - m_offsetY};

@@ -303,9 +303,9 @@ TEST(MainWindow, LocationIsJudgedByThePath)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CPhoneBookDlg::JudgeLocation(c.path), c.location) << c.path;
-    EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"C:\\a.b\\book.pb"), CPString(L"C:\\a.b\\book.xpb"));
-    EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"book"), CPString(L"book.xpb"));
-    EXPECT_EQ(CPhoneBookDlg::SiblingPath(L"C:\\my.books\\contacts"), CPString(L"C:\\my.books\\contacts.xpb"));
+    EXPECT_EQ(PhonebookDB::ConversionTarget(L"C:\\a.b\\book.pb"), CPString(L"C:\\a.b\\book.xpb"));
+    EXPECT_EQ(PhonebookDB::ConversionTarget(L"book"), CPString(L"book.xpb"));
+    EXPECT_EQ(PhonebookDB::ConversionTarget(L"C:\\my.books\\contacts"), CPString(L"C:\\my.books\\contacts.xpb"));
 }
 
 // ---- Books that cannot be opened -------------------------------------------------------------------------
