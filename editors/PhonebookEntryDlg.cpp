@@ -252,7 +252,7 @@ CPString CPhonebookEntryDlg::PersonalBookPath()
     if (!userenv)
         return CPString();
     CPString path;
-    const auto getProfileDirectory = ui::GetProc<GetUserProfileDirectoryFn>(userenv, "GetUserProfileDirectoryW");
+    const auto getProfileDirectory = GetProc<GetUserProfileDirectoryFn>(userenv, "GetUserProfileDirectoryW");
     HANDLE token = nullptr;
     if (getProfileDirectory && ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
         wchar_t buffer[MAX_PATH] = {};

@@ -93,9 +93,9 @@ void CConvertPhonebookDlg::AlignNote()
     const RECT messagePlace = PlaceInDialog(m_window, message);
     const RECT notePlace = PlaceInDialog(m_window, note);
     int top = notePlace.top;
-    ui::ScopedWindowDC dc(message);
+    ScopedWindowDC dc(message);
     if (dc) {
-        ui::ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(message, WM_GETFONT, 0, 0)));
+        ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(message, WM_GETFONT, 0, 0)));
         const int length = ::GetWindowTextLengthW(message);
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
         ::GetWindowTextW(message, text.data(), length + 1);

@@ -133,7 +133,7 @@ bool CPhoneBookDlg::CanExport() const
 void CPhoneBookDlg::OnBookMenu()
 {
     // The items come from the book menu resource; their texts and states from here.
-    ui::ScopedMenu resource(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_BOOK_MENU)));
+    ScopedMenu resource(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_BOOK_MENU)));
     HMENU menu = resource ? ::GetSubMenu(resource.Get(), 0) : nullptr;
     if (!menu)
         return;

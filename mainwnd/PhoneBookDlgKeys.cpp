@@ -115,7 +115,7 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
         ::ClientToScreen(list, &at);
     }
     const int selected = m_phonebook->GetSelectedCount();
-    ui::ScopedMenu owner(::CreatePopupMenu());
+    ScopedMenu owner(::CreatePopupMenu());
     HMENU menu = owner.Get();
     if (!menu)
         return;

@@ -30,14 +30,14 @@ HBITMAP CreateImageMask(HBITMAP image, COLORREF transparent)
         return nullptr;
     // The mask has the image's own size and is stretched with it, so that it stays aligned with the
     // image's pixels whatever the target size.
-    ui::ScopedBitmap mask(::CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr));
-    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(nullptr));
-    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(nullptr));
+    ScopedBitmap mask(::CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr));
+    ScopedMemoryDC imageDc(::CreateCompatibleDC(nullptr));
+    ScopedMemoryDC maskDc(::CreateCompatibleDC(nullptr));
     if (!mask || !imageDc || !maskDc)
         return nullptr;
     {
-        ui::ScopedSelect selectImage(imageDc.Get(), image);
-        ui::ScopedSelect selectMask(maskDc.Get(), mask.Get());
+        ScopedSelect selectImage(imageDc.Get(), image);
+        ScopedSelect selectMask(maskDc.Get(), mask.Get());
         // Mask bits are set where the image has the transparent colour.
         ::SetBkColor(imageDc.Get(), transparent);
         ::BitBlt(maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, imageDc.Get(), 0, 0, SRCCOPY);
@@ -77,13 +77,13 @@ void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int he
     BITMAP info{};
     if (!dc || !image || width <= 0 || height <= 0 || !::GetObjectW(image, sizeof(info), &info))
         return;
-    ui::ScopedBitmap mask(CreateImageMask(image, transparent));
-    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
-    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
+    ScopedBitmap mask(CreateImageMask(image, transparent));
+    ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
+    ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
     if (!mask || !imageDc || !maskDc)
         return;
-    ui::ScopedSelect selectImage(imageDc.Get(), image);
-    ui::ScopedSelect selectMask(maskDc.Get(), mask.Get());
+    ScopedSelect selectImage(imageDc.Get(), image);
+    ScopedSelect selectMask(maskDc.Get(), mask.Get());
     DrawMaskedImage(dc, imageDc.Get(), maskDc.Get(), SIZE{info.bmWidth, info.bmHeight}, left, top, width, height,
                     background);
 }
@@ -245,21 +245,21 @@ void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state)
 void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) const
 {
     {
-        ui::ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
+        ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
         ::FillRect(dc, &itemRect, face.Get());
     }
-    ui::ScopedPen highlight(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
-    ui::ScopedPen shadow(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
+    ScopedPen highlight(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
+    ScopedPen shadow(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
     RECT r = itemRect;
 
     if (state & ODS_SELECTED) {
-        ui::ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
+        ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
         {
-            ui::ScopedSelect brush(dc, face.Get());
-            ui::ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
+            ScopedSelect brush(dc, face.Get());
+            ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
             ::RoundRect(dc, r.left, r.top, r.right, r.bottom, 2, 2);
         }
-        ui::ScopedSelect pen(dc, shadow.Get());
+        ScopedSelect pen(dc, shadow.Get());
         Line(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 1);
         Line(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1);
         return;
@@ -270,7 +270,7 @@ void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) co
     }
 
     {
-        ui::ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
+        ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
         ::RoundRect(dc, r.left, r.top, r.right, r.bottom, 2, 2);
         if (state & ODS_FOCUS) {
             ::InflateRect(&r, -1, -1);
@@ -278,14 +278,14 @@ void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) co
         }
     }
     {
-        ui::ScopedSelect pen(dc, highlight.Get());
+        ScopedSelect pen(dc, highlight.Get());
         Line(dc, r.left + 1, r.top + 1, r.right - 2, r.top + 1);
         Line(dc, r.left + 1, r.top + 2, r.right - 3, r.top + 2);
         Line(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom - 2);
         Line(dc, r.left + 2, r.top + 1, r.left + 2, r.bottom - 3);
     }
     {
-        ui::ScopedSelect pen(dc, shadow.Get());
+        ScopedSelect pen(dc, shadow.Get());
         Line(dc, r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 2);
         Line(dc, r.left + 2, r.bottom - 3, r.right - 1, r.bottom - 3);
         Line(dc, r.right - 2, r.top + 1, r.right - 2, r.bottom - 1);

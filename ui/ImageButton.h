@@ -70,11 +70,11 @@ private:
 
         HBITMAP image;
         SIZE size;
-        ui::ScopedBitmap mask;
-        ui::ScopedMemoryDC imageDc;
-        ui::ScopedMemoryDC maskDc;
-        ui::ScopedSelect selectImage;
-        ui::ScopedSelect selectMask;
+        ScopedBitmap mask;
+        ScopedMemoryDC imageDc;
+        ScopedMemoryDC maskDc;
+        ScopedSelect selectImage;
+        ScopedSelect selectMask;
     };
     const Mask* MaskOf(int which, HBITMAP image);
     void DropMasks();

@@ -8,11 +8,11 @@ ThemeLibrary::ThemeLibrary()
     HMODULE module = ::LoadLibraryW(L"UxTheme.dll");
     if (!module)
         return;
-    m_isAppThemed = ui::GetProc<decltype(m_isAppThemed)>(module, "IsAppThemed");
-    m_open = ui::GetProc<decltype(m_open)>(module, "OpenThemeData");
-    m_partSize = ui::GetProc<decltype(m_partSize)>(module, "GetThemePartSize");
-    m_draw = ui::GetProc<decltype(m_draw)>(module, "DrawThemeBackground");
-    m_close = ui::GetProc<decltype(m_close)>(module, "CloseThemeData");
+    m_isAppThemed = GetProc<decltype(m_isAppThemed)>(module, "IsAppThemed");
+    m_open = GetProc<decltype(m_open)>(module, "OpenThemeData");
+    m_partSize = GetProc<decltype(m_partSize)>(module, "GetThemePartSize");
+    m_draw = GetProc<decltype(m_draw)>(module, "DrawThemeBackground");
+    m_close = GetProc<decltype(m_close)>(module, "CloseThemeData");
 }
 
 const ThemeLibrary& ThemeLibrary::Get()
