@@ -137,7 +137,8 @@ void CImageButton::Attach(HWND dialog, HWND button)
         return;
     ::SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (!m_swap.IsInstalled() || m_swap.GetWindow() != button)
-        m_swap.Install(button, &CImageButton::ButtonProc);
+        m_swap.Install(button, &WindowProcedureSwap::UserDataProcedure<CImageButton, &CImageButton::m_swap,
+                                                                       &CImageButton::HandleButtonMessage>);
     SetDpi(TransparentBitmap::DpiOf(button));
 }
 
@@ -329,56 +330,49 @@ void CImageButton::InvalidateFrame() const
     ::InvalidateRect(m_button, &client, TRUE);
 }
 
-LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool CImageButton::HandleButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM, LRESULT& result)
 {
-    auto* self = reinterpret_cast<CImageButton*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->m_swap.IsInstalled())
-        return WindowProcedureSwap::PassOn(window, &CImageButton::ButtonProc, message, wParam, lParam);
-    const WNDPROC previous = self->m_swap.GetPrevious();
-
-    try {
-        switch (message) {
-        case WM_KILLFOCUS:
-        case WM_MOUSELEAVE:
-            self->m_hot = false;
-            self->InvalidateFrame();
+    switch (message) {
+    case WM_KILLFOCUS:
+    case WM_MOUSELEAVE:
+        m_hot = false;
+        InvalidateFrame();
+        break;
+    case WM_ENABLE:
+        InvalidateFrame();
+        break;
+    case WM_DPICHANGED_AFTERPARENT:  // the dialog moved to a screen of another DPI
+        SetDpi(TransparentBitmap::DpiOf(window));
+        break;
+    case WM_THEMECHANGED:  // the theme data kept is the old theme's
+    case WM_NCDESTROY:
+        CloseTheme();
+        break;
+    case WM_MOUSEMOVE:
+        if (!m_themed)
             break;
-        case WM_ENABLE:
-            self->InvalidateFrame();
-            break;
-        case WM_DPICHANGED_AFTERPARENT:  // the dialog moved to a screen of another DPI
-            self->SetDpi(TransparentBitmap::DpiOf(window));
-            break;
-        case WM_THEMECHANGED:  // the theme data kept is the old theme's
-        case WM_NCDESTROY:
-            self->CloseTheme();
-            break;
-        case WM_MOUSEMOVE:
-            if (!self->m_themed)
+        if (::GetActiveWindow()) {
+            if ((wParam & MK_LBUTTON) || m_hot)
                 break;
-            if (::GetActiveWindow()) {
-                if ((wParam & MK_LBUTTON) || self->m_hot)
-                    break;
-                self->m_hot = true;
-                self->InvalidateFrame();
-                TRACKMOUSEEVENT track{};
-                track.cbSize = sizeof(track);
-                track.dwFlags = TME_LEAVE;
-                track.hwndTrack = window;
-                ::_TrackMouseEvent(&track);
-                return 0;
-            }
-            if (self->m_hot) {
-                self->m_hot = false;
-                self->InvalidateFrame();
-                return 0;
-            }
-            break;
-        default:
-            break;
+            m_hot = true;
+            InvalidateFrame();
+            TRACKMOUSEEVENT track{};
+            track.cbSize = sizeof(track);
+            track.dwFlags = TME_LEAVE;
+            track.hwndTrack = window;
+            ::_TrackMouseEvent(&track);
+            result = 0;
+            return true;
         }
-    } catch (...) {
-        // No exception crosses into the window manager; the message goes on as usual.
+        if (m_hot) {
+            m_hot = false;
+            InvalidateFrame();
+            result = 0;
+            return true;
+        }
+        break;
+    default:
+        break;
     }
-    return ::CallWindowProcW(previous, window, message, wParam, lParam);
+    return false;
 }

@@ -52,7 +52,8 @@ public:
     int imageHeightDlu = 13;  // image height in dialog units, plus 4
 
 private:
-    static LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The button's messages, through WindowProcedureSwap::UserDataProcedure: true when answered (result).
+    bool HandleButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void InvalidateFrame() const;
     void PlaceImage();
     void DrawThemedFrame(HDC dc, const RECT& rect, UINT state);
