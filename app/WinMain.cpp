@@ -3,14 +3,14 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <memory>
+
 #include "ActivationContext.h"
 #include "CommandLineOptions.h"
 #include "Help.h"
 #include "PhoneBookDlg.h"
 #include "ProcessState.h"
 #include "StartupOptions.h"
-#include "PhonebookDB.h"
-#include "StoreMessages.h"
 #include "TextIds.h"
 #include "resource.h"
 
@@ -50,8 +50,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const CommandLineOptions options = ReadWideStartupOptions(ArgumentsOf(::GetCommandLineW()));
     LoadTextLibrary(options.printerName);
     UseShippedHelpWhenNoneGiven();
-    // Every store binding tells the user things with the program's message dialog and boxes.
-    PhonebookDB::SetDefaultNotifier(&StoreMessages::Instance());
 
     const CPString className = ProcessState::GetTextResourceLoader().LoadStringW(TextId::MainWindowClassName);
 
@@ -75,7 +73,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ::ShowWindow(top, SW_HIDE);
     ::UpdateWindow(top);
 
-    auto* mainWindow = new CPhoneBookDlg;
+    auto mainWindow = std::make_unique<CPhoneBookDlg>();
     HACCEL accelerators = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     mainWindow->SetBookPath(options.bookPath);
     mainWindow->SetPersonalBookPath(options.personalBookPath);
@@ -105,7 +103,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (g_mainDialog && ::IsWindow(g_mainDialog))
         ::DestroyWindow(g_mainDialog);
     g_mainDialog = nullptr;
-    delete mainWindow;
+    mainWindow.reset();
     ::DestroyWindow(top);
     if (SUCCEEDED(com))
         ::CoUninitialize();

@@ -1,8 +1,10 @@
 #pragma once
 #include <windows.h>
+#include <optional>
 #include "CPString.h"
 #include "DialogBase.h"
 #include "ImageButton.h"
+#include "MessageOwnerScope.h"
 #include "PEdit.h"
 
 class CPhonebook;
@@ -87,5 +89,5 @@ private:
     bool m_newEntry = false;
     bool m_readOnly = false;
     bool m_rightToLeft;
-    HWND m_previousMessageOwner = nullptr;
+    std::optional<MessageOwnerScope> m_messageOwner;  // from WM_INITDIALOG until WM_DESTROY
 };

@@ -11,6 +11,7 @@
 #include "PhonebookEntryDlg.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "UserMessageBox.h"
 #include "resource.h"
 
 CPhonebookGroupDlg::CPhonebookGroupDlg(WORD groupId)
@@ -23,7 +24,7 @@ CPhonebookGroupDlg::~CPhonebookGroupDlg()
     if (m_phonebook) {
         m_phonebook->SetUsePrimary(true);
         m_phonebook->AttachSecondaryList(nullptr);
-        m_phonebook->m_db.ReleaseWorkEntry();
+        m_phonebook->GetDB().ReleaseWorkEntry();
     }
 }
 
@@ -33,8 +34,8 @@ bool CPhonebookGroupDlg::Begin(CPhonebook* phonebook, bool newGroup)
     m_newGroup = newGroup;
     if (!phonebook)
         return false;
-    m_readOnly = m_readOnly || phonebook->m_db.IsReadOnly();
-    if (!phonebook->m_db.CreateWorkEntry())
+    m_readOnly = m_readOnly || phonebook->GetDB().IsReadOnly();
+    if (!phonebook->GetDB().CreateWorkEntry())
         return false;
     if (!newGroup) {
         const int row = phonebook->GetSelectedRow();
@@ -49,34 +50,21 @@ bool CPhonebookGroupDlg::Begin(CPhonebook* phonebook, bool newGroup)
 
 INT_PTR CPhonebookGroupDlg::Run(HWND owner)
 {
-    const INT_PTR result = RunModal(owner, m_rightToLeft);
-    return result == 0 ? -1 : result;
+    return RunModal(owner, m_rightToLeft);
 }
 
 INT_PTR CPhonebookGroupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DRAWITEM && lParam) {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (item.CtlID == IDC_GROUP_ADD)
-            m_addButton.DrawItem(item);
-        else if (item.CtlID == IDC_GROUP_REMOVE)
-            m_removeButton.DrawItem(item);
-        else if (item.CtlID == IDC_GROUP_HELP)
-            m_helpButton.DrawItem(item);
-        return TRUE;
-    }
-    if (message == WM_DESTROY && m_phonebook)
-        m_phonebook->m_db.SetOwnerWindow(m_previousMessageOwner);
+    if (message == WM_DESTROY)
+        m_messageOwner.reset();
     return CDialogBase::OnMessage(message, wParam, lParam);
 }
 
 BOOL CPhonebookGroupDlg::OnInitDialog()
 {
     // The binding's messages (duplicate name, full book) are modal over this dialog while it runs.
-    if (m_phonebook) {
-        m_previousMessageOwner = m_phonebook->m_db.GetOwnerWindow();
-        m_phonebook->m_db.SetOwnerWindow(m_window);
-    }
+    if (m_phonebook)
+        m_messageOwner.emplace(m_phonebook->GetDB(), m_window);
     SetControlTexts(m_window, {
                                   {0, m_newGroup ? TextId::NewGroup : TextId::GroupEditorTitle},
                                   {IDC_GROUP_NAME_LABEL, TextId::LabelGroupName},
@@ -87,7 +75,7 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
                               });
 
     if (m_readOnly) {
-        ::EnableWindow(GetItem(IDC_GROUP_NAME), FALSE);
+        EnableItem(IDC_GROUP_NAME, false);
     } else {
         Edit_LimitText(GetItem(IDC_GROUP_NAME), kNameLimit);
         m_name.Attach(IDC_GROUP_NAME, m_window, nullptr);
@@ -101,8 +89,8 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
     // The tips (a window of their own) are made once the dialog shows.
     AfterFirstPaint(
         [this,
-         tips = SetUpImageButtonsWithoutTips(
-             m_window, {21, 22, 14, 13},
+         tips = AttachImageButtonsWithoutTips(
+             {21, 22, 14, 13},
              {
                  {m_addButton, IDC_GROUP_ADD, IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED, TextId::GroupAddMembers, 3},
                  {m_removeButton, IDC_GROUP_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 2},
@@ -137,9 +125,9 @@ void CPhonebookGroupDlg::FillMembers()
     }
     book.GetName(book.GetSelectedRow()).SetWindowTextW(GetItem(IDC_GROUP_NAME));
     book.GetResultList().clear();
-    const PbeBuffer* work = book.m_db.GetWorkEntry();
+    const PbeBuffer* work = book.GetDB().GetWorkEntry();
     if (work && work->GetMemberCount() > 0) {
-        book.m_db.GetGroupMembers(book.GetResultList());
+        book.GetDB().GetGroupMembers(book.GetResultList());
         book.Fill(false);
     }
 }
@@ -147,13 +135,13 @@ void CPhonebookGroupDlg::FillMembers()
 void CPhonebookGroupDlg::UpdateButtons()
 {
     if (m_readOnly) {
-        ::ShowWindow(GetItem(IDC_GROUP_ADD), SW_HIDE);
-        ::ShowWindow(GetItem(IDC_GROUP_REMOVE), SW_HIDE);
+        ShowItem(IDC_GROUP_ADD, false);
+        ShowItem(IDC_GROUP_REMOVE, false);
         return;
     }
-    ::EnableWindow(GetItem(IDC_GROUP_ADD), TRUE);
+    EnableItem(IDC_GROUP_ADD, true);
     const bool anySelected = m_members && m_members->GetNextSelectedItem(0) >= 0;
-    ::EnableWindow(GetItem(IDC_GROUP_REMOVE), anySelected);
+    EnableItem(IDC_GROUP_REMOVE, anySelected);
 }
 
 bool CPhonebookGroupDlg::OnCommand(WORD id)
@@ -242,14 +230,12 @@ void CPhonebookGroupDlg::OnOK()
         End(IDOK);
         return;
     }
-    PhonebookDB& db = m_phonebook->m_db;
+    PhonebookDB& db = m_phonebook->GetDB();
     m_name.Clean();
-    CPString name;
-    name.GetWindowTextW(GetItem(IDC_GROUP_NAME));
+    const CPString name = ItemText(IDC_GROUP_NAME);
     if (name.IsEmpty()) {
-        ::MessageBeep(MB_ICONWARNING);
-        ::MessageBoxW(m_window, TextResourceLoader::LoadStringW(TextId::GroupNameEmpty).GetString(),
-                      TextResourceLoader::LoadStringW(TextId::RequiredFieldTitle).GetString(), MB_OK | MB_ICONWARNING);
+        UserMessageBox(m_window, TextResourceLoader::LoadStringW(TextId::RequiredFieldTitle),
+                       TextResourceLoader::LoadStringW(TextId::GroupNameEmpty), MB_OK | MB_ICONWARNING);
         FocusName();
         return;
     }
@@ -279,7 +265,7 @@ void CPhonebookGroupDlg::OnOK()
 
 bool CPhonebookGroupDlg::WriteMembership()
 {
-    PhonebookDB& db = m_phonebook->m_db;
+    PhonebookDB& db = m_phonebook->GetDB();
     int refusal = 0;
     std::vector<WORD> stale;
     if (const PbeBuffer* work = db.GetWorkEntry()) {
@@ -303,8 +289,7 @@ bool CPhonebookGroupDlg::WriteMembership()
     }
     if (refusal == 0)
         return true;
-    CPString name;
-    name.GetWindowTextW(GetItem(IDC_GROUP_NAME));
+    const CPString name = ItemText(IDC_GROUP_NAME);
     CPString text;
     text.Format(TextResourceLoader::LoadStringW(TextId::GroupMembersNotSaved).GetString(), name.GetString(), refusal);
     ShowMessageDialog(m_window, TextResourceLoader::LoadStringW(TextId::GroupEditorTitle), text,

@@ -2,8 +2,10 @@
 #include <windows.h>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include "DialogBase.h"
 #include "ImageButton.h"
+#include "MessageOwnerScope.h"
 #include "Observer.h"
 #include "PEdit.h"
 
@@ -80,7 +82,7 @@ private:
     bool m_readOnly = false;
     WORD m_groupId;
     bool m_rightToLeft;
-    HWND m_previousMessageOwner = nullptr;
+    std::optional<MessageOwnerScope> m_messageOwner;  // from WM_INITDIALOG until WM_DESTROY
     CImageButton m_addButton;
     CImageButton m_removeButton;
     CImageButton m_helpButton;

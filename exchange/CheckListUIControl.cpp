@@ -67,11 +67,11 @@ const ThemeApi& Theme()
         HMODULE module = ::LoadLibraryW(L"UxTheme.dll");
         if (!module)
             return;
-        api.isAppThemed = ui::GetProc<ThemeApi::IsAppThemedFn>(module, "IsAppThemed");
-        api.openThemeData = ui::GetProc<ThemeApi::OpenThemeDataFn>(module, "OpenThemeData");
-        api.getThemePartSize = ui::GetProc<ThemeApi::GetThemePartSizeFn>(module, "GetThemePartSize");
-        api.drawThemeBackground = ui::GetProc<ThemeApi::DrawThemeBackgroundFn>(module, "DrawThemeBackground");
-        api.closeThemeData = ui::GetProc<ThemeApi::CloseThemeDataFn>(module, "CloseThemeData");
+        api.isAppThemed = GetProc<ThemeApi::IsAppThemedFn>(module, "IsAppThemed");
+        api.openThemeData = GetProc<ThemeApi::OpenThemeDataFn>(module, "OpenThemeData");
+        api.getThemePartSize = GetProc<ThemeApi::GetThemePartSizeFn>(module, "GetThemePartSize");
+        api.drawThemeBackground = GetProc<ThemeApi::DrawThemeBackgroundFn>(module, "DrawThemeBackground");
+        api.closeThemeData = GetProc<ThemeApi::CloseThemeDataFn>(module, "CloseThemeData");
     });
     return api;
 }
@@ -225,9 +225,9 @@ void CheckListUIControl::DrawBitmapBox(HDC dc, RECT& row, int itemHeight, bool c
 
     HBITMAP bitmap = CheckBoxBitmap(m_list).GetHandle();
     if (bitmap) {
-        ui::ScopedMemoryDC memory(::CreateCompatibleDC(dc));
+        ScopedMemoryDC memory(::CreateCompatibleDC(dc));
         if (memory) {
-            ui::ScopedSelect select(memory.Get(), bitmap);
+            ScopedSelect select(memory.Get(), bitmap);
             const int top = row.top + (itemHeight > cell.cy ? (itemHeight - cell.cy) / 2 : 0) + 1;
             // Keep the bitmap as drawn in a mirrored (right-to-left) dialog.
             const DWORD layout = ::GetLayout(dc);
@@ -267,12 +267,12 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
             text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
             background = ::GetSysColor(COLOR_HIGHLIGHT);
         }
-        ui::ScopedDcColors colors(dc, text, background);
+        ScopedDcColors colors(dc, text, background);
 
         if (m_textHeight == 0) {
-            ui::ScopedWindowDC listDc(m_list);
+            ScopedWindowDC listDc(m_list);
             HFONT font = GetWindowFont(m_list);
-            ui::ScopedSelect selectFont(listDc.Get(), font);
+            ScopedSelect selectFont(listDc.Get(), font);
             TEXTMETRICW metrics{};
             if (::GetTextMetricsW(listDc.Get(), &metrics))
                 m_textHeight = metrics.tmHeight;

@@ -169,7 +169,7 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
     {
         auto dialog = std::make_unique<CImportExportDlg>();
         dialog->SetPhonebook(&model);
-        dialog->SetUtf8Offered(model.m_db.IsCurrentFormat());
+        dialog->SetUtf8Offered(model.GetDB().IsCurrentFormat());
         dialog->SetMode(mode);
         result = dialog->Run(owner, rightToLeft);
     }
@@ -585,7 +585,7 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
             if (entry && !entry->IsGroup())
                 read.emplace(entry->id, entry.operator->());
         }
-        std::unique_ptr<PbeBuffer> record = m_phonebook->m_db.CreatePbe();
+        std::unique_ptr<PbeBuffer> record = m_phonebook->GetDB().CreatePbe();
         // A row's two shown texts, read from the list (as the user sees them) into buffers of their own.
         constexpr int kShown = CPhonebook::kMaxVisibleText + 1;
         wchar_t name[kShown];
@@ -680,7 +680,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     bool opened = false;
     // The records go in as one batch of the store: one commit for the whole file, written all at once or
     // not at all. Without batches (or when one cannot start) each record is its own commit.
-    PhonebookDB& db = m_phonebook->m_db;
+    PhonebookDB& db = m_phonebook->GetDB();
     const bool batch = db.SupportsBatches() && db.BeginChanges() == 0;
     {
         BusyList busy(m_phonebook->GetCurrentList());

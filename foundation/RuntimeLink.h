@@ -1,7 +1,6 @@
 #pragma once
 #include <windows.h>
 
-namespace ui {
 // A function of a module loaded at run time, typed; null when the module or the export is missing.
 template <class Function>
 Function GetProc(HMODULE module, const char* name)
@@ -10,4 +9,3 @@ Function GetProc(HMODULE module, const char* name)
         return nullptr;
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
-}  // namespace ui

@@ -4,7 +4,6 @@
 
 // Move-only owners of handles and GDI objects. Each releases what it holds in its destructor and
 // never copies; Release() hands the handle back to the caller without freeing it.
-namespace ui {
 
 template <class Handle, class Traits>
 class ScopedHandleT
@@ -149,5 +148,3 @@ private:
     COLORREF m_text;
     COLORREF m_background;
 };
-
-}  // namespace ui

@@ -24,7 +24,7 @@ SHIPPED_TREES = ["Pellam", "Help"]          # text libraries, help pages
 # The installer's identity across versions: the same upgrade code lets a newer package replace an older one.
 UPGRADE_CODE = "{6A1F3C52-8E0B-4C4D-9B57-3E2A0C7D9F10}"
 NAMESPACE = uuid.UUID("0b2f4a4e-5d6c-4f1e-8a3b-7c9d2e1f6a50")   # stable component GUIDs from file paths
-HELP_KEY = r"Software\Pellam\PhoneBookAppHelpPath"               # read by the program (app/StartupOptions.cpp)
+HELP_KEY = r"Software\Pellam\PhoneBookAppHelpPath"               # read by the program (foundation/StartupOptions.cpp)
 PROG_ID = "Pellam.FaxPhoneBook"
 EXTENSIONS = [".xpb", ".pb"]
 # The help language written to the registry, by the installing user's interface language (LANGID); others

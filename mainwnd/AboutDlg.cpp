@@ -62,7 +62,7 @@ BOOL CAboutDlg::OnInitDialog()
     m_picture.Reset(CreateFillingPicture(dialog));
     if (m_picture) {
         // The static hands back any bitmap it held before (none from this template); the box keeps ours.
-        ui::ScopedBitmap previous(reinterpret_cast<HBITMAP>(::SendDlgItemMessageW(
+        ScopedBitmap previous(reinterpret_cast<HBITMAP>(::SendDlgItemMessageW(
             dialog, IDC_ABOUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_picture.Get()))));
         if (previous.Get() == m_picture.Get())
             previous.Release();
@@ -83,11 +83,11 @@ BOOL CAboutDlg::OnInitDialog()
     appName.SetWindowTextW(name);
     RECT client{};
     ::GetClientRect(name, &client);
-    if (ui::ScopedWindowDC dc(dialog); dc.Get()) {
-        ui::ScopedFont measuring(CreateArialFont(dc.Get(), 24, FW_BOLD));
+    if (ScopedWindowDC dc(dialog); dc.Get()) {
+        ScopedFont measuring(CreateArialFont(dc.Get(), 24, FW_BOLD));
         RECT text{0, 0, client.right - client.left, 0};
         {
-            ui::ScopedSelect select(dc.Get(), measuring.Get());
+            ScopedSelect select(dc.Get(), measuring.Get());
             ::DrawTextW(dc.Get(), appName.GetString(), appName.GetLength(), &text, DT_CALCRECT | DT_WORDBREAK);
         }
         const int height = text.bottom - text.top;
@@ -118,7 +118,7 @@ HBITMAP CAboutDlg::CreateFillingPicture(HWND dialog)
     // more than a quarter larger than the small one, so that the picture is reduced rather than enlarged.
     const bool large = width * 4 > 496 * 5 || height * 4 > 320 * 5;
     HINSTANCE module = ::GetModuleHandleW(nullptr);
-    ui::ScopedBitmap source(static_cast<HBITMAP>(::LoadImageW(
+    ScopedBitmap source(static_cast<HBITMAP>(::LoadImageW(
         module, MAKEINTRESOURCEW(large ? IDB_AT_192 + IDB_ABOUT_PICTURE : IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0)));
     if (!source && large)
         source.Reset(
@@ -137,17 +137,17 @@ HBITMAP CAboutDlg::CreateFillingPicture(HWND dialog)
     }
     const int sourceLeft = (info.bmWidth - sourceWidth) / 2;
 
-    ui::ScopedWindowDC screen(nullptr);
+    ScopedWindowDC screen(nullptr);
     if (!screen)
         return nullptr;
-    ui::ScopedBitmap filled(::CreateCompatibleBitmap(screen.Get(), width, height));
-    ui::ScopedMemoryDC target(::CreateCompatibleDC(screen.Get()));
-    ui::ScopedMemoryDC from(::CreateCompatibleDC(screen.Get()));
+    ScopedBitmap filled(::CreateCompatibleBitmap(screen.Get(), width, height));
+    ScopedMemoryDC target(::CreateCompatibleDC(screen.Get()));
+    ScopedMemoryDC from(::CreateCompatibleDC(screen.Get()));
     if (!filled || !target || !from)
         return nullptr;
     {
-        ui::ScopedSelect selectTarget(target.Get(), filled.Get());
-        ui::ScopedSelect selectFrom(from.Get(), source.Get());
+        ScopedSelect selectTarget(target.Get(), filled.Get());
+        ScopedSelect selectFrom(from.Get(), source.Get());
         ::SetStretchBltMode(target.Get(), HALFTONE);
         ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);
         ::StretchBlt(target.Get(), 0, 0, width, height, from.Get(), sourceLeft, 0, sourceWidth, sourceHeight, SRCCOPY);
@@ -158,7 +158,7 @@ HBITMAP CAboutDlg::CreateFillingPicture(HWND dialog)
 INT_PTR CAboutDlg::OnCtlColorStatic(HDC dc, HWND control)
 {
     HWND dialog = m_window;
-    ui::ScopedFont* slot = &m_textFont;
+    ScopedFont* slot = &m_textFont;
     int points = 9;
     int weight = FW_NORMAL;
     switch (::GetDlgCtrlID(control)) {

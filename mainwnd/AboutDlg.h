@@ -34,8 +34,8 @@ private:
     void ReleaseControls();
     void Close();
 
-    ui::ScopedBitmap m_picture;
-    ui::ScopedFont m_nameFont;     // Arial 24 pt bold, static 135
-    ui::ScopedFont m_versionFont;  // Arial 10 pt bold, static 1286
-    ui::ScopedFont m_textFont;     // Arial 9 pt, every other static
+    ScopedBitmap m_picture;
+    ScopedFont m_nameFont;     // Arial 24 pt bold, static 135
+    ScopedFont m_versionFont;  // Arial 10 pt bold, static 1286
+    ScopedFont m_textFont;     // Arial 9 pt, every other static
 };

@@ -11,14 +11,9 @@ BookOpenFlow::BookOpenFlow(CPhonebook& phonebook, HWND window, bool rightToLeft)
     : m_phonebook(phonebook), m_window(window), m_rightToLeft(rightToLeft)
 {}
 
-CPString BookOpenFlow::SiblingPath(const CPString& path)
-{
-    return PhonebookDB::ConversionTarget(path);
-}
-
 bool BookOpenFlow::Open(const CPString& path, const CPString& previousPath, bool readOnly, CPString& openedPath)
 {
-    PhonebookDB& db = m_phonebook.m_db;
+    PhonebookDB& db = m_phonebook.GetDB();
     m_phonebook.CloseBook();
 
     bool ok = false;
@@ -50,7 +45,7 @@ bool BookOpenFlow::Open(const CPString& path, const CPString& previousPath, bool
 
 void BookOpenFlow::OfferConversion(const CPString& path, CPString& openedPath, bool& ok)
 {
-    const CPString sibling = SiblingPath(path);
+    const CPString sibling = PhonebookDB::ConversionTarget(path);
     if (::GetFileAttributesW(sibling.GetString()) != INVALID_FILE_ATTRIBUTES)
         return;
 
@@ -70,5 +65,5 @@ void BookOpenFlow::OfferConversion(const CPString& path, CPString& openedPath, b
     }
     // The conversion has reported its failure. The old-format book it started from was open and sound:
     // show that one again rather than leave the window without the book the user asked for.
-    ok = m_phonebook.m_db.Reopen(path, false);
+    ok = m_phonebook.GetDB().Reopen(path, false);
 }

@@ -19,9 +19,6 @@ public:
     // failure the binding has said why; previousPath, when not empty, is open again as before.
     bool Open(const CPString& path, const CPString& previousPath, bool readOnly, CPString& openedPath);
 
-    // The current-format book that a conversion of path writes.
-    static CPString SiblingPath(const CPString& path);
-
 private:
     // An old-format book is open at path. Unless a current-format book already lies beside it, asks whether
     // to convert it; on Yes converts it and opens the new book. ok becomes the result of that; openedPath the

@@ -57,10 +57,6 @@ INT_PTR CConvertPhonebookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
         m_picture.DrawAt(m_window, IDC_CONVERT_PICTURE);
         return FALSE;
     }
-    case WM_DRAWITEM:
-        if (wParam == IDC_CONVERT_HELP && lParam)
-            m_helpButton.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return FALSE;
     case WM_COMMAND:
         CDialogBase::OnMessage(message, wParam, lParam);
         return TRUE;  // answered here: IDCANCEL (Escape, close box) must not reach the default handling
@@ -97,9 +93,9 @@ void CConvertPhonebookDlg::AlignNote()
     const RECT messagePlace = PlaceInDialog(m_window, message);
     const RECT notePlace = PlaceInDialog(m_window, note);
     int top = notePlace.top;
-    ui::ScopedWindowDC dc(message);
+    ScopedWindowDC dc(message);
     if (dc) {
-        ui::ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(message, WM_GETFONT, 0, 0)));
+        ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(message, WM_GETFONT, 0, 0)));
         const int length = ::GetWindowTextLengthW(message);
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
         ::GetWindowTextW(message, text.data(), length + 1);
@@ -127,6 +123,6 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
 
     AlignNote();
 
-    SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_CONVERT_HELP, IDB_HELP, 0});
+    AttachImageButton({21, 22, 14, 13}, {m_helpButton, IDC_CONVERT_HELP, IDB_HELP, 0});
     return TRUE;
 }

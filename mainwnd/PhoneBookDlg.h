@@ -75,8 +75,6 @@ public:
     // Location of a book at path: shared for drive letters G to Z (either case) and paths that begin with
     // two backslashes, local otherwise.
     static int JudgeLocation(const CPString& path);
-    // The book a conversion of path writes: the file name's extension replaced by "xpb", or ".xpb" added.
-    static CPString SiblingPath(const CPString& path);
     // The file name of path: what follows its last backslash or slash.
     static CPString FileNameOf(const CPString& path);
     // Smallest outer size of the window: the size its template gives.
@@ -110,7 +108,6 @@ private:
     bool RunCommand(WORD id);
     bool OnControlNotification(WORD id, WORD code, HWND control) override;
     INT_PTR OnNotify(const NMHDR& header) override;
-    void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnSize();
     void OnDpiChanged(UINT dpi, const RECT* suggested);
     void OnDropFiles(HDROP drop);

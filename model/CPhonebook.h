@@ -58,9 +58,9 @@ public:
     CPhonebook& operator=(const CPhonebook&) = delete;
 
     // The store binding. Owners open, create and search through it and read its current-format and
-    // read-only flags.
-    PhonebookDB m_db;
+    // read-only flags; the view model owns it for its whole life.
     PhonebookDB& GetDB() { return m_db; }
+    const PhonebookDB& GetDB() const { return m_db; }
 
     // ---- Lists ------------------------------------------------------------------------------------------
     // Primary list := list (or none) and it becomes current. A given list is emptied when it has rows and
@@ -206,6 +206,7 @@ public:
     static CPString DescribeCopy(const CopyOutcome& outcome, bool sayCopied);
 
 private:
+    PhonebookDB m_db;
     bool FaxNumberAllowed(const wchar_t* faxNumber) const;
     // Appends the row of record to list (param, then texts); kNoRow when the list refuses.
     int InsertRow(ListViewUIControl& list, const PbeBuffer& record, bool redraw);

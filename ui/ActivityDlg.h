@@ -49,9 +49,9 @@ private:
     CPString m_message;
     int m_step = 0;
     UINT m_lastPosition = 0;
-    ui::ScopedHandle m_thread;
+    ScopedHandle m_thread;
     HCURSOR m_cursor = nullptr;
-    ui::ScopedHandle m_readyEvent;
+    ScopedHandle m_readyEvent;
     std::atomic<HWND> m_dialog{nullptr};
     UINT m_timerPeriod = 0;
     int m_rangeMaximum = 0;

@@ -1,12 +1,10 @@
 #include "ImageButton.h"
 #include <commctrl.h>
-#include "RuntimeLink.h"
+#include "OperatingSystem.h"
 #include "ScopedGdi.h"
+#include "ThemeLibrary.h"
 
 namespace {
-using OpenThemeDataFn = HANDLE(WINAPI*)(HWND, LPCWSTR);
-using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HANDLE, HDC, int, int, const RECT*, const RECT*);
-using CloseThemeDataFn = HRESULT(WINAPI*)(HANDLE);
 
 constexpr int kPushButtonPart = 1;
 enum ThemeState
@@ -32,14 +30,14 @@ HBITMAP CreateImageMask(HBITMAP image, COLORREF transparent)
         return nullptr;
     // The mask has the image's own size and is stretched with it, so that it stays aligned with the
     // image's pixels whatever the target size.
-    ui::ScopedBitmap mask(::CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr));
-    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(nullptr));
-    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(nullptr));
+    ScopedBitmap mask(::CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr));
+    ScopedMemoryDC imageDc(::CreateCompatibleDC(nullptr));
+    ScopedMemoryDC maskDc(::CreateCompatibleDC(nullptr));
     if (!mask || !imageDc || !maskDc)
         return nullptr;
     {
-        ui::ScopedSelect selectImage(imageDc.Get(), image);
-        ui::ScopedSelect selectMask(maskDc.Get(), mask.Get());
+        ScopedSelect selectImage(imageDc.Get(), image);
+        ScopedSelect selectMask(maskDc.Get(), mask.Get());
         // Mask bits are set where the image has the transparent colour.
         ::SetBkColor(imageDc.Get(), transparent);
         ::BitBlt(maskDc.Get(), 0, 0, info.bmWidth, info.bmHeight, imageDc.Get(), 0, 0, SRCCOPY);
@@ -79,37 +77,26 @@ void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int he
     BITMAP info{};
     if (!dc || !image || width <= 0 || height <= 0 || !::GetObjectW(image, sizeof(info), &info))
         return;
-    ui::ScopedBitmap mask(CreateImageMask(image, transparent));
-    ui::ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
-    ui::ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
+    ScopedBitmap mask(CreateImageMask(image, transparent));
+    ScopedMemoryDC imageDc(::CreateCompatibleDC(dc));
+    ScopedMemoryDC maskDc(::CreateCompatibleDC(dc));
     if (!mask || !imageDc || !maskDc)
         return;
-    ui::ScopedSelect selectImage(imageDc.Get(), image);
-    ui::ScopedSelect selectMask(maskDc.Get(), mask.Get());
+    ScopedSelect selectImage(imageDc.Get(), image);
+    ScopedSelect selectMask(maskDc.Get(), mask.Get());
     DrawMaskedImage(dc, imageDc.Get(), maskDc.Get(), SIZE{info.bmWidth, info.bmHeight}, left, top, width, height,
                     background);
 }
 
 CImageButton::CImageButton()
 {
-    if (OperatingSystem::IsUiThemeEnabled()) {
-        m_themed = true;
-        m_themeModule = m_os.LoadModule(L"UxTheme.dll", false);
-        if (m_themeModule) {
-            m_openTheme = reinterpret_cast<void*>(ui::GetProc<OpenThemeDataFn>(m_themeModule, "OpenThemeData"));
-            m_drawTheme =
-                reinterpret_cast<void*>(ui::GetProc<DrawThemeBackgroundFn>(m_themeModule, "DrawThemeBackground"));
-            m_closeTheme = reinterpret_cast<void*>(ui::GetProc<CloseThemeDataFn>(m_themeModule, "CloseThemeData"));
-        }
-    }
+    m_themed = OperatingSystem::IsUiThemeEnabled();
 }
 
 CImageButton::~CImageButton()
 {
     CloseTheme();
     DropMasks();
-    if (m_themeModule)
-        m_os.UnloadModule();
     if (m_swap.IsInstalled() && m_button && ::IsWindow(m_button) &&
         ::GetWindowLongPtrW(m_button, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
         ::SetWindowLongPtrW(m_button, GWLP_USERDATA, 0);
@@ -150,7 +137,8 @@ void CImageButton::Attach(HWND dialog, HWND button)
         return;
     ::SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (!m_swap.IsInstalled() || m_swap.GetWindow() != button)
-        m_swap.Install(button, &CImageButton::ButtonProc);
+        m_swap.Install(button, &WindowProcedureSwap::UserDataProcedure<CImageButton, &CImageButton::m_swap,
+                                                                       &CImageButton::HandleButtonMessage>);
     SetDpi(TransparentBitmap::DpiOf(button));
 }
 
@@ -197,65 +185,47 @@ void CImageButton::PlaceImage()
 
 void CImageButton::CloseTheme()
 {
-    if (m_theme && m_closeTheme)
-        reinterpret_cast<CloseThemeDataFn>(m_closeTheme)(m_theme);
+    ThemeLibrary::Get().Close(m_theme);
     m_theme = nullptr;
 }
 
+CImageButton::Mask::Mask(HBITMAP image, HBITMAP mask, SIZE size)
+    : image(image), size(size), mask(mask), imageDc(::CreateCompatibleDC(nullptr)),
+      maskDc(::CreateCompatibleDC(nullptr)), selectImage(imageDc.Get(), this->mask ? image : nullptr),
+      selectMask(maskDc.Get(), this->mask.Get())
+{}
+
 const CImageButton::Mask* CImageButton::MaskOf(int which, HBITMAP image)
 {
-    Mask& kept = m_masks[which];
-    if (kept.image == image && kept.mask)
-        return &kept;
-    DropMask(kept);
+    std::optional<Mask>& kept = m_masks[which];
+    if (kept && kept->image == image)
+        return &*kept;
+    kept.reset();
     BITMAP info{};
     if (!image || !::GetObjectW(image, sizeof(info), &info))
         return nullptr;
-    kept.mask = CreateImageMask(image, TransparentBitmap::kTransparentColor);
-    kept.imageDc = ::CreateCompatibleDC(nullptr);
-    kept.maskDc = ::CreateCompatibleDC(nullptr);
-    if (!kept.mask || !kept.imageDc || !kept.maskDc) {
-        DropMask(kept);
+    kept.emplace(image, CreateImageMask(image, TransparentBitmap::kTransparentColor),
+                 SIZE{info.bmWidth, info.bmHeight});
+    if (!kept->IsReady()) {
+        kept.reset();
         return nullptr;
     }
-    kept.image = image;
-    kept.size = SIZE{info.bmWidth, info.bmHeight};
-    kept.oldImage = ::SelectObject(kept.imageDc, image);
-    kept.oldMask = ::SelectObject(kept.maskDc, kept.mask);
-    return &kept;
-}
-
-void CImageButton::DropMask(Mask& kept)
-{
-    // The images go back out of the memory contexts first: a bitmap still selected cannot be deleted (the
-    // image belongs to its TransparentBitmap, which may load another).
-    if (kept.imageDc) {
-        if (kept.oldImage)
-            ::SelectObject(kept.imageDc, kept.oldImage);
-        ::DeleteDC(kept.imageDc);
-    }
-    if (kept.maskDc) {
-        if (kept.oldMask)
-            ::SelectObject(kept.maskDc, kept.oldMask);
-        ::DeleteDC(kept.maskDc);
-    }
-    if (kept.mask)
-        ::DeleteObject(kept.mask);
-    kept = Mask{};
+    return &*kept;
 }
 
 void CImageButton::DropMasks()
 {
-    for (Mask& kept : m_masks)
-        DropMask(kept);
+    for (std::optional<Mask>& kept : m_masks)
+        kept.reset();
 }
 
 void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state)
 {
-    if (!m_openTheme || !m_drawTheme || !m_closeTheme)
+    const ThemeLibrary& library = ThemeLibrary::Get();
+    if (!library.CanDraw())
         return;
     if (!m_theme)
-        m_theme = reinterpret_cast<OpenThemeDataFn>(m_openTheme)(m_button, L"BUTTON");
+        m_theme = library.Open(m_button, L"BUTTON");
     if (!m_theme)
         return;
     const bool focus = (state & ODS_FOCUS) != 0;
@@ -270,27 +240,27 @@ void CImageButton::DrawThemedFrame(HDC dc, const RECT& rect, UINT state)
         themeState = kPressed;
     else if (state & ODS_DISABLED)
         themeState = kDisabled;
-    reinterpret_cast<DrawThemeBackgroundFn>(m_drawTheme)(m_theme, dc, kPushButtonPart, themeState, &rect, nullptr);
+    library.Draw(m_theme, dc, kPushButtonPart, themeState, &rect);
 }
 
 void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) const
 {
     {
-        ui::ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
+        ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
         ::FillRect(dc, &itemRect, face.Get());
     }
-    ui::ScopedPen highlight(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
-    ui::ScopedPen shadow(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
+    ScopedPen highlight(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
+    ScopedPen shadow(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
     RECT r = itemRect;
 
     if (state & ODS_SELECTED) {
-        ui::ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
+        ScopedBrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
         {
-            ui::ScopedSelect brush(dc, face.Get());
-            ui::ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
+            ScopedSelect brush(dc, face.Get());
+            ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
             ::RoundRect(dc, r.left, r.top, r.right, r.bottom, 2, 2);
         }
-        ui::ScopedSelect pen(dc, shadow.Get());
+        ScopedSelect pen(dc, shadow.Get());
         Line(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 1);
         Line(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1);
         return;
@@ -301,7 +271,7 @@ void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) co
     }
 
     {
-        ui::ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
+        ScopedSelect pen(dc, ::GetStockObject(BLACK_PEN));
         ::RoundRect(dc, r.left, r.top, r.right, r.bottom, 2, 2);
         if (state & ODS_FOCUS) {
             ::InflateRect(&r, -1, -1);
@@ -309,14 +279,14 @@ void CImageButton::DrawClassicFrame(HDC dc, const RECT& itemRect, UINT state) co
         }
     }
     {
-        ui::ScopedSelect pen(dc, highlight.Get());
+        ScopedSelect pen(dc, highlight.Get());
         Line(dc, r.left + 1, r.top + 1, r.right - 2, r.top + 1);
         Line(dc, r.left + 1, r.top + 2, r.right - 3, r.top + 2);
         Line(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom - 2);
         Line(dc, r.left + 2, r.top + 1, r.left + 2, r.bottom - 3);
     }
     {
-        ui::ScopedSelect pen(dc, shadow.Get());
+        ScopedSelect pen(dc, shadow.Get());
         Line(dc, r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 2);
         Line(dc, r.left + 2, r.bottom - 3, r.right - 1, r.bottom - 3);
         Line(dc, r.right - 2, r.top + 1, r.right - 2, r.bottom - 1);
@@ -342,8 +312,9 @@ void CImageButton::DrawItem(const DRAWITEMSTRUCT& item)
     const bool disabled = (state & ODS_DISABLED) != 0;
     const bool pressed = !disabled && (state & ODS_SELECTED) != 0;
     if (const Mask* image = MaskOf(disabled ? 1 : 0, disabled ? m_disabled.GetHandle() : m_normal.GetHandle()))
-        DrawMaskedImage(dc, image->imageDc, image->maskDc, image->size, m_offsetX, m_offsetY + (pressed ? 1 : 0), width,
-                        height, pressed ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(255, 255, 255));
+        DrawMaskedImage(dc, image->imageDc.Get(), image->maskDc.Get(), image->size, m_offsetX,
+                        m_offsetY + (pressed ? 1 : 0), width, height,
+                        pressed ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(255, 255, 255));
 
     if (state & ODS_FOCUS) {
         RECT inner{rect.left + m_offsetX, rect.top + m_offsetY, rect.right - m_offsetX, rect.bottom - m_offsetY};
@@ -359,56 +330,49 @@ void CImageButton::InvalidateFrame() const
     ::InvalidateRect(m_button, &client, TRUE);
 }
 
-LRESULT CALLBACK CImageButton::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool CImageButton::HandleButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM, LRESULT& result)
 {
-    auto* self = reinterpret_cast<CImageButton*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->m_swap.IsInstalled())
-        return WindowProcedureSwap::PassOn(window, &CImageButton::ButtonProc, message, wParam, lParam);
-    const WNDPROC previous = self->m_swap.GetPrevious();
-
-    try {
-        switch (message) {
-        case WM_KILLFOCUS:
-        case WM_MOUSELEAVE:
-            self->m_hot = false;
-            self->InvalidateFrame();
+    switch (message) {
+    case WM_KILLFOCUS:
+    case WM_MOUSELEAVE:
+        m_hot = false;
+        InvalidateFrame();
+        break;
+    case WM_ENABLE:
+        InvalidateFrame();
+        break;
+    case WM_DPICHANGED_AFTERPARENT:  // the dialog moved to a screen of another DPI
+        SetDpi(TransparentBitmap::DpiOf(window));
+        break;
+    case WM_THEMECHANGED:  // the theme data kept is the old theme's
+    case WM_NCDESTROY:
+        CloseTheme();
+        break;
+    case WM_MOUSEMOVE:
+        if (!m_themed)
             break;
-        case WM_ENABLE:
-            self->InvalidateFrame();
-            break;
-        case WM_DPICHANGED_AFTERPARENT:  // the dialog moved to a screen of another DPI
-            self->SetDpi(TransparentBitmap::DpiOf(window));
-            break;
-        case WM_THEMECHANGED:  // the theme data kept is the old theme's
-        case WM_NCDESTROY:
-            self->CloseTheme();
-            break;
-        case WM_MOUSEMOVE:
-            if (!self->m_themed)
+        if (::GetActiveWindow()) {
+            if ((wParam & MK_LBUTTON) || m_hot)
                 break;
-            if (::GetActiveWindow()) {
-                if ((wParam & MK_LBUTTON) || self->m_hot)
-                    break;
-                self->m_hot = true;
-                self->InvalidateFrame();
-                TRACKMOUSEEVENT track{};
-                track.cbSize = sizeof(track);
-                track.dwFlags = TME_LEAVE;
-                track.hwndTrack = window;
-                ::_TrackMouseEvent(&track);
-                return 0;
-            }
-            if (self->m_hot) {
-                self->m_hot = false;
-                self->InvalidateFrame();
-                return 0;
-            }
-            break;
-        default:
-            break;
+            m_hot = true;
+            InvalidateFrame();
+            TRACKMOUSEEVENT track{};
+            track.cbSize = sizeof(track);
+            track.dwFlags = TME_LEAVE;
+            track.hwndTrack = window;
+            ::_TrackMouseEvent(&track);
+            result = 0;
+            return true;
         }
-    } catch (...) {
-        // No exception crosses into the window manager; the message goes on as usual.
+        if (m_hot) {
+            m_hot = false;
+            InvalidateFrame();
+            result = 0;
+            return true;
+        }
+        break;
+    default:
+        break;
     }
-    return ::CallWindowProcW(previous, window, message, wParam, lParam);
+    return false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
-#include "OperatingSystem.h"
+#include <uxtheme.h>
+#include <optional>
+#include "ScopedGdi.h"
 #include "TransparentBitmap.h"
 #include "WindowProcedureSwap.h"
 
@@ -50,7 +52,8 @@ public:
     int imageHeightDlu = 13;  // image height in dialog units, plus 4
 
 private:
-    static LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The button's messages, through WindowProcedureSwap::UserDataProcedure: true when answered (result).
+    bool HandleButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void InvalidateFrame() const;
     void PlaceImage();
     void DrawThemedFrame(HDC dc, const RECT& rect, UINT state);
@@ -59,27 +62,28 @@ private:
     // The normal (0) or disabled (1) image ready to draw: its mask and two memory contexts holding the
     // image and the mask, made at its first paint and kept until the images are loaded again (every paint
     // would make them again). Null when image is null or they cannot be made.
+    // Members go in reverse order: the images leave their contexts before the contexts and the mask go (a
+    // bitmap still selected cannot be deleted; the image itself belongs to its TransparentBitmap).
     struct Mask
     {
-        HBITMAP image = nullptr;
-        HBITMAP mask = nullptr;
-        HDC imageDc = nullptr;
-        HDC maskDc = nullptr;
-        HGDIOBJ oldImage = nullptr;
-        HGDIOBJ oldMask = nullptr;
-        SIZE size{};
+        Mask(HBITMAP image, HBITMAP mask, SIZE size);
+        bool IsReady() const { return mask && imageDc && maskDc; }
+
+        HBITMAP image;
+        SIZE size;
+        ScopedBitmap mask;
+        ScopedMemoryDC imageDc;
+        ScopedMemoryDC maskDc;
+        ScopedSelect selectImage;
+        ScopedSelect selectMask;
     };
     const Mask* MaskOf(int which, HBITMAP image);
-    static void DropMask(Mask& kept);
     void DropMasks();
 
     // The button's theme data, opened at its first themed paint and kept until the theme changes or the
-    // button goes; and the theme library's three entry points, looked up once.
-    HANDLE m_theme = nullptr;
-    void* m_openTheme = nullptr;
-    void* m_drawTheme = nullptr;
-    void* m_closeTheme = nullptr;
-    Mask m_masks[2];  // the normal and the disabled image's
+    // button goes.
+    HTHEME m_theme = nullptr;
+    std::optional<Mask> m_masks[2];  // the normal and the disabled image's
 
     TransparentBitmap m_normal;
     TransparentBitmap m_disabled;
@@ -94,8 +98,6 @@ private:
     int m_offsetY = 0;
     bool m_hot = false;
     bool m_themed = false;
-    HMODULE m_themeModule = nullptr;
-    OperatingSystem m_os;
     WindowProcedureSwap m_swap;
 };
 

@@ -51,9 +51,9 @@ private:
     std::atomic<HWND> m_owner{nullptr};
     std::atomic<bool> m_asleep{false};
     std::atomic<unsigned> m_shown{0};
-    ui::ScopedHandle m_wake;   // a call began while the watch thread slept
-    ui::ScopedHandle m_ended;  // the call whose indicator shows has returned
-    ui::ScopedHandle m_down;   // that indicator is gone
-    ui::ScopedHandle m_quit;
-    ui::ScopedHandle m_thread;
+    ScopedHandle m_wake;   // a call began while the watch thread slept
+    ScopedHandle m_ended;  // the call whose indicator shows has returned
+    ScopedHandle m_down;   // that indicator is gone
+    ScopedHandle m_quit;
+    ScopedHandle m_thread;
 };

@@ -75,7 +75,7 @@ UINT TransparentBitmap::DpiOf(HWND window)
         if (const UINT dpi = ::GetDpiForWindow(window))
             return dpi;
     }
-    ui::ScopedWindowDC screen(nullptr);
+    ScopedWindowDC screen(nullptr);
     const int dpi = screen ? ::GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
@@ -114,12 +114,12 @@ void TransparentBitmap::DrawAt(HWND dialog, UINT placeholderId)
                                                               : placeholderRect.left - dialogRect.left;
 
     const SIZE size = GetSize();
-    ui::ScopedWindowDC windowDc(dialog);
+    ScopedWindowDC windowDc(dialog);
     if (!windowDc)
         return;
-    ui::ScopedMemoryDC memory(::CreateCompatibleDC(windowDc.Get()));
+    ScopedMemoryDC memory(::CreateCompatibleDC(windowDc.Get()));
     if (!memory)
         return;
-    ui::ScopedSelect select(memory.Get(), m_bitmap);
+    ScopedSelect select(memory.Get(), m_bitmap);
     ::TransparentBlt(windowDc.Get(), x, y, size.cx, size.cy, memory.Get(), 0, 0, size.cx, size.cy, kTransparentColor);
 }

@@ -30,9 +30,9 @@ const CommonDialogs& Dialogs()
         HMODULE module = ::LoadLibraryW(L"Comdlg32.dll");
         if (!module)
             return;
-        functions.getOpen = ui::GetProc<GetFileNameFn>(module, "GetOpenFileNameW");
-        functions.getSave = ui::GetProc<GetFileNameFn>(module, "GetSaveFileNameW");
-        functions.extendedError = ui::GetProc<ExtendedErrorFn>(module, "CommDlgExtendedError");
+        functions.getOpen = GetProc<GetFileNameFn>(module, "GetOpenFileNameW");
+        functions.getSave = GetProc<GetFileNameFn>(module, "GetSaveFileNameW");
+        functions.extendedError = GetProc<ExtendedErrorFn>(module, "CommDlgExtendedError");
     });
     return functions;
 }

@@ -36,6 +36,31 @@ public:
     // window's default procedure when none is known).
     static LRESULT PassOn(HWND window, WNDPROC procedure, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The window procedure of an object that keeps itself in its window's GWLP_USERDATA and installs this
+    // procedure with its member Swap. A message for a window without an object, or whose object has let go,
+    // is passed on; every other goes to (object->*Handle)(window, message, wParam, lParam, result), which
+    // answers true when it has answered the message itself (with result) and false to let the procedure
+    // before it have the message as well. No exception crosses into the window manager: a handler that
+    // throws lets the message go on as usual.
+    template <class Owner, WindowProcedureSwap Owner::*Swap,
+              bool (Owner::*Handle)(HWND, UINT, WPARAM, LPARAM, LRESULT&)>
+    static LRESULT CALLBACK UserDataProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        constexpr WNDPROC procedure = &UserDataProcedure<Owner, Swap, Handle>;
+        auto* self = reinterpret_cast<Owner*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self || !(self->*Swap).IsInstalled())
+            return PassOn(window, procedure, message, wParam, lParam);
+        // Taken first: the handler may let go of the window (WM_NCDESTROY).
+        const WNDPROC previous = (self->*Swap).GetPrevious();
+        try {
+            LRESULT result = 0;
+            if ((self->*Handle)(window, message, wParam, lParam, result))
+                return result;
+        } catch (...) {
+        }
+        return ::CallWindowProcW(previous, window, message, wParam, lParam);
+    }
+
 private:
     static WNDPROC PreviousOf(HWND window, WNDPROC procedure);
 

@@ -1,11 +1,3 @@
-# Start-up options and help. The tests load the text libraries from the output folder.
-pb_add_test(app_tests
-  SOURCES tests/StartupOptionsTest.cpp tests/HelpTest.cpp $<TARGET_OBJECTS:pb_resources>
-  LIBS pb_app pb_resource_ids)
-if(TARGET pb_texts)
-  add_dependencies(app_tests pb_texts)
-endif()
-
 # Help on the running editor: a help path too long for the shell, through F1 and the Help button. It drives
 # the real window with xdotool, so it runs alone, like the end-to-end journeys.
 function(pb_help_e2e)

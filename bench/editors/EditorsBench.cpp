@@ -285,10 +285,10 @@ int main(int argc, char** argv)
         primary.Attach(primaryHost);
         members.Attach(membersHost);
         CPhonebook model(primaryHost);
-        model.m_db.SetCurrentFormat(true);
-        if (model.m_db.Open(bookPath.c_str(), 0, true)) {
+        model.GetDB().SetCurrentFormat(true);
+        if (model.GetDB().Open(bookPath.c_str(), 0, true)) {
             model.AttachPrimaryList(&primary);
-            model.m_db.SetSearchText(CPString());
+            model.GetDB().SetSearchText(CPString());
             std::vector<double> read, fill, refresh;
             WORD groupId = 0;
             model.Refresh(true);
@@ -297,8 +297,8 @@ int main(int argc, char** argv)
                     groupId = static_cast<WORD>(record->id & 0xFFFF);
             for (int run = 0; run < runs; ++run) {
                 double t0 = bench::NowMs();
-                model.m_db.LoadGroup(groupId);
-                model.m_db.GetGroupMembers(model.GetResultList());
+                model.GetDB().LoadGroup(groupId);
+                model.GetDB().GetGroupMembers(model.GetResultList());
                 read.push_back(bench::NowMs() - t0);
                 model.AttachSecondaryList(&members);
                 model.SetupColumns(members);

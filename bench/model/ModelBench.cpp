@@ -146,8 +146,8 @@ int main(int argc, char** argv)
     list.Attach(mainDialog);
     CPhonebook model(mainDialog);
     model.AttachPrimaryList(&list);
-    model.m_db.SetCurrentFormat(true);
-    if (!model.m_db.Open(book.c_str(), 0, false))
+    model.GetDB().SetCurrentFormat(true);
+    if (!model.GetDB().Open(book.c_str(), 0, false))
         return 1;
 
     // The rows as the floor gets them: the texts the view model shows, already in memory.
@@ -197,8 +197,8 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         RecordList records;
         const double t0 = bench::NowMs();
-        model.m_db.SetSearchText(L"");
-        model.m_db.Enumerate(records, true);
+        model.GetDB().SetSearchText(L"");
+        model.GetDB().Enumerate(records, true);
         enumeration.push_back(bench::NowMs() - t0);
     }
     // Where the list's share goes, on the full list.
@@ -238,8 +238,8 @@ int main(int argc, char** argv)
         model.CloseBook();
         CopyFileW(book.c_str(), work.c_str(), FALSE);
         model.SetSearchText(L"");
-        model.m_db.SetCurrentFormat(true);
-        if (!model.m_db.Open(work.c_str(), 0, false))
+        model.GetDB().SetCurrentFormat(true);
+        if (!model.GetDB().Open(work.c_str(), 0, false))
             return 1;
         model.Refresh(true);
         HWND window = list.GetListWindow();
@@ -259,24 +259,24 @@ int main(int argc, char** argv)
             double t0 = bench::NowMs();
             RecordList records;
             RemovalResultList results;
-            std::unique_ptr<PbeBuffer> record = model.m_db.CreatePbe();
+            std::unique_ptr<PbeBuffer> record = model.GetDB().CreatePbe();
             for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1)) {
                 record->Clear();
                 if (model.LookupRecord(*record, row) == 0) {
-                    model.m_db.AppendEntry(records, *record);
+                    model.GetDB().AppendEntry(records, *record);
                     results.push_back(RemovalResult{row, false});
                 }
             }
             const double lookups = bench::NowMs() - t0;
             t0 = bench::NowMs();
-            model.m_db.RemoveEntries(records, results);
+            model.GetDB().RemoveEntries(records, results);
             const double removals = bench::NowMs() - t0;
             std::printf("  deletion parts: %zu look-ups %.0f ms, store removals %.0f ms\n", results.size(), lookups,
                         removals);
             model.CloseBook();
             CopyFileW(book.c_str(), work.c_str(), FALSE);
-            model.m_db.SetCurrentFormat(true);
-            model.m_db.Open(work.c_str(), 0, false);
+            model.GetDB().SetCurrentFormat(true);
+            model.GetDB().Open(work.c_str(), 0, false);
             model.Refresh(true);
             SendMessageW(window, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
             for (int row = 0; row < kEntries; row += kEntries / kDeleted) {

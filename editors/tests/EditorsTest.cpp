@@ -83,8 +83,8 @@ protected:
     // The stored entry of that name and fax number ("" fields when it is not in the book).
     Entry Stored(const std::wstring& name, const std::wstring& fax)
     {
-        std::unique_ptr<PbeBuffer> pbe = model->m_db.CreatePbe();
-        if (model->m_db.GetEntry(*pbe, name.c_str(), fax.c_str(), 0xFFFF) != 0)
+        std::unique_ptr<PbeBuffer> pbe = model->GetDB().CreatePbe();
+        if (model->GetDB().GetEntry(*pbe, name.c_str(), fax.c_str(), 0xFFFF) != 0)
             return {};
         return {pbe->GetName().GetString(),
                 pbe->GetFaxNumber().GetString(),
@@ -97,19 +97,19 @@ protected:
     // The names of the members the store holds for the group (sorted); empty when there is no such group.
     Strings Members(const std::wstring& group)
     {
-        model->m_db.SetSearchText(CPString());
+        model->GetDB().SetSearchText(CPString());
         RecordList records;
-        model->m_db.Enumerate(records, true);
+        model->GetDB().Enumerate(records, true);
         for (const SharedPtr<PhonebookEntry>& record : records) {
             if (record && std::wstring(record->name) == L"[" + group + L"]") {
-                EXPECT_TRUE(model->m_db.LoadGroup(static_cast<WORD>(record->id & 0xFFFF)));
+                EXPECT_TRUE(model->GetDB().LoadGroup(static_cast<WORD>(record->id & 0xFFFF)));
                 RecordList members;
-                model->m_db.GetGroupMembers(members);
+                model->GetDB().GetGroupMembers(members);
                 Strings names;
                 for (const SharedPtr<PhonebookEntry>& m : members)
                     names.push_back(m->name);
                 std::sort(names.begin(), names.end());
-                model->m_db.ReleaseWorkEntry();
+                model->GetDB().ReleaseWorkEntry();
                 return names;
             }
         }
@@ -215,11 +215,11 @@ TEST_F(EditorTest, EditingLoadsTheSelectedRowAndStoresTheChangeKeepingTheFieldTh
     MakeBook(Path(L"book.xpb"), kPeople);
     // Extra field 1 is not shown by the editor: an edit must not wipe it.
     {
-        std::unique_ptr<PbeBuffer> pbe = model->m_db.CreatePbe();
-        ASSERT_EQ(model->m_db.GetEntry(*pbe, L"miller", L"030 111", 0xFFFF), 0);
+        std::unique_ptr<PbeBuffer> pbe = model->GetDB().CreatePbe();
+        ASSERT_EQ(model->GetDB().GetEntry(*pbe, L"miller", L"030 111", 0xFFFF), 0);
         pbe->SetExtra(1, L"kept by the store");
         int code = -1;
-        model->m_db.ModifyEntry(pbe->GetId(), *pbe, code);
+        model->GetDB().ModifyEntry(pbe->GetId(), *pbe, code);
         ASSERT_EQ(code, 0);
     }
     Select({L"miller"});
@@ -234,8 +234,8 @@ TEST_F(EditorTest, EditingLoadsTheSelectedRowAndStoresTheChangeKeepingTheFieldTh
     EXPECT_EQ(RunEntryEditor(false), IDOK);
     EXPECT_EQ(Stored(L"Miller", L"030 111"),
               (Entry{L"Miller", L"030 111", L"Acme Ltd", L"030 9", L"m@acme.example", L"7"}));
-    std::unique_ptr<PbeBuffer> pbe = model->m_db.CreatePbe();
-    ASSERT_EQ(model->m_db.GetEntry(*pbe, L"Miller", L"030 111", 0xFFFF), 0);
+    std::unique_ptr<PbeBuffer> pbe = model->GetDB().CreatePbe();
+    ASSERT_EQ(model->GetDB().GetEntry(*pbe, L"Miller", L"030 111", 0xFFFF), 0);
     EXPECT_EQ(std::wstring(pbe->GetExtra(1).GetString()), L"kept by the store");
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0)[2], L"Miller");
 }

@@ -37,7 +37,7 @@ std::string ReadBytes(const std::wstring& path)
 std::vector<std::wstring> BookEntries(CPhonebook& model)
 {
     model.SetSearchText(CPString());
-    model.m_db.SetSearchText(CPString());
+    model.GetDB().SetSearchText(CPString());
     model.Refresh(true);
     std::vector<std::wstring> entries;
     for (int row = 0; row < model.GetRowCount(); ++row) {

@@ -58,7 +58,7 @@ TEST_F(ContentsTest, RefreshShowsEntriesAndGroupsSortedByNameWithTheFirstRowSele
     // Each row's param is its record's identifier.
     const std::vector<LPARAM> params = Params(PrimaryWindow());
     for (size_t row = 0; row < params.size(); ++row) {
-        std::unique_ptr<PbeBuffer> record = model->m_db.CreatePbe();
+        std::unique_ptr<PbeBuffer> record = model->GetDB().CreatePbe();
         ASSERT_EQ(model->LookupRecord(*record, static_cast<int>(row)), 0) << row;
         EXPECT_EQ(params[row], static_cast<LPARAM>(static_cast<int16_t>(record->GetId()))) << row;
     }
@@ -98,14 +98,14 @@ TEST_F(ContentsTest, TheSearchTextNarrowsTheRowsAndStaysWithTheViewModel)
 TEST_F(ContentsTest, RefreshWithoutABookOrWithoutAListChangesNoRows)
 {
     MakeBook(Path(L"book.xpb"), kPeople);
-    model->m_db.Close();
+    model->GetDB().Close();
     model->Refresh(true);
     EXPECT_EQ(model->GetRowCount(), 4);
     EXPECT_TRUE(model->GetResultList().empty());
 
     CPhonebook listless(mainDialog);
-    listless.m_db.SetCurrentFormat(true);
-    ASSERT_TRUE(listless.m_db.Open(Path(L"book.xpb").c_str(), 0, false));
+    listless.GetDB().SetCurrentFormat(true);
+    ASSERT_TRUE(listless.GetDB().Open(Path(L"book.xpb").c_str(), 0, false));
     listless.Refresh(true);
     EXPECT_TRUE(listless.GetResultList().empty());
     EXPECT_EQ(listless.GetRowCount(), 0);
@@ -123,7 +123,7 @@ TEST_F(ContentsTest, ARecordWithAFaxCharacterOutsideTheSetIsReadButGetsNoRow)
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), (Strings{L"Good", L"[Nofax]"}));
 
     // AddRow itself: an empty fax number passes.
-    std::unique_ptr<PbeBuffer> record = model->m_db.CreatePbe();
+    std::unique_ptr<PbeBuffer> record = model->GetDB().CreatePbe();
     record->SetName(L"Plain");
     EXPECT_EQ(model->AddRow(*record, false), 2);
     record->SetFaxNumber(L"12a");
@@ -257,7 +257,7 @@ TEST_F(ContentsTest, FillingTheMemberListResortsTheMainListByNameAscending)
             groupRow = row;
     ASSERT_TRUE(model->LoadGroupRecord(groupRow));
     model->GetResultList().clear();
-    model->m_db.GetGroupMembers(model->GetResultList());
+    model->GetDB().GetGroupMembers(model->GetResultList());
     model->Fill(false);
 
     EXPECT_EQ(model->GetCurrentList(), secondary.get());
@@ -302,7 +302,7 @@ TEST_F(ContentsTest, LoadGroupRecordReadsTheGroupOfAGroupRowOnly)
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Buyers", {L"Baker", L"Carter"}}});
     ASSERT_EQ(std::wstring(model->GetColumnText(2, 0)), L"[Buyers]");
     ASSERT_TRUE(model->LoadGroupRecord(2));
-    PbeBuffer* work = model->m_db.GetWorkEntry();
+    PbeBuffer* work = model->GetDB().GetWorkEntry();
     ASSERT_NE(work, nullptr);
     EXPECT_EQ(std::wstring(work->GetName()), L"Buyers");
     EXPECT_EQ(work->GetMemberCount(), 2);
@@ -341,7 +341,7 @@ TEST_F(ContentsTest, CloseBookEmptiesBothListsAndKeepsThePath)
     EXPECT_FALSE(model->IsBookOpen());
     EXPECT_EQ(primary->GetItemCount(), 0);
     EXPECT_EQ(secondary->GetItemCount(), 0);
-    EXPECT_EQ(std::wstring(model->m_db.GetPath()), Path(L"book.xpb"));
+    EXPECT_EQ(std::wstring(model->GetDB().GetPath()), Path(L"book.xpb"));
 }
 
 TEST_F(ContentsTest, ConvertAndOpenOpensTheConvertedBookBesideTheOldOne)
@@ -351,9 +351,9 @@ TEST_F(ContentsTest, ConvertAndOpenOpensTheConvertedBookBesideTheOldOne)
 
     ASSERT_TRUE(model->ConvertAndOpen(Path(L"old.pb").c_str()));
     EXPECT_TRUE(model->IsBookOpen());
-    EXPECT_TRUE(model->m_db.IsCurrentFormat());
-    EXPECT_FALSE(model->m_db.IsReadOnly());
-    EXPECT_EQ(std::wstring(model->m_db.GetPath()), Path(L"old.xpb"));
+    EXPECT_TRUE(model->GetDB().IsCurrentFormat());
+    EXPECT_FALSE(model->GetDB().IsReadOnly());
+    EXPECT_EQ(std::wstring(model->GetDB().GetPath()), Path(L"old.xpb"));
     model->Refresh(true);
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), (Strings{L"Adams", L"Baker", L"Carter", L"miller"}));
     EXPECT_EQ(std::wstring(model->GetOrganization(3)), L"Acme");
@@ -376,12 +376,12 @@ TEST_F(ContentsTest, ConvertAndOpenOfAPathWithoutAnExtensionOpensTheBookBesideIt
     model->CloseBook();
 
     const bool opened = model->ConvertAndOpen(Path(L"book").c_str());
-    const bool readOnly = model->m_db.IsReadOnly();
+    const bool readOnly = model->GetDB().IsReadOnly();
     model->CloseBook();
     SetCurrentDirectoryW(previous);
     ASSERT_TRUE(opened);
     EXPECT_FALSE(readOnly);
-    EXPECT_EQ(std::wstring(model->m_db.GetPath()), Path(L"book.xpb"));
+    EXPECT_EQ(std::wstring(model->GetDB().GetPath()), Path(L"book.xpb"));
     EXPECT_EQ(GetFileAttributesW(Path(L"book.xpb").c_str()) != INVALID_FILE_ATTRIBUTES, true);
     EXPECT_EQ(GetFileAttributesW(Path(L"xpb").c_str()), INVALID_FILE_ATTRIBUTES);
 }

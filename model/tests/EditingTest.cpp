@@ -39,8 +39,8 @@ protected:
     // The stored mailbox field of the entry of that name and fax number, as the store holds it.
     std::wstring StoredMailbox(const wchar_t* name, const wchar_t* fax)
     {
-        std::unique_ptr<PbeBuffer> record = model->m_db.CreatePbe();
-        EXPECT_EQ(model->m_db.GetEntry(*record, name, fax, 0xFFFF), 0);
+        std::unique_ptr<PbeBuffer> record = model->GetDB().CreatePbe();
+        EXPECT_EQ(model->GetDB().GetEntry(*record, name, fax, 0xFFFF), 0);
         return record->GetExtra(PbeBuffer::Mailbox).GetString();
     }
     // Removes an entry from the book behind the view model's back, through a binding of its own.
@@ -108,12 +108,12 @@ TEST_F(EditingTest, AddingWithoutListsChangesTheBookOnly)
 
     // The entry editor's short-lived view model for the personal book.
     CPhonebook personal(nullptr);
-    personal.m_db.SetCurrentFormat(true);
-    ASSERT_TRUE(personal.m_db.Open(Path(L"book.xpb").c_str(), 0, false));
+    personal.GetDB().SetCurrentFormat(true);
+    ASSERT_TRUE(personal.GetDB().Open(Path(L"book.xpb").c_str(), 0, false));
     EXPECT_EQ(personal.AddNewEntry(L"Evans", L"090", L"", L"", L"", L"", true, true), 0);
     EXPECT_EQ(personal.GetRowCount(), 0);
     EXPECT_EQ(primary->GetItemCount(), 0);
-    personal.m_db.Close();
+    personal.GetDB().Close();
     EXPECT_EQ(BookNames(Path(L"book.xpb")).size(), 5u);
 }
 
@@ -343,7 +343,7 @@ TEST_F(EditingTest, CopyingTheSelectedRowsAddsThemToTheTargetAndReopensTheBookAs
     MakeBook(Path(L"personal.xpb"), {{L"Old friend", L"1", L"", L"", L"", L""}});
     model->CloseBook();
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Team", {L"Baker"}}});
-    ASSERT_FALSE(model->m_db.IsReadOnly());
+    ASSERT_FALSE(model->GetDB().IsReadOnly());
     SelectRows(PrimaryWindow(), {0, 3, 4});
 
     ExpectStoreMessage(Text(TextId::CopyToPersonalBook), L"3 entries were copied to your personal phone book.");
@@ -353,8 +353,8 @@ TEST_F(EditingTest, CopyingTheSelectedRowsAddsThemToTheTargetAndReopensTheBookAs
 
     // The book was open writable and is open writable again (read-only only when it was open so).
     EXPECT_TRUE(model->IsBookOpen());
-    EXPECT_FALSE(model->m_db.IsReadOnly());
-    EXPECT_EQ(std::wstring(model->m_db.GetPath()), Path(L"book.xpb"));
+    EXPECT_FALSE(model->GetDB().IsReadOnly());
+    EXPECT_EQ(std::wstring(model->GetDB().GetPath()), Path(L"book.xpb"));
     EXPECT_EQ(model->GetRowCount(), 5);  // the rows are not re-read
     model->CloseBook();
     EXPECT_EQ(BookNames(Path(L"personal.xpb")), (Strings{L"Adams", L"Dunn", L"Old friend", L"[Team]"}));
@@ -368,11 +368,11 @@ TEST_F(EditingTest, CopyingIntoAnOldFormatBookKeepsTheTexts)
     SelectRows(PrimaryWindow(), {0, 1});
     ExpectStoreMessage(Text(TextId::CopyToPersonalBook), L"2 entries were copied to your personal phone book.");
     model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"default.pb").c_str());
-    EXPECT_TRUE(model->m_db.IsCurrentFormat());
+    EXPECT_TRUE(model->GetDB().IsCurrentFormat());
     model->CloseBook();
 
-    model->m_db.SetCurrentFormat(true);
-    ASSERT_TRUE(model->m_db.Open(Path(L"default.pb").c_str(), 0, true));
+    model->GetDB().SetCurrentFormat(true);
+    ASSERT_TRUE(model->GetDB().Open(Path(L"default.pb").c_str(), 0, true));
     model->Refresh(true);
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), (Strings{L"Adams", L"Baker"}));
     EXPECT_EQ(std::wstring(model->GetEmailAddress(0)), L"a@example.org");
@@ -393,9 +393,9 @@ TEST_F(EditingTest, CopyingFromAnOldFormatBookStoresACurrentFormatMailbox)
     model->CopySelectedToBook(Path(L"book.pb").c_str(), Path(L"personal.xpb").c_str());
     model->CloseBook();
 
-    model->m_db.SetCurrentFormat(true);
-    ASSERT_TRUE(model->m_db.Open(Path(L"personal.xpb").c_str(), 0, true));
-    ASSERT_TRUE(model->m_db.IsCurrentFormat());
+    model->GetDB().SetCurrentFormat(true);
+    ASSERT_TRUE(model->GetDB().Open(Path(L"personal.xpb").c_str(), 0, true));
+    ASSERT_TRUE(model->GetDB().IsCurrentFormat());
     EXPECT_EQ(StoredMailbox(L"Adams", L"050 333"), L"012");
     model->Refresh(true);
     EXPECT_EQ(std::wstring(model->GetEmailAddress(0)), L"a@example.org");
@@ -464,7 +464,7 @@ TEST_F(EditingTest, CopyingWithoutSelectionOrToAMissingBook)
     MakeBook(Path(L"book.xpb"), kPeople);
     SelectRows(PrimaryWindow(), {});
     model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"personal.xpb").c_str());
-    EXPECT_FALSE(model->m_db.IsReadOnly());  // nothing was re-opened
+    EXPECT_FALSE(model->GetDB().IsReadOnly());  // nothing was re-opened
     EXPECT_EQ(GetFileAttributesW(Path(L"personal.xpb").c_str()), INVALID_FILE_ATTRIBUTES);
 
     // A target that cannot be opened is reported once, however many rows are selected; the book is open
@@ -473,7 +473,7 @@ TEST_F(EditingTest, CopyingWithoutSelectionOrToAMissingBook)
     ExpectStoreMessage(Text(TextId::OpenFailedTitle), Format(TextId::OpenFailedMessage, Path(L"missing.xpb").c_str()));
     model->CopySelectedToBook(Path(L"book.xpb").c_str(), Path(L"missing.xpb").c_str());
     EXPECT_TRUE(model->IsBookOpen());
-    EXPECT_EQ(std::wstring(model->m_db.GetPath()), Path(L"book.xpb"));
+    EXPECT_EQ(std::wstring(model->GetDB().GetPath()), Path(L"book.xpb"));
     EXPECT_EQ(GetFileAttributesW(Path(L"missing.xpb").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

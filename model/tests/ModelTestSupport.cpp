@@ -94,16 +94,16 @@ int ModelTest::Add(const Entry& e)
 void ModelTest::MakeBook(const std::wstring& path, const std::vector<Entry>& entries,
                          const std::vector<std::pair<std::wstring, std::vector<std::wstring>>>& groups)
 {
-    ASSERT_TRUE(model->m_db.Create(path.c_str()));
+    ASSERT_TRUE(model->GetDB().Create(path.c_str()));
     for (const Entry& e : entries)
         ASSERT_EQ(Add(e), 0) << std::string(e.name.begin(), e.name.end());
     for (const auto& [group, members] : groups) {
         WORD id = 0;
-        ASSERT_TRUE(model->m_db.AddGroup(group.c_str(), &id, false));
+        ASSERT_TRUE(model->GetDB().AddGroup(group.c_str(), &id, false));
         for (const std::wstring& member : members) {
             auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == member; });
             ASSERT_NE(it, entries.end());
-            ASSERT_TRUE(model->m_db.AddMemberByName(id, member.c_str(), it->fax.c_str()));
+            ASSERT_TRUE(model->GetDB().AddMemberByName(id, member.c_str(), it->fax.c_str()));
         }
     }
     model->Refresh(true);
@@ -112,9 +112,9 @@ void ModelTest::MakeBook(const std::wstring& path, const std::vector<Entry>& ent
 void ModelTest::MakeOldBook(const std::wstring& path, const std::vector<Entry>& entries)
 {
     ASSERT_TRUE(CreateOldBook(path));
-    model->m_db.SetCurrentFormat(true);
-    ASSERT_TRUE(model->m_db.Open(path.c_str(), 0, false));
-    ASSERT_FALSE(model->m_db.IsCurrentFormat());
+    model->GetDB().SetCurrentFormat(true);
+    ASSERT_TRUE(model->GetDB().Open(path.c_str(), 0, false));
+    ASSERT_FALSE(model->GetDB().IsCurrentFormat());
     for (const Entry& e : entries)
         ASSERT_EQ(Add(e), 0);
     model->Refresh(true);

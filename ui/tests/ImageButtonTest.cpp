@@ -6,6 +6,7 @@
 #include "AddButtonTip.h"
 #include "DialogBase.h"
 #include "ImageButton.h"
+#include "OperatingSystem.h"
 #include "ImageButtonSet.h"
 #include "ModalResponder.h"
 #include "TestDialog.h"
