@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "ActivationContext.h"
 #include "NetworkInterfaces.h"
 #include "ProcessState.h"
 #include "StartupOptions.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "UserMessageBox.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ void ShowHelpWarning(UINT textId)
 {
     CPString text = TextResourceLoader::LoadStringW(textId);
     CPString title = TextResourceLoader::LoadStringW(TextId::Help);
-    ActivationContext::Scope scope;
-    MessageBoxW(nullptr, text, title, MB_ICONWARNING);
+    UserMessageBox(nullptr, title, text, MB_ICONWARNING);
 }
 
 // The length of a scheme ("http" in "http://..."): letters, digits, '+', '-' and '.' after a letter, up to

@@ -35,22 +35,7 @@ INT_PTR CAddGroupMemberDlg::Run(HWND owner)
         m_phonebook->SetUsePrimary(false);
     }
     m_initialised = false;
-    return result == 0 ? -1 : result;
-}
-
-INT_PTR CAddGroupMemberDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_DRAWITEM && lParam) {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (item.CtlID == IDC_ADDMEMBERS_ADD)
-            m_addButton.DrawItem(item);
-        else if (item.CtlID == IDC_ADDMEMBERS_REMOVE)
-            m_removeButton.DrawItem(item);
-        else if (item.CtlID == IDC_ADDMEMBERS_HELP)
-            m_helpButton.DrawItem(item);
-        return TRUE;
-    }
-    return CDialogBase::OnMessage(message, wParam, lParam);
+    return result;
 }
 
 BOOL CAddGroupMemberDlg::OnInitDialog()
@@ -88,15 +73,14 @@ BOOL CAddGroupMemberDlg::OnInitDialog()
     }
 
     // The tips (a window of their own) are made once the dialog shows.
-    AfterFirstPaint(
-        [this, tips = SetUpImageButtonsWithoutTips(m_window, {21, 22, 14, 13},
-                                                   {
-                                                       {m_addButton, IDC_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD,
-                                                        IDB_ADDMEMBERS_ADD_DISABLED, TextId::AddMembersAddTip, 2},
-                                                       {m_removeButton, IDC_ADDMEMBERS_REMOVE, IDB_REMOVE_MEMBER,
-                                                        IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 4},
-                                                       {m_helpButton, IDC_ADDMEMBERS_HELP, IDB_HELP, 0},
-                                                   })] { AddImageButtonTips(m_window, tips); });
+    AfterFirstPaint([this, tips = AttachImageButtonsWithoutTips(
+                               {21, 22, 14, 13}, {
+                                                     {m_addButton, IDC_ADDMEMBERS_ADD, IDB_ADDMEMBERS_ADD,
+                                                      IDB_ADDMEMBERS_ADD_DISABLED, TextId::AddMembersAddTip, 2},
+                                                     {m_removeButton, IDC_ADDMEMBERS_REMOVE, IDB_REMOVE_MEMBER,
+                                                      IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 4},
+                                                     {m_helpButton, IDC_ADDMEMBERS_HELP, IDB_HELP, 0},
+                                                 })] { AddImageButtonTips(m_window, tips); });
     UpdateAddButton();
     UpdateRemoveButton();
     m_initialised = true;
@@ -140,9 +124,7 @@ void CAddGroupMemberDlg::OnSearch()
 {
     if (!m_phonebook || !m_upper)
         return;
-    CPString text;
-    text.GetWindowTextW(GetItem(IDC_ADDMEMBERS_SEARCH_TEXT));
-    SetSearch(text);
+    SetSearch(ItemText(IDC_ADDMEMBERS_SEARCH_TEXT));
     m_phonebook->Refresh(false);
     UpdateAddButton();
 }
@@ -192,12 +174,12 @@ void CAddGroupMemberDlg::OnOK()
 
 void CAddGroupMemberDlg::UpdateAddButton()
 {
-    ::EnableWindow(GetItem(IDC_ADDMEMBERS_ADD), m_upper && m_upper->GetNextSelectedItem(0) >= 0);
+    EnableItem(IDC_ADDMEMBERS_ADD, m_upper && m_upper->GetNextSelectedItem(0) >= 0);
 }
 
 void CAddGroupMemberDlg::UpdateRemoveButton()
 {
-    ::EnableWindow(GetItem(IDC_ADDMEMBERS_REMOVE), m_lower && m_lower->GetNextSelectedItem(0) >= 0);
+    EnableItem(IDC_ADDMEMBERS_REMOVE, m_lower && m_lower->GetNextSelectedItem(0) >= 0);
 }
 
 INT_PTR CAddGroupMemberDlg::OnNotify(const NMHDR& header)

@@ -40,7 +40,6 @@ public:
     ListViewUIControl* GetMemberList() const { return m_lower.get(); }
 
 private:
-    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     bool OnCommand(WORD id) override;
     bool OnControlNotification(WORD id, WORD code, HWND control) override;

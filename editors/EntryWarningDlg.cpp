@@ -11,8 +11,7 @@ CEntryWarningDlg::CEntryWarningDlg(UINT titleId, UINT messageId, UINT buttonId, 
 
 INT_PTR CEntryWarningDlg::Run(HWND owner, bool rightToLeft)
 {
-    const INT_PTR result = RunModal(owner, rightToLeft);
-    return result == 0 ? -1 : result;
+    return RunModal(owner, rightToLeft);
 }
 
 CPString CEntryWarningDlg::ToDialogText(const CPString& message)

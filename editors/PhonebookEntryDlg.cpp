@@ -41,22 +41,11 @@ CPhonebookEntryDlg::~CPhonebookEntryDlg() = default;
 
 INT_PTR CPhonebookEntryDlg::Run(HWND owner)
 {
-    const INT_PTR result = RunModal(owner, m_rightToLeft);
-    return result == 0 ? -1 : result;
+    return RunModal(owner, m_rightToLeft);
 }
 
 INT_PTR CPhonebookEntryDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DRAWITEM && lParam) {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (item.CtlID == IDC_ENTRY_PREVIOUS)
-            m_previousButton.DrawItem(item);
-        else if (item.CtlID == IDC_ENTRY_NEXT)
-            m_nextButton.DrawItem(item);
-        else if (item.CtlID == IDC_ENTRY_HELP)
-            m_helpButton.DrawItem(item);
-        return TRUE;
-    }
     if (message == WM_DESTROY && m_phonebook)
         m_phonebook->m_db.SetOwnerWindow(m_previousMessageOwner);
     return CDialogBase::OnMessage(message, wParam, lParam);
@@ -86,12 +75,12 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
     for (int id : {IDC_ENTRY_FAX, IDC_ENTRY_PHONE, IDC_ENTRY_EMAIL, IDC_ENTRY_MAILBOX})
         ui::KeepLeftToRight(GetItem(id));
 
-    SetUpImageButtons(m_window, {24, 23, 14, 11},
-                      {
-                          {m_previousButton, IDC_ENTRY_PREVIOUS, IDB_PREVIOUS_ENTRY, 0, TextId::PreviousEntry},
-                          {m_nextButton, IDC_ENTRY_NEXT, IDB_NEXT_ENTRY, 0, TextId::NextEntry},
-                      });
-    SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_ENTRY_HELP, IDB_HELP, 0});
+    AttachImageButtons({24, 23, 14, 11},
+                       {
+                           {m_previousButton, IDC_ENTRY_PREVIOUS, IDB_PREVIOUS_ENTRY, 0, TextId::PreviousEntry},
+                           {m_nextButton, IDC_ENTRY_NEXT, IDB_NEXT_ENTRY, 0, TextId::NextEntry},
+                       });
+    AttachImageButton({21, 22, 14, 13}, {m_helpButton, IDC_ENTRY_HELP, IDB_HELP, 0});
 
     if (m_readOnly) {
         for (const EntryField& field : kEntryFields)
@@ -114,11 +103,11 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
     }
 
     if (ShowsPersonalCheckBox())
-        ::ShowWindow(GetItem(IDC_ENTRY_COPY_TO_PERSONAL), SW_SHOW);
+        ShowItem(IDC_ENTRY_COPY_TO_PERSONAL, true);
 
     if (m_newEntry) {
-        ::ShowWindow(GetItem(IDC_ENTRY_PREVIOUS), SW_HIDE);
-        ::ShowWindow(GetItem(IDC_ENTRY_NEXT), SW_HIDE);
+        ShowItem(IDC_ENTRY_PREVIOUS, false);
+        ShowItem(IDC_ENTRY_NEXT, false);
     } else if (m_phonebook) {
         const int row = m_phonebook->GetSelectedRow();
         if (row >= 0)
@@ -164,7 +153,7 @@ void CPhonebookEntryDlg::ReadFields()
 {
     for (int i = 0; i < FieldCount; ++i) {
         m_fields[i].Clean();
-        m_texts[i].GetWindowTextW(GetItem(kEntryFields[i].editId));
+        m_texts[i] = ItemText(kEntryFields[i].editId);
     }
 }
 

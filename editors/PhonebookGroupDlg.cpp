@@ -11,6 +11,7 @@
 #include "PhonebookEntryDlg.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "UserMessageBox.h"
 #include "resource.h"
 
 CPhonebookGroupDlg::CPhonebookGroupDlg(WORD groupId)
@@ -49,22 +50,11 @@ bool CPhonebookGroupDlg::Begin(CPhonebook* phonebook, bool newGroup)
 
 INT_PTR CPhonebookGroupDlg::Run(HWND owner)
 {
-    const INT_PTR result = RunModal(owner, m_rightToLeft);
-    return result == 0 ? -1 : result;
+    return RunModal(owner, m_rightToLeft);
 }
 
 INT_PTR CPhonebookGroupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DRAWITEM && lParam) {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (item.CtlID == IDC_GROUP_ADD)
-            m_addButton.DrawItem(item);
-        else if (item.CtlID == IDC_GROUP_REMOVE)
-            m_removeButton.DrawItem(item);
-        else if (item.CtlID == IDC_GROUP_HELP)
-            m_helpButton.DrawItem(item);
-        return TRUE;
-    }
     if (message == WM_DESTROY && m_phonebook)
         m_phonebook->m_db.SetOwnerWindow(m_previousMessageOwner);
     return CDialogBase::OnMessage(message, wParam, lParam);
@@ -87,7 +77,7 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
                               });
 
     if (m_readOnly) {
-        ::EnableWindow(GetItem(IDC_GROUP_NAME), FALSE);
+        EnableItem(IDC_GROUP_NAME, false);
     } else {
         Edit_LimitText(GetItem(IDC_GROUP_NAME), kNameLimit);
         m_name.Attach(IDC_GROUP_NAME, m_window, nullptr);
@@ -101,8 +91,8 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
     // The tips (a window of their own) are made once the dialog shows.
     AfterFirstPaint(
         [this,
-         tips = SetUpImageButtonsWithoutTips(
-             m_window, {21, 22, 14, 13},
+         tips = AttachImageButtonsWithoutTips(
+             {21, 22, 14, 13},
              {
                  {m_addButton, IDC_GROUP_ADD, IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED, TextId::GroupAddMembers, 3},
                  {m_removeButton, IDC_GROUP_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 2},
@@ -147,13 +137,13 @@ void CPhonebookGroupDlg::FillMembers()
 void CPhonebookGroupDlg::UpdateButtons()
 {
     if (m_readOnly) {
-        ::ShowWindow(GetItem(IDC_GROUP_ADD), SW_HIDE);
-        ::ShowWindow(GetItem(IDC_GROUP_REMOVE), SW_HIDE);
+        ShowItem(IDC_GROUP_ADD, false);
+        ShowItem(IDC_GROUP_REMOVE, false);
         return;
     }
-    ::EnableWindow(GetItem(IDC_GROUP_ADD), TRUE);
+    EnableItem(IDC_GROUP_ADD, true);
     const bool anySelected = m_members && m_members->GetNextSelectedItem(0) >= 0;
-    ::EnableWindow(GetItem(IDC_GROUP_REMOVE), anySelected);
+    EnableItem(IDC_GROUP_REMOVE, anySelected);
 }
 
 bool CPhonebookGroupDlg::OnCommand(WORD id)
@@ -244,12 +234,10 @@ void CPhonebookGroupDlg::OnOK()
     }
     PhonebookDB& db = m_phonebook->m_db;
     m_name.Clean();
-    CPString name;
-    name.GetWindowTextW(GetItem(IDC_GROUP_NAME));
+    const CPString name = ItemText(IDC_GROUP_NAME);
     if (name.IsEmpty()) {
-        ::MessageBeep(MB_ICONWARNING);
-        ::MessageBoxW(m_window, TextResourceLoader::LoadStringW(TextId::GroupNameEmpty).GetString(),
-                      TextResourceLoader::LoadStringW(TextId::RequiredFieldTitle).GetString(), MB_OK | MB_ICONWARNING);
+        UserMessageBox(m_window, TextResourceLoader::LoadStringW(TextId::RequiredFieldTitle),
+                       TextResourceLoader::LoadStringW(TextId::GroupNameEmpty), MB_OK | MB_ICONWARNING);
         FocusName();
         return;
     }
@@ -303,8 +291,7 @@ bool CPhonebookGroupDlg::WriteMembership()
     }
     if (refusal == 0)
         return true;
-    CPString name;
-    name.GetWindowTextW(GetItem(IDC_GROUP_NAME));
+    const CPString name = ItemText(IDC_GROUP_NAME);
     CPString text;
     text.Format(TextResourceLoader::LoadStringW(TextId::GroupMembersNotSaved).GetString(), name.GetString(), refusal);
     ShowMessageDialog(m_window, TextResourceLoader::LoadStringW(TextId::GroupEditorTitle), text,

@@ -57,10 +57,6 @@ INT_PTR CConvertPhonebookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
         m_picture.DrawAt(m_window, IDC_CONVERT_PICTURE);
         return FALSE;
     }
-    case WM_DRAWITEM:
-        if (wParam == IDC_CONVERT_HELP && lParam)
-            m_helpButton.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return FALSE;
     case WM_COMMAND:
         CDialogBase::OnMessage(message, wParam, lParam);
         return TRUE;  // answered here: IDCANCEL (Escape, close box) must not reach the default handling
@@ -127,6 +123,6 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
 
     AlignNote();
 
-    SetUpImageButton(m_window, {21, 22, 14, 13}, {m_helpButton, IDC_CONVERT_HELP, IDB_HELP, 0});
+    AttachImageButton({21, 22, 14, 13}, {m_helpButton, IDC_CONVERT_HELP, IDB_HELP, 0});
     return TRUE;
 }

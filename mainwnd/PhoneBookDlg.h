@@ -110,7 +110,6 @@ private:
     bool RunCommand(WORD id);
     bool OnControlNotification(WORD id, WORD code, HWND control) override;
     INT_PTR OnNotify(const NMHDR& header) override;
-    void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnSize();
     void OnDpiChanged(UINT dpi, const RECT* suggested);
     void OnDropFiles(HDROP drop);

@@ -1,9 +1,9 @@
 #include "StoreMessages.h"
 
-#include "BidiText.h"
 #include "MessageDialog.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "UserMessageBox.h"
 
 INT_PTR StoreMessages::ShowStoreMessage(HWND owner, const CPString& title, const CPString& text)
 {
@@ -16,10 +16,8 @@ INT_PTR StoreMessages::ShowStoreMessage(HWND owner, const CPString& title, const
 
 int StoreMessages::ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style)
 {
-    // A right-to-left language's message reads right to left, aligned to the right.
-    const UINT reading = TextResourceLoader::IsRightToLeftLanguage() ? MB_RTLREADING | MB_RIGHT : 0;
-    // Names and numbers inside the sentence keep their reading order in every renderer.
-    return ::MessageBoxW(owner, IsolatesAsEmbeddings(text.GetString()).c_str(), title, style | reading);
+    // The binding sounds its warnings itself before it asks for the box.
+    return UserMessageBox(owner, title, text, style, false);
 }
 
 void StoreMessages::StoreCallStarted(HWND owner)

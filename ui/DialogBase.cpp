@@ -1,6 +1,7 @@
 #include "DialogBase.h"
 
 #include "ActivationContext.h"
+#include "ImageButtonSet.h"
 #include "TextResourceLoader.h"
 
 CDialogBase::CDialogBase(UINT templateId, UINT rightToLeftTemplateId)
@@ -39,13 +40,54 @@ INT_PTR CDialogBase::RunModal(HWND owner, bool rightToLeft)
 {
     const INT_PTR result = ActivationContext::DialogBoxParamW(::GetModuleHandleW(nullptr), TemplateName(rightToLeft),
                                                               owner, Procedure(), reinterpret_cast<LPARAM>(this));
-    return result;
+    return result == 0 ? -1 : result;
 }
 
 HWND CDialogBase::CreateModeless(HWND owner, bool rightToLeft)
 {
     return ActivationContext::CreateDialogParamW(::GetModuleHandleW(nullptr), TemplateName(rightToLeft), owner,
                                                  Procedure(), reinterpret_cast<LPARAM>(this));
+}
+
+CPString CDialogBase::ItemText(int controlId) const
+{
+    CPString text;
+    if (HWND control = GetItem(controlId))
+        text.GetWindowTextW(control);
+    return text;
+}
+
+void CDialogBase::AttachImageButtons(const ImageButtonSize& size, std::initializer_list<ImageButtonItem> items)
+{
+    SetUpImageButtons(m_window, size, items);
+    for (const ImageButtonItem& item : items)
+        m_imageButtons.emplace_back(item.controlId, &item.button);
+}
+
+void CDialogBase::AttachImageButton(const ImageButtonSize& size, const ImageButtonItem& item)
+{
+    SetUpImageButton(m_window, size, item);
+    m_imageButtons.emplace_back(item.controlId, &item.button);
+}
+
+std::vector<ImageButtonTip> CDialogBase::AttachImageButtonsWithoutTips(const ImageButtonSize& size,
+                                                                       std::initializer_list<ImageButtonItem> items)
+{
+    std::vector<ImageButtonTip> tips = SetUpImageButtonsWithoutTips(m_window, size, items);
+    for (const ImageButtonItem& item : items)
+        m_imageButtons.emplace_back(item.controlId, &item.button);
+    return tips;
+}
+
+bool CDialogBase::DrawImageButton(const DRAWITEMSTRUCT& item) const
+{
+    for (const auto& [controlId, button] : m_imageButtons) {
+        if (static_cast<UINT>(controlId) == item.CtlID) {
+            button->DrawItem(item);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CDialogBase::IsInvocation(WORD code, HWND control)
@@ -81,6 +123,7 @@ INT_PTR CALLBACK CDialogBase::DialogProc(HWND dialog, UINT message, WPARAM wPara
             self->m_window = dialog;
             self->m_painted = false;
             self->m_afterFirstPaint.clear();
+            self->m_imageButtons.clear();
         }
     }
     auto* self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
@@ -136,6 +179,8 @@ INT_PTR CDialogBase::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam)
             return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
         return FALSE;
+    case WM_DRAWITEM:
+        return lParam && DrawImageButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     default:
         return FALSE;
     }

@@ -3,14 +3,23 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
+
+#include "CPString.h"
+
+class CImageButton;
+struct ImageButtonItem;
+struct ImageButtonSize;
+struct ImageButtonTip;
 
 // The one base of every dialog of the program. A dialog object derives from it, names its template and
 // right-to-left twin, and overrides the handlers it needs; the dialog procedure lives here once:
 // - it stores the object in the window's GWLP_USERDATA at WM_INITDIALOG, ignores every message before it
 //   and forgets the object at WM_NCDESTROY;
 // - it forwards each message to OnMessage, whose default dispatches to OnInitDialog, OnCommand,
-//   OnControlNotification and OnNotify;
+//   OnControlNotification and OnNotify, and draws the image buttons it has attached (WM_DRAWITEM by control
+//   id);
 // - it is the one exception barrier: a handler that throws is answered by OnHandlerFailure (FALSE, the
 //   default processing, unless a dialog says otherwise), reported once per dialog with OutputDebugStringW.
 // Creation, modal or modeless, goes through RunModal and CreateModeless, which pick the twin and create the
@@ -24,7 +33,8 @@ public:
     CDialogBase& operator=(const CDialogBase&) = delete;
 
     // Runs the dialog modally over owner (null for none), from the right-to-left twin when rightToLeft is
-    // set. The value given to EndDialog, or -1 when the dialog cannot be created.
+    // set. The value given to EndDialog, or -1 when the dialog cannot be created (also for the 0 that the
+    // system answers for an owner that is no window; no dialog of the program ends with 0).
     INT_PTR RunModal(HWND owner, bool rightToLeft);
     // Creates the dialog modeless, owned by owner. Null when it cannot be created.
     HWND CreateModeless(HWND owner, bool rightToLeft);
@@ -32,6 +42,10 @@ public:
     // The dialog's window from WM_INITDIALOG until it is destroyed; null otherwise.
     HWND GetWindow() const { return m_window; }
     HWND GetItem(int controlId) const { return ::GetDlgItem(m_window, controlId); }
+    // A control enabled or disabled, shown or hidden; its text (empty when there is no such control).
+    void EnableItem(int controlId, bool enable) const { ::EnableWindow(GetItem(controlId), enable ? TRUE : FALSE); }
+    void ShowItem(int controlId, bool show) const { ::ShowWindow(GetItem(controlId), show ? SW_SHOW : SW_HIDE); }
+    CPString ItemText(int controlId) const;
 
     // True when a WM_COMMAND with this notification code and control handle asks for a command to run: a
     // click of a button (BN_CLICKED), a menu item (code 0, no control) or an accelerator (code 1, no
@@ -82,6 +96,15 @@ protected:
     // (or of a dialog never painted) is dropped.
     void AfterFirstPaint(std::function<void()> work);
 
+    // Sets up the dialog's image buttons as SetUpImageButtons (ImageButtonSet.h) does, from WM_INITDIALOG,
+    // and records each, so that its WM_DRAWITEM is forwarded to it by control id. The buttons are members
+    // of the dialog object, which outlives its window.
+    void AttachImageButtons(const ImageButtonSize& size, std::initializer_list<ImageButtonItem> items);
+    void AttachImageButton(const ImageButtonSize& size, const ImageButtonItem& item);
+    // The same without their tooltips, which are returned for AddImageButtonTips once the dialog shows.
+    std::vector<ImageButtonTip> AttachImageButtonsWithoutTips(const ImageButtonSize& size,
+                                                              std::initializer_list<ImageButtonItem> items);
+
     HWND m_window = nullptr;
 
 private:
@@ -92,7 +115,11 @@ private:
 
     UINT m_templateId;
     UINT m_rightToLeftTemplateId;
+    // Draws the attached image button with the item's control id. False when there is none.
+    bool DrawImageButton(const DRAWITEMSTRUCT& item) const;
+
     std::vector<std::function<void()>> m_afterFirstPaint;
+    std::vector<std::pair<int, CImageButton*>> m_imageButtons;  // control id, button (a member of the dialog)
     bool m_painted = false;
     bool m_failureReported = false;
     bool m_trueBeforeInit = false;

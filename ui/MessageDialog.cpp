@@ -19,9 +19,7 @@ MessageDialog::MessageDialog(const CPString& title, const CPString& text, const 
 
 INT_PTR MessageDialog::Run(HWND owner, bool rightToLeft)
 {
-    const INT_PTR result = RunModal(owner, rightToLeft);
-    // DialogBoxParamW gives 0 when the owner is not a window: the dialog was not created then either.
-    return result == 0 ? -1 : result;
+    return RunModal(owner, rightToLeft);
 }
 
 // Nothing may cross into the window manager; the dialog cannot go on without its texts.

@@ -22,7 +22,7 @@
 //             window shows the 1000 rows, painted; floor: the start floor.
 //
 // Prints the median of each, its floor and the ratio. Usage: editor_bench.exe [runs] (at least 3).
-// Run from the build's bin folder under Wine (README, "Benchmarks").
+// Run from the build's bin folder under Wine (docs/BENCHMARKS.md).
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>

@@ -1,0 +1,367 @@
+// The main window's commands: New book, Save a copy, Copy to the personal book, the book menu, Import and
+// Export.
+#include "MainWindowFixture.h"
+
+namespace {
+
+using namespace mainwndtest;
+
+// ---- New book and Save a copy ---------------------------------------------------------------------------
+
+// Answers the next file dialog with path and OK.
+void ExpectFileDialog(const std::wstring& title, const std::wstring& path)
+{
+    pbtest::Modal().Expect([title, path](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, title);
+        SendMessageW(w.window, CDM_SETCONTROLTEXT, 0x47c, reinterpret_cast<LPARAM>(path.c_str()));
+        SendMessageW(w.window, CDM_SETCONTROLTEXT, 0x480, reinterpret_cast<LPARAM>(path.c_str()));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+}
+
+TEST(MainWindow, SaveACopyWorksOnTheCopyFromThenOn)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 5, 1);
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        const std::wstring copy = dir + (readOnlyRequest ? L"copy-ro.xpb" : L"copy.xpb");
+        MainWindow main;
+        ASSERT_TRUE(main.Open(original, readOnlyRequest));
+        ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), copy);
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+        pbtest::Modal().Verify();
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(copy.c_str()));
+        EXPECT_EQ(main.Rows(), 6);
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        // The copy is shown as the original was: read-only when that was asked for at start.
+        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.Title(),
+                  BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
+                            copy));
+        std::wstring error;
+        EXPECT_EQ(fixture::ReadBook(copy, true, &error), fixture::ReadBook(original, true, &error));
+        EXPECT_EQ(error, L"");
+    }
+}
+
+TEST(MainWindow, SaveACopyThatFailsSaysWhyAndKeepsTheBook)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 3, 0);
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        MainWindow main;
+        ASSERT_TRUE(main.Open(original, readOnlyRequest));
+        // A target that another program holds open without sharing: the file dialog asks whether to replace
+        // it, the copy fails, and the system's words are shown with the warning icon.
+        const std::wstring target = dir + L"held.xpb";
+        HANDLE holder = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), target);
+        pbtest::Modal().Expect(IDYES);
+        pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            EXPECT_FALSE(w.text.empty());
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+        pbtest::Modal().Verify();
+        CloseHandle(holder);
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        // The book comes back as it was opened: read-only when that was asked for.
+        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+    }
+}
+
+TEST(MainWindow, NewBookCreatesAnEmptyBookAndLockedWindowsOfferNoBookCommands)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 4, 0);
+    const std::wstring created = dir + L"created.xpb";
+    {
+        MainWindow main;
+        ASSERT_TRUE(main.Open(original));
+        main.Type(L"Ada");
+        ExpectFileDialog(Text(TextId::NewBookDialogTitle), created);
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+        pbtest::Modal().Verify();
+        EXPECT_TRUE(Exists(created));
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(created.c_str()));
+        EXPECT_EQ(main.Rows(), 0);
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        EXPECT_EQ(main.dialog.GetPhonebook()->GetSearchText(), CPString(L""));
+        EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), L"");
+        EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+        EXPECT_EQ(main.Title(), BookTitle(TextId::MainWindowTitleWithBook, created));
+    }
+    {
+        // Locked to its book: Ctrl+N, Ctrl+O and Ctrl+S open nothing (the responder fails on any dialog).
+        MainWindow main;
+        main.dialog.SetLocked(true);
+        ASSERT_TRUE(main.Open(original));
+        for (int command : {ID_BOOK_NEW, ID_BOOK_OPEN, ID_BOOK_SAVE_COPY})
+            SendMessageW(main.window, WM_COMMAND, command, 0);
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        // Nor does a book dropped on the window take its place.
+        main.Drop({created});
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        EXPECT_EQ(main.Rows(), 4);
+    }
+}
+
+TEST(MainWindow, NewBookCancelledWithoutABookLeavesNewBookAvailable)
+{
+    const std::wstring created = TestFolder() + L"first.xpb";
+    MainWindow main;
+    ASSERT_TRUE(main.Open());
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::NewBookDialogTitle));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    EXPECT_FALSE(main.Enabled(IDC_MAIN_NEW_GROUP));
+
+    // Asked again, the window still offers to create a book.
+    ExpectFileDialog(Text(TextId::NewBookDialogTitle), created);
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    EXPECT_TRUE(Exists(created));
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(created.c_str()));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_GROUP));
+}
+
+TEST(MainWindow, NewBookAsksBeforeReplacingABookAndNamesTheFileXpb)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 4, 0);
+    const std::wstring other = MakeBook(dir + L"other.xpb", true, 6, 1);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(original));
+
+    // An existing book: the dialog asks; No leaves it whole (and the dialog is then cancelled).
+    ExpectFileDialog(Text(TextId::NewBookDialogTitle), other);
+    pbtest::Modal().Expect(IDNO);
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::NewBookDialogTitle));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    std::wstring error;
+    EXPECT_EQ(fixture::ReadBook(other, true, &error).size(), 7u) << error;
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+    EXPECT_EQ(main.Rows(), 4);
+
+    // The open book itself, replaced after Yes: closed first, then made anew and shown empty and writable.
+    ExpectFileDialog(Text(TextId::NewBookDialogTitle), original);
+    pbtest::Modal().Expect(IDYES);
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+    EXPECT_EQ(main.Rows(), 0);
+    EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+    EXPECT_FALSE(main.dialog.GetPhonebook()->m_db.IsReadOnly());
+    EXPECT_EQ(fixture::ReadBook(original, true, &error).size(), 0u) << error;
+    EXPECT_EQ(error, L"");
+
+    // A name typed without an extension gets ".xpb", so that the open dialog's filter shows it.
+    ExpectFileDialog(Text(TextId::NewBookDialogTitle), dir + L"My New Book");
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_NEW, 0);
+    pbtest::Modal().Verify();
+    EXPECT_TRUE(Exists(dir + L"My New Book.xpb"));
+    EXPECT_FALSE(Exists(dir + L"My New Book"));
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString((dir + L"My New Book.xpb").c_str()));
+}
+
+TEST(MainWindow, WithoutAPersonalBookTheCopyButtonIsHiddenAndDoesNothing)
+{
+    const std::wstring path = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        MainWindow main;
+        main.personalBook.clear();
+        ASSERT_TRUE(main.Open(path, readOnlyRequest));
+        main.Select({0});
+        EXPECT_FALSE(IsWindowVisible(main.Item(IDC_MAIN_COPY_TO_PERSONAL)));
+        EXPECT_FALSE(main.Enabled(IDC_MAIN_COPY_TO_PERSONAL));
+        // The command reached anyway (a key, a click) shows nothing (the responder fails on any window) and
+        // leaves the book as it was open.
+        SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
+        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.Title(),
+                  BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
+                            path));
+        EXPECT_EQ(main.Enabled(IDC_MAIN_NEW_ENTRY), !readOnlyRequest);
+    }
+}
+
+// The message that ends a copy to the personal book, answered with its button.
+void ExpectCopyMessage(const std::wstring& text)
+{
+    pbtest::Modal().Expect([text](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::CopyToPersonalBook));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_MSG_TEXT)), text);
+        pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+    });
+}
+
+TEST(MainWindow, CopyToThePersonalBookSaysHowManyWentWhatItHeldAndWhenItIsFull)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring path = MakeBook(dir + L"book.xpb", true, 5, 0);
+    {
+        // The personal book holds the first two of the five already.
+        const std::wstring personal = MakeBook(dir + L"personal.xpb", true, 2, 0);
+        MainWindow main;
+        main.personalBook = personal;
+        ASSERT_TRUE(main.Open(path));
+        main.Select({0, 1, 2, 3});
+        ExpectCopyMessage(L"2 entries were copied to your personal phone book. "
+                          L"The personal phone book already holds 2 of the selected entries.");
+        SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
+        std::wstring error;
+        EXPECT_EQ(fixture::ReadBook(personal, true, &error).size(), 4u) << error;
+    }
+    {
+        const std::wstring full = MakeBook(dir + L"full.xpb", true, 1000, 0);
+        const std::wstring other = dir + L"other.xpb";
+        ASSERT_EQ(fixture::WriteBook(other, true, fixture::Book{{{L"Newcomer, Nina", L"+1 555 0100", L""}}, {}}), L"");
+        MainWindow main;
+        main.personalBook = full;
+        ASSERT_TRUE(main.Open(other));
+        main.Select({0});
+        ExpectCopyMessage(L"The personal phone book is full: it can hold at most 1000 entries. "
+                          L"The other selected entries were not copied.");
+        SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
+        EXPECT_EQ(pbtest::Modal().Pending(), 0u);
+    }
+}
+
+TEST(MainWindow, AfterACopyTheTitleAndButtonsFollowTheOpenBook)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring path = MakeBook(dir + L"book.xpb", true, 3, 0);
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        const std::wstring personal =
+            MakeBook(dir + (readOnlyRequest ? L"personal-ro.xpb" : L"personal.xpb"), true, 0, 0);
+        MainWindow main;
+        main.personalBook = personal;
+        ASSERT_TRUE(main.Open(path, readOnlyRequest));
+        main.Select({1});
+        EXPECT_TRUE(IsWindowVisible(main.Item(IDC_MAIN_COPY_TO_PERSONAL)));
+        ExpectCopyMessage(L"One entry was copied to your personal phone book.");
+        SendMessageW(main.window, WM_COMMAND, IDC_MAIN_COPY_TO_PERSONAL, 0);
+        std::wstring error;
+        EXPECT_EQ(fixture::ReadBook(personal, true, &error).size(), 1u) << error;
+        // The open book is open as before: writable stays writable, and the window says so.
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.Title(),
+                  BookTitle(readOnlyRequest ? TextId::MainWindowTitleWithBookReadOnly : TextId::MainWindowTitleWithBook,
+                            path));
+        EXPECT_EQ(main.Enabled(IDC_MAIN_NEW_ENTRY), !readOnlyRequest);
+        EXPECT_EQ(main.dialog.IsEditable(), !readOnlyRequest);
+    }
+}
+
+TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
+{
+    const std::wstring book = MakeBook(TestFolder() + L"book.xpb", true, 3, 0);
+    MainWindow main;
+    main.dialog.SetLocked(true);
+    ASSERT_TRUE(main.Open(book));
+    struct Item
+    {
+        UINT command;
+        UINT text;
+        bool enabled;
+        const wchar_t* shortcut;  // shown after a tab
+    };
+    // Locked to its book: no new book, no other book, no copy; import and export stay (writable, rows).
+    const Item expected[] = {{ID_BOOK_NEW, TextId::MenuNewBook, false, L"\tCtrl+N"},
+                             {ID_BOOK_OPEN, TextId::MenuOpenBook, false, L"\tCtrl+O"},
+                             {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, false, L"\tCtrl+S"},
+                             {ID_BOOK_IMPORT, TextId::MenuImport, true, L""},
+                             {ID_BOOK_EXPORT, TextId::MenuExport, true, L""},
+                             {ID_ABOUT, TextId::MenuAbout, true, L""}};
+    pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+        ASSERT_TRUE(w.popupMenu) << w.Describe();
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
+        ASSERT_EQ(GetMenuItemCount(menu), 6);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(GetMenuItemID(menu, i), expected[i].command) << "item " << i;
+            wchar_t text[100] = {};
+            GetMenuStringW(menu, i, text, 100, MF_BYPOSITION);
+            EXPECT_EQ(std::wstring(text), Text(expected[i].text) + expected[i].shortcut) << "item " << i;
+            const bool grey = (GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) != 0;
+            EXPECT_EQ(!grey, expected[i].enabled) << "item " << i;
+        }
+        EndMenu();
+    });
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+
+    // The chosen item runs at once: About.
+    pbtest::Modal().Expect(ID_ABOUT);
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_ABOUT);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+}
+
+// Import opens the dialog only while the list shows fewer than 1000 rows; the list is read again after the
+// dialog whatever its result; a book that may not be changed offers no import.
+TEST(MainWindow, ImportAndExportCommandsRunTheDialog)
+{
+    const std::wstring folder = TestFolder();
+    const std::wstring full = MakeBook(folder + L"full.xpb", true, 1000, 0);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(full));
+    ASSERT_EQ(main.Rows(), 1000);
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_TRUE(w.messageBox) << w.Describe();
+        EXPECT_EQ(w.title, Text(TextId::BookFullTitle));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_IMPORT, 0);
+    pbtest::Modal().Verify();
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT);
+        EXPECT_EQ(w.title, Text(TextId::ExportTitle));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_EXPORT, 0);
+    pbtest::Modal().Verify();
+
+    // A search narrows the list below 1000 rows: the import dialog opens; afterwards the rows are re-read.
+    SetWindowTextW(main.Item(IDC_MAIN_SEARCH_TEXT), L"Hansen");
+    pbtest::PumpMessages();
+    const int narrowed = main.Rows();
+    ASSERT_LT(narrowed, 1000);
+    ListView_DeleteAllItems(main.List());
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT);
+        EXPECT_EQ(w.title, Text(TextId::ImportTitle));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_IMPORT, 0);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.Rows(), narrowed);
+
+    // Read-only: no import (nothing opens), export still.
+    MainWindow readOnly;
+    ASSERT_TRUE(readOnly.Open(MakeBook(folder + L"small.xpb", true, 3, 0), true));
+    const size_t seen = pbtest::Modal().Seen().size();
+    SendMessageW(readOnly.window, WM_COMMAND, ID_BOOK_IMPORT, 0);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(pbtest::Modal().Seen().size(), seen);
+}
+
+}  // namespace
