@@ -70,8 +70,48 @@ TEST(MainWindow, SaveACopyThatFailsSaysWhyAndKeepsTheBook)
         CloseHandle(holder);
         EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
-        // The book comes back as it was opened: read-only when that was asked for.
+        // The book comes back as it was opened, read-only when that was asked for, with its rows shown.
         EXPECT_EQ(main.dialog.GetPhonebook()->m_db.IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.Rows(), 3);
+    }
+}
+
+TEST(MainWindow, SaveACopyProposesACopysNameAndRefusesTheOpenBookItself)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"Sample.xpb", true, 3, 0);
+    std::wstring error;
+    const auto before = fixture::ReadBook(original, true, &error);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(original, false));
+    // Enter, Enter on what the dialog proposes makes a copy beside the book, never the book itself.
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        wchar_t name[MAX_PATH] = {};
+        SendMessageW(w.window, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(name));
+        EXPECT_EQ(std::wstring(name), L"Sample - Copy.xpb");
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+    pbtest::Modal().Verify();
+
+    // The book's own path, also spelt in other letter case: refused with a message before anything is
+    // closed; the book stays open with its rows.
+    for (const std::wstring& target : {original, dir + L"SAMPLE.XPB"}) {
+        ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), target);
+        pbtest::Modal().Expect(IDYES);  // replace the existing file?
+        pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            EXPECT_EQ(w.title, Text(TextId::SaveCopyDialogTitle));
+            EXPECT_EQ(w.text, Text(TextId::SaveCopyOverOpenBook));
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+        pbtest::Modal().Verify();
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        EXPECT_EQ(main.Rows(), 3);
+        EXPECT_EQ(fixture::ReadBook(original, true, &error), before);
+        EXPECT_EQ(error, L"");
     }
 }
 
