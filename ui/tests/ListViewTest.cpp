@@ -194,6 +194,11 @@ TEST(ListView, ColumnWidthsFollowTheirPercentages)
     EXPECT_GT(w0, 10);
     // 30 : 70 of one width base, each rounded down.
     EXPECT_NEAR(w0 * 70, w1 * 30, 100);
+    // Rows that need a vertical scroll bar leave the columns fitting: no horizontal scroll bar.
+    for (int row = 0; row < 100; ++row)
+        d.AddRow(d.first, row, {L"Smith", L"555"});
+    EXPECT_TRUE(::GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_FALSE(::GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
 }
 
 TEST(ListView, RowsCarry64BitParamsAndTexts)
