@@ -436,6 +436,13 @@ int CPhonebook::AddRecord(PbeBuffer& record, bool showMessages, bool addRow)
     if (addRow && code == kCodeAdded && m_primary) {
         AddRow(record, true);
         m_primary->SortByColumn(m_primary->GetSortColumn(), m_primary->IsSortDescending());
+        // The new entry is where the user goes on from: selected, focused and in view.
+        const int row = m_primary->FindItemByParam(ParamOf(record.GetId()));
+        if (row >= 0) {
+            ClearAllRows(m_primary->GetListWindow());
+            SetRowSelected(m_primary->GetListWindow(), row);
+            ListView_EnsureVisible(m_primary->GetListWindow(), row, FALSE);
+        }
     }
     return code;
 }

@@ -151,6 +151,11 @@ bool ListViewUIControl::OnNotify(UINT message, UINT controlId, const NMHDR* head
             m_clickedColumn = click->iSubItem;
             NotifyObservers();
         }
+    } else if (header->code == NM_SETFOCUS && m_list) {
+        // A list entered with Tab shows where the arrow keys start: the first row gets the focus when no row
+        // has it (without being selected).
+        if (ListView_GetItemCount(m_list) > 0 && ListView_GetNextItem(m_list, -1, LVNI_FOCUSED) < 0)
+            ListView_SetItemState(m_list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
     }
     return result;
 }

@@ -499,6 +499,24 @@ TEST(ListView, NotificationsBecomeFlags)
     EXPECT_EQ(d.first.GetClickedColumn(), 1);
 }
 
+TEST(ListView, AListEnteredWithoutAFocusedRowFocusesItsFirstRowWithoutSelectingIt)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    for (int row = 0; row < 3; ++row)
+        d.AddRow(d.first, row, {L"a", L"1"});
+    HWND list = d.first.GetListWindow();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    NMHDR focus{list, kListId, static_cast<UINT>(NM_SETFOCUS)};
+    d.first.OnNotify(WM_NOTIFY, kListId, &focus);
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(ListView_GetSelectedCount(list), 0u);
+    // A row that has the focus keeps it.
+    ListView_SetItemState(list, 2, LVIS_FOCUSED, LVIS_FOCUSED);
+    d.first.OnNotify(WM_NOTIFY, kListId, &focus);
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 2);
+}
+
 TEST(ListView, UserDoubleClickAndHeaderClickReachTheObserver)
 {
     ListDialog d;
