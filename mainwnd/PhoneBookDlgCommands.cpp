@@ -1,4 +1,6 @@
 #include "PhoneBookDlg.h"
+#include <shlwapi.h>
+
 #include <array>
 #include <cstring>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "ListViewUIControl.h"
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
+#include "RecentBooks.h"
 #include "ScopedGdi.h"
 #include "SystemErrorText.h"
 #include "TextIds.h"
@@ -48,6 +51,10 @@ bool SameFile(const wchar_t* a, const wchar_t* b)
 
 bool CPhoneBookDlg::RunCommand(WORD id)
 {
+    if (id >= ID_BOOK_RECENT_FIRST && id < ID_BOOK_RECENT_FIRST + RecentBooks::kMost) {
+        OnRecentBook(id - ID_BOOK_RECENT_FIRST);
+        return true;
+    }
     switch (id) {
     case IDC_MAIN_HELP:
     case ID_SHOW_HELP:
@@ -184,6 +191,7 @@ void CPhoneBookDlg::OnBookMenu()
         ::ModifyMenuW(menu, item.command, MF_BYCOMMAND | MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED),
                       item.command, text.GetString());
     }
+    AddRecentBooks(menu);
     HWND bookButton = ::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU);
     // The button's tip would stay over the menu.
     ::SendMessageW(bookButton, WM_MOUSELEAVE, 0, 0);
@@ -306,6 +314,38 @@ void CPhoneBookDlg::OnSaveCopy()
     // with its rows shown as before.
     db.Reopen(m_bookPath, m_readOnlyRequest);
     m_phonebook->Refresh(true);
+}
+
+void CPhoneBookDlg::AddRecentBooks(HMENU menu) const
+{
+    if (!CanOpenBook())
+        return;
+    const std::vector<CPString> books = RecentBooks::Load();
+    if (books.empty())
+        return;
+    for (size_t i = 0; i < books.size(); ++i) {
+        // "&1 C:\...\Sample.xpb": a long path shortened in its middle; a path keeps its left-to-right order in
+        // a right-to-left menu.
+        wchar_t shown[64] = {};
+        if (!::PathCompactPathExW(shown, books[i].GetString(), 60, 0))
+            wcsncpy_s(shown, books[i].GetString(), _TRUNCATE);
+        CPString text;
+        text.Format(m_rightToLeft ? L"&%d \x202A%s\x202C" : L"&%d %s", static_cast<int>(i + 1), shown);
+        ::InsertMenuW(menu, ID_ABOUT, MF_BYCOMMAND | MF_STRING, ID_BOOK_RECENT_FIRST + i, text.GetString());
+    }
+    ::InsertMenuW(menu, ID_BOOK_RECENT_FIRST, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
+    ::InsertMenuW(menu, ID_ABOUT, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
+}
+
+void CPhoneBookDlg::OnRecentBook(int index)
+{
+    const std::vector<CPString> books = RecentBooks::Load();
+    if (!CanOpenBook() || index < 0 || index >= static_cast<int>(books.size()))
+        return;
+    const CPString path = books[static_cast<size_t>(index)];
+    // A book that is gone is said to be missing by the open itself; it leaves the list.
+    if (!OpenBook(path) && ::GetFileAttributesW(path.GetString()) == INVALID_FILE_ATTRIBUTES)
+        RecentBooks::Remove(path);
 }
 
 void CPhoneBookDlg::OnOpenBookCommand()

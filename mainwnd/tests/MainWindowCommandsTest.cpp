@@ -1,6 +1,7 @@
 // The main window's commands: New book, Save a copy, Copy to the personal book, the book menu, Import and
 // Export.
 #include "MainWindowFixture.h"
+#include "RecentBooks.h"
 
 namespace {
 
@@ -402,6 +403,71 @@ TEST(MainWindow, ImportAndExportCommandsRunTheDialog)
     SendMessageW(readOnly.window, WM_COMMAND, ID_BOOK_IMPORT, 0);
     pbtest::Modal().Verify();
     EXPECT_EQ(pbtest::Modal().Seen().size(), seen);
+}
+
+// The recent books as the book menu lists them: the items between the two separators before About.
+std::vector<std::wstring> RecentItems(HMENU menu)
+{
+    std::vector<std::wstring> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const UINT id = GetMenuItemID(menu, i);
+        if (id < ID_BOOK_RECENT_FIRST || id >= ID_BOOK_RECENT_FIRST + RecentBooks::kMost)
+            continue;
+        EXPECT_EQ(GetMenuItemID(menu, i - static_cast<int>(items.size()) - 1), 0u) << "separator before the list";
+        wchar_t text[MAX_PATH + 8] = {};
+        GetMenuStringW(menu, i, text, MAX_PATH + 8, MF_BYPOSITION);
+        items.push_back(text);
+    }
+    return items;
+}
+
+TEST(MainWindow, RecentBooksAreListedMostRecentFirstAndOpenFromTheBookMenu)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring first = MakeBook(dir + L"first.xpb", true, 2, 0);
+    const std::wstring second = MakeBook(dir + L"second.xpb", true, 3, 0);
+    RecentBooks::Clear();
+    MainWindow main;
+    ASSERT_TRUE(main.Open(first));
+    main.Drop({second});
+    pbtest::PumpMessages(main.window);
+    EXPECT_EQ(RecentBooks::Load(), (std::vector<CPString>{second.c_str(), first.c_str()}));
+    EXPECT_EQ(RecentBooks::LastExisting(), CPString(second.c_str()));
+
+    // Listed in the book menu before About, most recent first; choosing one opens it.
+    pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+        ASSERT_TRUE(w.popupMenu) << w.Describe();
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
+        // Long paths are shortened in their middle; the file name stays whole.
+        const std::vector<std::wstring> items = RecentItems(menu);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].substr(0, 3), L"&1 ");
+        EXPECT_TRUE(items[0].ends_with(L"\\second.xpb")) << testing::PrintToString(items[0]);
+        EXPECT_EQ(items[1].substr(0, 3), L"&2 ");
+        EXPECT_TRUE(items[1].ends_with(L"\\first.xpb")) << testing::PrintToString(items[1]);
+        EXPECT_EQ(GetMenuItemID(menu, GetMenuItemCount(menu) - 1), static_cast<UINT>(ID_ABOUT));
+        EndMenu();
+    });
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+    pbtest::Modal().Expect(ID_BOOK_RECENT_FIRST + 1);
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+    pbtest::PumpMessages(main.window);
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(first.c_str()));
+    EXPECT_EQ(main.Rows(), 2);
+    EXPECT_EQ(RecentBooks::Load(), (std::vector<CPString>{first.c_str(), second.c_str()}));
+
+    // A listed book that is gone: said missing, the open book stays, and it leaves the list.
+    ASSERT_TRUE(DeleteFileW(second.c_str()));
+    EXPECT_EQ(RecentBooks::LastExisting(), CPString(first.c_str()));
+    pbtest::Modal().Expect(ID_BOOK_RECENT_FIRST + 1);
+    ExpectOpenFailure(second);
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(first.c_str()));
+    EXPECT_EQ(RecentBooks::Load(), (std::vector<CPString>{first.c_str()}));
+    RecentBooks::Clear();
 }
 
 }  // namespace
