@@ -330,7 +330,8 @@ void CPhoneBookDlg::AddRecentBooks(HMENU menu) const
         if (!::PathCompactPathExW(shown, books[i].GetString(), 60, 0))
             wcsncpy_s(shown, books[i].GetString(), _TRUNCATE);
         CPString text;
-        text.Format(m_rightToLeft ? L"&%d \x202A%s\x202C" : L"&%d %s", static_cast<int>(i + 1), shown);
+        // (No access key in a right-to-left menu: its underline would land inside the embedded path.)
+        text.Format(m_rightToLeft ? L"%d \x202A%s\x202C" : L"&%d %s", static_cast<int>(i + 1), shown);
         ::InsertMenuW(menu, ID_ABOUT, MF_BYCOMMAND | MF_STRING, ID_BOOK_RECENT_FIRST + i, text.GetString());
     }
     ::InsertMenuW(menu, ID_BOOK_RECENT_FIRST, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
