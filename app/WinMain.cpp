@@ -9,6 +9,7 @@
 #include "CommandLineOptions.h"
 #include "Help.h"
 #include "PhoneBookDlg.h"
+#include "RecentBooks.h"
 #include "ProcessState.h"
 #include "StartupOptions.h"
 #include "TextIds.h"
@@ -75,7 +76,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     auto mainWindow = std::make_unique<CPhoneBookDlg>();
     HACCEL accelerators = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
-    mainWindow->SetBookPath(options.bookPath);
+    // Started without a book (from the Start menu): the book used last, when it is still there.
+    mainWindow->SetBookPath(options.bookPath.IsEmpty() ? RecentBooks::LastExisting() : options.bookPath);
     mainWindow->SetPersonalBookPath(options.personalBookPath);
     mainWindow->SetLocked(options.locked);
     mainWindow->SetReadOnlyRequest(options.readOnly);

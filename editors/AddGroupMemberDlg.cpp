@@ -19,9 +19,17 @@ CAddGroupMemberDlg::~CAddGroupMemberDlg() = default;
 
 INT_PTR CAddGroupMemberDlg::Run(HWND owner)
 {
+    // The dialog searches on its own: it starts on every entry, and the main window's search comes back
+    // when it ends, so the main list never stays narrowed by a search its field does not show.
+    CPString mainSearch;
+    if (m_phonebook) {
+        mainSearch = m_phonebook->GetSearchText();
+        SetSearch(CPString());
+    }
     const INT_PTR result = RunModal(owner, m_groupEditor.IsRightToLeft());
     // Whichever way it ended, the view model goes back to the group editor before the lists' wrappers go.
     if (m_phonebook) {
+        SetSearch(mainSearch);
         m_phonebook->AttachPrimaryList(nullptr);
         m_phonebook->AttachSecondaryList(m_groupEditor.GetMemberList());
         m_phonebook->SetUsePrimary(false);
@@ -35,9 +43,13 @@ BOOL CAddGroupMemberDlg::OnInitDialog()
     m_initialised = false;
     // The search field's starting text is no search: its EN_CHANGE is not acted on.
     m_searchEnabled = false;
+    // The prompt is a cue banner, shown grey while the field is empty (also while it has the focus), never
+    // the field's content. Sent raw: Edit_SetCueBannerText would hide it while the field has the focus.
+    const CPString prompt = TextResourceLoader::LoadStringW(TextId::AddMembersSearchInitialText);
+    ::SendMessageW(GetItem(IDC_ADDMEMBERS_SEARCH_TEXT), EM_SETCUEBANNER, TRUE,
+                   reinterpret_cast<LPARAM>(prompt.GetString()));
     SetControlTexts(m_window, {
                                   {0, TextId::AddMembersTitle},
-                                  {IDC_ADDMEMBERS_SEARCH_TEXT, TextId::AddMembersSearchInitialText},
                                   {IDC_ADDMEMBERS_REMOVE, TextId::Remove},
                                   {IDC_ADDMEMBERS_ADD, TextId::AddMembersAdd},
                                   {IDOK, TextId::Ok},
@@ -112,11 +124,15 @@ void CAddGroupMemberDlg::OnSearch()
 {
     if (!m_phonebook || !m_upper)
         return;
-    const CPString text = ItemText(IDC_ADDMEMBERS_SEARCH_TEXT);
-    m_phonebook->SetSearchText(text);
-    m_phonebook->GetDB().SetSearchText(text);
+    SetSearch(ItemText(IDC_ADDMEMBERS_SEARCH_TEXT));
     m_phonebook->Refresh(false);
     UpdateAddButton();
+}
+
+void CAddGroupMemberDlg::SetSearch(const CPString& text)
+{
+    m_phonebook->SetSearchText(text);
+    m_phonebook->GetDB().SetSearchText(text);
 }
 
 void CAddGroupMemberDlg::OnAdd()

@@ -4,6 +4,7 @@
 #include <memory>
 #include "DialogBase.h"
 #include "ImageButton.h"
+#include "CPString.h"
 #include "Observer.h"
 
 class CPhonebook;
@@ -18,7 +19,8 @@ class ListViewUIControl;
 //
 // While it runs the upper list is the view model's primary list and the lower list its secondary list;
 // when it ends the view model has no primary list, the group editor's member list as secondary list, and
-// uses the secondary list. The search text typed here stays the view model's search text.
+// uses the secondary list. The dialog's search is its own: the upper list starts with every entry, and the
+// view model's search text (the main window's) is restored when the dialog ends.
 class CAddGroupMemberDlg : public CDialogBase, public Observer
 {
 public:
@@ -44,6 +46,8 @@ private:
     INT_PTR OnNotify(const NMHDR& header) override;
 
     void OnSearch();
+    // Makes text the view model's search text and hands it to the store binding.
+    void SetSearch(const CPString& text);
     void OnAdd();
     void OnRemove();
     void OnOK();

@@ -170,5 +170,21 @@ void ShowHelpTopic(const wchar_t* topic)
         ShowHelpWarning(TextId::HelpLocationTooLong);
         return;
     }
-    g_shellExecute(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
+    const INT_PTR answer =
+        reinterpret_cast<INT_PTR>(g_shellExecute(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL));
+    if (answer > 32)
+        return;
+    // The shell could not show the page: say where it is and why, so that the user can open it another way.
+    CPString location = target;
+    if (SchemeLength(target) > 0 && target.Left(SchemeLength(target)).CompareNoCase(L"file") == 0) {
+        std::vector<wchar_t> path(target.GetLength() + 1);
+        DWORD length = static_cast<DWORD>(path.size());
+        if (PathCreateFromUrlW(target, path.data(), &length, 0) == S_OK)
+            location = CPString(path.data());
+    }
+    const bool missing = answer == SE_ERR_FNF || answer == SE_ERR_PNF;
+    CPString text;
+    text.Format(TextResourceLoader::LoadStringW(missing ? TextId::HelpPageNotFound : TextId::HelpNoProgram).GetString(),
+                location.GetString());
+    UserMessageBox(nullptr, TextResourceLoader::LoadStringW(TextId::Help), text, MB_ICONWARNING);
 }

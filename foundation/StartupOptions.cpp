@@ -19,6 +19,25 @@ CPString ReadHelpPathFromRegistry()
     return key.GetStringValue(kHelpPathValue, L"");
 }
 
+// "-f C:\Books\Sample.xpb" as a user types it: the book path without its double quotes, accepted when it
+// is the only value on the line (no quotation mark anywhere, no other option), so that it cannot be mistaken
+// for the start of another option's value. Empty otherwise.
+CPString UnquotedOnlyBookPath(const CPString& line)
+{
+    CPString rest = line;
+    rest.Trim();
+    if (rest.Find(L'"') >= 0 || rest.GetLength() < 3 || rest.Left(2) != CPString(L"-f") ||
+        (rest.GetAt(2) != L' ' && rest.GetAt(2) != L'\t'))
+        return CPString();
+    rest = rest.Mid(3);
+    rest.Trim();
+    for (const wchar_t* option : {L" -p ", L" -t ", L" -^ ", L" -n ", L" -h ", L" -f "}) {
+        if ((rest + L" ").Find(option) >= 0)
+            return CPString();
+    }
+    return rest;
+}
+
 }  // namespace
 
 CPString GetOptionValue(const CPString& commandLine, const CPString& option)
@@ -72,6 +91,8 @@ CommandLineOptions ReadWideStartupOptions(const wchar_t* commandLine)
     const CPString line(commandLine ? commandLine : L"");
     CommandLineOptions options;
     options.bookPath = GetOptionValue(line, L"-f");
+    if (options.bookPath.IsEmpty())
+        options.bookPath = UnquotedOnlyBookPath(line);
     options.personalBookPath = GetOptionValue(line, L"-p");
     if (!options.bookPath.IsEmpty()) {
         options.locked = !GetOptionValue(line, L"-t").IsEmpty();

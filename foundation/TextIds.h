@@ -191,7 +191,14 @@
     X(CopyAlreadyHeldOne, 5244)       /* %s name: the personal book already holds that entry */                        \
     X(CopyAlreadyHeldTwo, 5245)       /* %d (2): the personal book already holds that many of the selected entries */  \
     X(CopyAlreadyHeldOther, 5246)     /* %d (3 or more): likewise */                                                   \
-    X(CopyTargetFull, 5247)           /* %d most entries (1000): the personal book is full, the rest not copied */
+    X(CopyTargetFull, 5247)           /* %d most entries (1000): the personal book is full, the rest not copied */     \
+    /* Save a copy: the name it proposes, and the open book itself refused as the copy */                              \
+    X(SaveCopyProposedName, 5600) /* %s the open book's name without its extension */                                  \
+    X(SaveCopyOverOpenBook, 5601) /* the chosen file is the open book itself (title 4345) */                           \
+    /* Help that the shell could not show (title 1312) */                                                              \
+    X(HelpNoProgram, 5602)       /* %s where the page is: no program is set up to show it */                           \
+    X(HelpPageNotFound, 5603)    /* %s where the page should be: it is not there */                                    \
+    X(ConvertedBookExists, 5604) /* %s old book, %s its converted book beside it: open that one? (title 3808) */
 
 namespace TextId {
 

@@ -6,6 +6,7 @@
 #include "MessageDialog.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "UserMessageBox.h"
 
 BookOpenFlow::BookOpenFlow(CPhonebook& phonebook, HWND window, bool rightToLeft)
     : m_phonebook(phonebook), m_window(window), m_rightToLeft(rightToLeft)
@@ -46,8 +47,23 @@ bool BookOpenFlow::Open(const CPString& path, const CPString& previousPath, bool
 void BookOpenFlow::OfferConversion(const CPString& path, CPString& openedPath, bool& ok)
 {
     const CPString sibling = PhonebookDB::ConversionTarget(path);
-    if (::GetFileAttributesW(sibling.GetString()) != INVALID_FILE_ATTRIBUTES)
+    if (::GetFileAttributesW(sibling.GetString()) != INVALID_FILE_ATTRIBUTES) {
+        // Converted before: the current-format book beside it is offered, rather than editing the old one
+        // without a word while the converted one goes on elsewhere.
+        CPString text;
+        text.Format(TextResourceLoader::LoadStringW(TextId::ConvertedBookExists).GetString(), path.GetString(),
+                    sibling.GetString());
+        if (UserMessageBox(m_window, TextResourceLoader::LoadStringW(TextId::ConvertTitle).GetString(),
+                           text.GetString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        if (m_phonebook.GetDB().Reopen(sibling, false)) {
+            openedPath = sibling;
+            return;
+        }
+        // The converted book has said why it cannot be opened: the old one, which opened, is shown again.
+        ok = m_phonebook.GetDB().Reopen(path, false);
         return;
+    }
 
     CConvertPhonebookDlg prompt;
     if (prompt.Run(m_window, m_rightToLeft) != IDYES)

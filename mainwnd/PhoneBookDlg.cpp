@@ -1,4 +1,5 @@
 #include "PhoneBookDlg.h"
+#include "RecentBooks.h"
 #include <algorithm>
 #include <windowsx.h>
 #include "AddButtonTip.h"
@@ -277,6 +278,9 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
         ClearSearch();  // another book starts unsearched
         m_phonebook->Refresh(true);
         m_bookPath = openedPath;
+        // Listed among the recent books once the window has shown it (the system's recent documents cost a
+        // shell link written).
+        AfterFirstPaint([path = m_bookPath] { RecentBooks::Add(path); });
         m_location = m_readOnlyRequest ? LocationShared : JudgeLocation(m_bookPath);
         m_editable = !db.IsReadOnly() && m_location != LocationShared;
         EnableNewButtons(m_editable);

@@ -152,6 +152,10 @@ private:
     void OnBookMenu();
     void OnNewBook();
     void OnOpenBookCommand();
+    // Opens the index-th book of the recent list; a book no longer there is said missing and taken off it.
+    void OnRecentBook(int index);
+    // Lists the recent books in the book menu before its last item (About), after a separator.
+    void AddRecentBooks(HMENU menu) const;
     void OnSaveCopy();
     void OnEdit();
     void OnDelete();

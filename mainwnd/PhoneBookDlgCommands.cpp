@@ -1,4 +1,6 @@
 #include "PhoneBookDlg.h"
+#include <shlwapi.h>
+
 #include <array>
 #include <cstring>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "ListViewUIControl.h"
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
+#include "RecentBooks.h"
 #include "ScopedGdi.h"
 #include "SystemErrorText.h"
 #include "TextIds.h"
@@ -21,8 +24,37 @@
 // The main window's commands: the dispatch of buttons, book menu, accelerators and system menu, the book
 // menu itself, and each command.
 
+namespace {
+
+// True when a and b name the same file: the same full path (case ignored), or, both existing, the same
+// file of the same volume under two names (a short name, another spelling of the path, a hard link).
+bool SameFile(const wchar_t* a, const wchar_t* b)
+{
+    wchar_t fullA[MAX_PATH * 4], fullB[MAX_PATH * 4];
+    const DWORD lengthA = ::GetFullPathNameW(a, MAX_PATH * 4, fullA, nullptr);
+    const DWORD lengthB = ::GetFullPathNameW(b, MAX_PATH * 4, fullB, nullptr);
+    if (lengthA > 0 && lengthA < MAX_PATH * 4 && lengthB > 0 && lengthB < MAX_PATH * 4 &&
+        ::CompareStringOrdinal(fullA, -1, fullB, -1, TRUE) == CSTR_EQUAL)
+        return true;
+    auto identity = [](const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+        ScopedHandle file(::CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return file && ::GetFileInformationByHandle(file.Get(), &info);
+    };
+    BY_HANDLE_FILE_INFORMATION infoA{}, infoB{};
+    return identity(a, infoA) && identity(b, infoB) && infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+           infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+}
+
+}  // namespace
+
 bool CPhoneBookDlg::RunCommand(WORD id)
 {
+    if (id >= ID_BOOK_RECENT_FIRST && id < ID_BOOK_RECENT_FIRST + RecentBooks::kMost) {
+        OnRecentBook(id - ID_BOOK_RECENT_FIRST);
+        return true;
+    }
     switch (id) {
     case IDC_MAIN_HELP:
     case ID_SHOW_HELP:
@@ -159,6 +191,7 @@ void CPhoneBookDlg::OnBookMenu()
         ::ModifyMenuW(menu, item.command, MF_BYCOMMAND | MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED),
                       item.command, text.GetString());
     }
+    AddRecentBooks(menu);
     HWND bookButton = ::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU);
     // The button's tip would stay over the menu.
     ::SendMessageW(bookButton, WM_MOUSELEAVE, 0, 0);
@@ -242,15 +275,29 @@ void CPhoneBookDlg::OnSaveCopy()
         return;
     PhonebookDB& db = m_phonebook->GetDB();
     const bool current = db.IsCurrentFormat();
-    const CPString proposed = FileNameOf(m_bookPath);
+    // "Sample - Copy.xpb": a name beside the book that Enter, Enter cannot turn into the book itself.
+    const CPString name = FileNameOf(m_bookPath);
+    const int dot = name.ReverseFind(L'.');
+    CPString proposed;
+    proposed.Format(TextResourceLoader::LoadStringW(TextId::SaveCopyProposedName).GetString(),
+                    (dot > 0 ? name.Left(dot) : name).GetString());
+    proposed += dot > 0 ? name.Mid(dot) : CPString(current ? L".xpb" : L".pb");
     UIFileSelectionDialog dialog(true, current ? L".xpb" : L".pb", proposed.GetString(), kNewFileFlags,
                                  UIFileSelectionDialog::BuildFilter(current ? L"*.xpb" : L"*.pb"), m_window);
     dialog.title = TextResourceLoader::LoadStringW(TextId::SaveCopyDialogTitle);
     DWORD error = 0;
     if (!dialog.Show(error))
         return;
-    m_phonebook->CloseBook();
     const CPString target = dialog.GetSelectedPath();
+    // The open book itself is refused before anything is closed: the copy would have to read and replace
+    // the same file.
+    if (SameFile(target.GetString(), m_bookPath.GetString())) {
+        UserMessageBox(m_window, dialog.title.GetString(),
+                       TextResourceLoader::LoadStringW(TextId::SaveCopyOverOpenBook).GetString(),
+                       MB_OK | MB_ICONWARNING);
+        return;
+    }
+    m_phonebook->CloseBook();
     if (::CopyFileW(m_bookPath.GetString(), target.GetString(), FALSE)) {
         // From now on the window works on the copy, read-only when that was asked for at start.
         m_bookPath = target;
@@ -263,9 +310,43 @@ void CPhoneBookDlg::OnSaveCopy()
     // The system's own words for what went wrong.
     const CPString text = SystemErrorText(::GetLastError());
     UserMessageBox(m_window, nullptr, text, MB_OK | MB_ICONWARNING);
-    // The book that could not be copied is open again (read-only again when that was asked for at start);
-    // its rows come back with the next refresh.
+    // The book that could not be copied is open again (read-only again when that was asked for at start),
+    // with its rows shown as before.
     db.Reopen(m_bookPath, m_readOnlyRequest);
+    m_phonebook->Refresh(true);
+}
+
+void CPhoneBookDlg::AddRecentBooks(HMENU menu) const
+{
+    if (!CanOpenBook())
+        return;
+    const std::vector<CPString> books = RecentBooks::Load();
+    if (books.empty())
+        return;
+    for (size_t i = 0; i < books.size(); ++i) {
+        // "&1 C:\...\Sample.xpb": a long path shortened in its middle; a path keeps its left-to-right order in
+        // a right-to-left menu.
+        wchar_t shown[64] = {};
+        if (!::PathCompactPathExW(shown, books[i].GetString(), 60, 0))
+            wcsncpy_s(shown, books[i].GetString(), _TRUNCATE);
+        CPString text;
+        // (No access key in a right-to-left menu: its underline would land inside the embedded path.)
+        text.Format(m_rightToLeft ? L"%d \x202A%s\x202C" : L"&%d %s", static_cast<int>(i + 1), shown);
+        ::InsertMenuW(menu, ID_ABOUT, MF_BYCOMMAND | MF_STRING, ID_BOOK_RECENT_FIRST + i, text.GetString());
+    }
+    ::InsertMenuW(menu, ID_BOOK_RECENT_FIRST, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
+    ::InsertMenuW(menu, ID_ABOUT, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
+}
+
+void CPhoneBookDlg::OnRecentBook(int index)
+{
+    const std::vector<CPString> books = RecentBooks::Load();
+    if (!CanOpenBook() || index < 0 || index >= static_cast<int>(books.size()))
+        return;
+    const CPString path = books[static_cast<size_t>(index)];
+    // A book that is gone is said to be missing by the open itself; it leaves the list.
+    if (!OpenBook(path) && ::GetFileAttributesW(path.GetString()) == INVALID_FILE_ATTRIBUTES)
+        RecentBooks::Remove(path);
 }
 
 void CPhoneBookDlg::OnOpenBookCommand()

@@ -28,9 +28,10 @@ void ClearAllRows(HWND list)
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
+// Selects row and gives it the focus, so that the arrow keys and Shift+arrow go on from the selected row.
 void SetRowSelected(HWND list, int row)
 {
-    ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 }  // namespace

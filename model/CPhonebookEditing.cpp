@@ -79,6 +79,13 @@ int CPhonebook::AddRecord(PbeBuffer& record, bool showMessages, bool addRow)
     if (addRow && code == kCodeAdded && m_primary) {
         AddRow(record, true);
         m_primary->SortByColumn(m_primary->GetSortColumn(), m_primary->IsSortDescending());
+        // The new entry is where the user goes on from: selected, focused and in view (rows carry their
+        // record's 16-bit identifier, sign-extended).
+        const int row = m_primary->FindItemByParam(static_cast<LPARAM>(static_cast<int16_t>(record.GetId())));
+        if (row >= 0 && GetCurrentList() == m_primary) {
+            SelectRow(row);
+            ListView_EnsureVisible(m_primary->GetListWindow(), row, FALSE);
+        }
     }
     return code;
 }

@@ -95,6 +95,16 @@ void ShowSortArrow(HWND list, int column, bool descending)
             Header_SetItem(header, i, &item);
     }
 }
+
+// The width that columns share, from the list's width: less room for a vertical scroll bar when the list has
+// none yet, so that columns adding up to 100 % still fit once the rows need one (no horizontal scroll bar).
+UINT WidthBase(HWND list, int width)
+{
+    if (width > 0 && !(::GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL))
+        width -= ::GetSystemMetrics(SM_CXVSCROLL);
+    return width > 0 ? static_cast<UINT>(width) : 0;
+}
+
 }  // namespace
 
 ListViewUIControl::ListViewUIControl(WORD controlId) : m_controlId(controlId) {}
@@ -110,7 +120,7 @@ bool ListViewUIControl::Attach(HWND dialog)
     ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     ListView_DeleteAllItems(m_list);
     const DWORD rect = ListView_ApproximateViewRect(m_list, -1, -1, 1);
-    m_widthBase = LOWORD(rect);
+    m_widthBase = WidthBase(m_list, LOWORD(rect));
     return true;
 }
 
@@ -141,6 +151,11 @@ bool ListViewUIControl::OnNotify(UINT message, UINT controlId, const NMHDR* head
             m_clickedColumn = click->iSubItem;
             NotifyObservers();
         }
+    } else if (header->code == NM_SETFOCUS && m_list) {
+        // A list entered with Tab shows where the arrow keys start: the first row gets the focus when no row
+        // has it (without being selected).
+        if (ListView_GetItemCount(m_list) > 0 && ListView_GetNextItem(m_list, -1, LVNI_FOCUSED) < 0)
+            ListView_SetItemState(m_list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
     }
     return result;
 }
@@ -165,7 +180,7 @@ bool ListViewUIControl::InsertColumn(int index, const wchar_t* text, UINT widthP
         return true;
     ListView_SetColumnWidth(m_list, inserted, LVSCW_AUTOSIZE_USEHEADER);
     if (m_widthBase == 0)
-        m_widthBase = static_cast<UINT>(ListView_GetColumnWidth(m_list, inserted));
+        m_widthBase = WidthBase(m_list, ListView_GetColumnWidth(m_list, inserted));
     if (widthPercent != 0) {
         const UINT width = widthPercent * m_widthBase / 100u;
         ListView_SetColumnWidth(m_list, inserted, static_cast<WORD>(width));

@@ -633,11 +633,18 @@ TEST_F(GroupTest, AddMembersSearchesAddsSkipsWhatIsThereRemovesAndReplacesTheMem
 {
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Buyers", {L"Adams"}}});
     Select({L"[Buyers]"});
+    // The main window's search, which the dialog must neither apply nor leave changed.
+    model->SetSearchText(L"buy");
     modal.Expect([&](const pbtest::ModalWindow& w) { pbtest::ClickButton(w.window, IDC_GROUP_ADD); });
     modal.Expect([&](const pbtest::ModalWindow& w) {
         EXPECT_EQ(w.templateId, IDD_ADD_MEMBERS);
         EXPECT_EQ(w.title, Text(TextId::AddMembersTitle));
-        EXPECT_EQ(ItemText(w.window, IDC_ADDMEMBERS_SEARCH_TEXT), Text(TextId::AddMembersSearchInitialText));
+        // The prompt is a grey cue, not text that typing would append to.
+        EXPECT_EQ(ItemText(w.window, IDC_ADDMEMBERS_SEARCH_TEXT), L"");
+        wchar_t cue[256] = {};
+        SendMessageW(GetDlgItem(w.window, IDC_ADDMEMBERS_SEARCH_TEXT), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue),
+                     256);
+        EXPECT_EQ(std::wstring(cue), Text(TextId::AddMembersSearchInitialText));
         HWND upper = GetDlgItem(w.window, IDC_ADDMEMBERS_ENTRIES);
         HWND lower = GetDlgItem(w.window, IDC_ADDMEMBERS_MEMBERS);
         // No groups above; the group editor's members below.
@@ -665,8 +672,8 @@ TEST_F(GroupTest, AddMembersSearchesAddsSkipsWhatIsThereRemovesAndReplacesTheMem
     });
     RunGroupEditor(false);
     EXPECT_EQ(Members(L"Buyers"), (Strings{L"Adams", L"Carter"}));
-    // The search typed there stays the view model's.
-    EXPECT_EQ(std::wstring(model->GetSearchText().GetString()), L"car");
+    // The search typed there was the dialog's own: the main window's comes back.
+    EXPECT_EQ(std::wstring(model->GetSearchText().GetString()), L"buy");
 }
 
 TEST_F(GroupTest, CancelInAddMembersLeavesTheGroupEditorsListAsItWas)

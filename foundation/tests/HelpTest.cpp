@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
 #include <shlwapi.h>
 
 #include <filesystem>
@@ -51,13 +52,15 @@ struct ShellCall
     int show;
 };
 std::vector<ShellCall> g_shellCalls;
+// What the recorded shell answers: above 32 the page was shown, else the shell's error.
+INT_PTR g_shellAnswer = 42;
 
 HINSTANCE WINAPI RecordShellExecute(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                                     INT show)
 {
     g_shellCalls.push_back(
         {window, verb ? verb : L"(null)", file ? file : L"(null)", parameters != nullptr, directory != nullptr, show});
-    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+    return reinterpret_cast<HINSTANCE>(g_shellAnswer);
 }
 
 // Help with the shell call recorded instead of made, the program's text library loaded, and a chosen
@@ -68,6 +71,7 @@ protected:
     void SetUp() override
     {
         g_shellCalls.clear();
+        g_shellAnswer = 42;
         m_previousShell = SetHelpShellExecute(RecordShellExecute);
         LoadTextLibrary(L"");
     }
@@ -102,6 +106,38 @@ TEST_F(ShowHelpTopicTest, OpensALocalTopicThroughTheShell)
 
     ExpectOpened(LR"(C:\Program Files\Fax\Help\wi_fax_phonebook.htm)");
     EXPECT_TRUE(pbtest::Modal().Seen().empty());
+}
+
+TEST_F(ShowHelpTopicTest, APageTheShellCannotShowIsNamedWithTheReason)
+{
+    NetworkInterfaces::SetAnswerForTesting(0);
+    struct Case
+    {
+        const wchar_t* helpPath;
+        INT_PTR shellAnswer;
+        UINT textId;
+        const wchar_t* location;  // as the user is told it
+    } cases[] = {
+        {L"file:///C:/Program%20Files/Fax/Help/%s.htm", SE_ERR_NOASSOC, TextId::HelpNoProgram,
+         LR"(C:\Program Files\Fax\Help\wi_fax_phonebook.htm)"},
+        {LR"(C:\Fax\Help\%s.htm)", SE_ERR_FNF, TextId::HelpPageNotFound, LR"(C:\Fax\Help\wi_fax_phonebook.htm)"},
+        {L"https://help.example/%s", SE_ERR_NOASSOC, TextId::HelpNoProgram, L"https://help.example/wi_fax_phonebook"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "help path " << testing::PrintToString(std::wstring(c.helpPath)));
+        ProcessState::SetHelpPath(c.helpPath);
+        g_shellAnswer = c.shellAnswer;
+        pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            CPString expected;
+            expected.Format(TextResourceLoader::LoadStringW(c.textId).GetString(), c.location);
+            EXPECT_EQ(w.title, std::wstring(TextResourceLoader::LoadStringW(TextId::Help)));
+            EXPECT_EQ(w.text, std::wstring(expected.GetString()));
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        ShowHelpTopic(L"wi_fax_phonebook");
+        pbtest::Modal().Verify();
+    }
 }
 
 TEST_F(ShowHelpTopicTest, AWebTopicWithoutInternetGivesTheWarningAndOpensNothing)

@@ -183,6 +183,25 @@ TEST_F(ReadStartupOptionsTest, BadCommandLinesGiveEmptyValues)
     EXPECT_TRUE(bare.personalBookPath.IsEmpty());
 }
 
+TEST_F(ReadStartupOptionsTest, ABookPathTypedWithoutQuotesIsTakenWhenItIsTheOnlyValue)
+{
+    const struct
+    {
+        const char* line;
+        const wchar_t* bookPath;
+    } cases[] = {
+        {R"(-f C:\Books\Sample.xpb)", LR"(C:\Books\Sample.xpb)"},
+        {R"(  -f   C:\My Books\Sample - 2026.xpb  )", LR"(C:\My Books\Sample - 2026.xpb)"},
+        {R"(-f C:\a.xpb -t x)", L""},  // another option: the quoting rule holds
+        {R"(-fC:\a.xpb)", L""},
+        {"-f ", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(std::wstring(ReadStartupOptions(c.line).bookPath), c.bookPath);
+    }
+}
+
 TEST_F(ReadStartupOptionsTest, TheCommandLineIsReadInTheAnsiCodePage)
 {
     // The tests run with code page 1252, where 0xFC is u with diaeresis.

@@ -1,6 +1,7 @@
 // The main window's commands: New book, Save a copy, Copy to the personal book, the book menu, Import and
 // Export.
 #include "MainWindowFixture.h"
+#include "RecentBooks.h"
 
 namespace {
 
@@ -70,8 +71,48 @@ TEST(MainWindow, SaveACopyThatFailsSaysWhyAndKeepsTheBook)
         CloseHandle(holder);
         EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
         EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
-        // The book comes back as it was opened: read-only when that was asked for.
+        // The book comes back as it was opened, read-only when that was asked for, with its rows shown.
         EXPECT_EQ(main.dialog.GetPhonebook()->GetDB().IsReadOnly(), readOnlyRequest);
+        EXPECT_EQ(main.Rows(), 3);
+    }
+}
+
+TEST(MainWindow, SaveACopyProposesACopysNameAndRefusesTheOpenBookItself)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"Sample.xpb", true, 3, 0);
+    std::wstring error;
+    const auto before = fixture::ReadBook(original, true, &error);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(original, false));
+    // Enter, Enter on what the dialog proposes makes a copy beside the book, never the book itself.
+    pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+        wchar_t name[MAX_PATH] = {};
+        SendMessageW(w.window, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(name));
+        EXPECT_EQ(std::wstring(name), L"Sample - Copy.xpb");
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+    pbtest::Modal().Verify();
+
+    // The book's own path, also spelt in other letter case: refused with a message before anything is
+    // closed; the book stays open with its rows.
+    for (const std::wstring& target : {original, dir + L"SAMPLE.XPB"}) {
+        ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), target);
+        pbtest::Modal().Expect(IDYES);  // replace the existing file?
+        pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            EXPECT_EQ(w.title, Text(TextId::SaveCopyDialogTitle));
+            EXPECT_EQ(w.text, Text(TextId::SaveCopyOverOpenBook));
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+        pbtest::Modal().Verify();
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
+        EXPECT_EQ(main.Rows(), 3);
+        EXPECT_EQ(fixture::ReadBook(original, true, &error), before);
+        EXPECT_EQ(error, L"");
     }
 }
 
@@ -362,6 +403,71 @@ TEST(MainWindow, ImportAndExportCommandsRunTheDialog)
     SendMessageW(readOnly.window, WM_COMMAND, ID_BOOK_IMPORT, 0);
     pbtest::Modal().Verify();
     EXPECT_EQ(pbtest::Modal().Seen().size(), seen);
+}
+
+// The recent books as the book menu lists them: the items between the two separators before About.
+std::vector<std::wstring> RecentItems(HMENU menu)
+{
+    std::vector<std::wstring> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const UINT id = GetMenuItemID(menu, i);
+        if (id < ID_BOOK_RECENT_FIRST || id >= ID_BOOK_RECENT_FIRST + RecentBooks::kMost)
+            continue;
+        EXPECT_EQ(GetMenuItemID(menu, i - static_cast<int>(items.size()) - 1), 0u) << "separator before the list";
+        wchar_t text[MAX_PATH + 8] = {};
+        GetMenuStringW(menu, i, text, MAX_PATH + 8, MF_BYPOSITION);
+        items.push_back(text);
+    }
+    return items;
+}
+
+TEST(MainWindow, RecentBooksAreListedMostRecentFirstAndOpenFromTheBookMenu)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring first = MakeBook(dir + L"first.xpb", true, 2, 0);
+    const std::wstring second = MakeBook(dir + L"second.xpb", true, 3, 0);
+    RecentBooks::Clear();
+    MainWindow main;
+    ASSERT_TRUE(main.Open(first));
+    main.Drop({second});
+    pbtest::PumpMessages(main.window);
+    EXPECT_EQ(RecentBooks::Load(), (std::vector<CPString>{second.c_str(), first.c_str()}));
+    EXPECT_EQ(RecentBooks::LastExisting(), CPString(second.c_str()));
+
+    // Listed in the book menu before About, most recent first; choosing one opens it.
+    pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+        ASSERT_TRUE(w.popupMenu) << w.Describe();
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
+        // Long paths are shortened in their middle; the file name stays whole.
+        const std::vector<std::wstring> items = RecentItems(menu);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].substr(0, 3), L"&1 ");
+        EXPECT_TRUE(items[0].ends_with(L"\\second.xpb")) << testing::PrintToString(items[0]);
+        EXPECT_EQ(items[1].substr(0, 3), L"&2 ");
+        EXPECT_TRUE(items[1].ends_with(L"\\first.xpb")) << testing::PrintToString(items[1]);
+        EXPECT_EQ(GetMenuItemID(menu, GetMenuItemCount(menu) - 1), static_cast<UINT>(ID_ABOUT));
+        EndMenu();
+    });
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+    pbtest::Modal().Expect(ID_BOOK_RECENT_FIRST + 1);
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+    pbtest::PumpMessages(main.window);
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(first.c_str()));
+    EXPECT_EQ(main.Rows(), 2);
+    EXPECT_EQ(RecentBooks::Load(), (std::vector<CPString>{first.c_str(), second.c_str()}));
+
+    // A listed book that is gone: said missing, the open book stays, and it leaves the list.
+    ASSERT_TRUE(DeleteFileW(second.c_str()));
+    EXPECT_EQ(RecentBooks::LastExisting(), CPString(first.c_str()));
+    pbtest::Modal().Expect(ID_BOOK_RECENT_FIRST + 1);
+    ExpectOpenFailure(second);
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(first.c_str()));
+    EXPECT_EQ(RecentBooks::Load(), (std::vector<CPString>{first.c_str()}));
+    RecentBooks::Clear();
 }
 
 }  // namespace

@@ -432,7 +432,7 @@ TEST(MainWindow, OldBookConvertedOnYesOpensTheNewBookBesideIt)
     EXPECT_TRUE(Exists(old));
 }
 
-TEST(MainWindow, OldBookStaysOpenOnNoAndIsNotOfferedWhenASiblingExistsOrReadOnlyIsAsked)
+TEST(MainWindow, OldBookStaysOpenOnNoIsNotOfferedReadOnlyAndOffersItsConvertedBook)
 {
     const std::wstring dir = TestFolder();
     const std::wstring old = MakeBook(dir + L"club.pb", false, 7, 1);
@@ -455,13 +455,23 @@ TEST(MainWindow, OldBookStaysOpenOnNoAndIsNotOfferedWhenASiblingExistsOrReadOnly
         EXPECT_EQ(main.Rows(), 8);
         EXPECT_FALSE(Exists(dir + L"club.xpb"));
     }
-    {
-        // A current-format book beside it: opened as it is, without asking.
-        MakeBook(dir + L"club.xpb", true, 2, 0);
+    // A current-format book beside it (converted before): offered instead of a new conversion; No opens
+    // the old book, Yes the converted one.
+    const std::wstring converted = MakeBook(dir + L"club.xpb", true, 2, 0);
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            EXPECT_EQ(w.title, Text(TextId::ConvertTitle));
+            EXPECT_EQ(w.text, pbtest::Format(TextId::ConvertedBookExists, old.c_str(), converted.c_str()));
+            pbtest::ClickButton(w.window, answer);
+        });
         MainWindow main;
         ASSERT_TRUE(main.Open(old));
-        EXPECT_EQ(main.Rows(), 8);
-        EXPECT_FALSE(main.dialog.GetPhonebook()->GetDB().IsCurrentFormat());
+        pbtest::Modal().Verify();
+        EXPECT_EQ(main.Rows(), answer == IDYES ? 2 : 8);
+        EXPECT_EQ(main.dialog.GetPhonebook()->GetDB().IsCurrentFormat(), answer == IDYES);
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString((answer == IDYES ? converted : old).c_str()));
     }
 }
 

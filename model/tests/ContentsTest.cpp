@@ -53,6 +53,8 @@ TEST_F(ContentsTest, RefreshShowsEntriesAndGroupsSortedByNameWithTheFirstRowSele
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 1), (Strings{L"050 333", L"040 222", L"", L"060 444", L"030 111"}));
     EXPECT_EQ(SelectedRows(PrimaryWindow()), (std::vector<int>{0}));
     EXPECT_EQ(model->GetSelectedRow(), 0);
+    // The selected row is also the focused one: Down goes on from it.
+    EXPECT_EQ(ListView_GetNextItem(PrimaryWindow(), -1, LVNI_FOCUSED), 0);
     EXPECT_EQ(model->GetResultList().size(), 5u);
 
     // Each row's param is its record's identifier.
@@ -283,6 +285,7 @@ TEST_F(ContentsTest, SelectionOfTheCurrentList)
     model->SelectRow(2);
     EXPECT_EQ(SelectedRows(PrimaryWindow()), (std::vector<int>{2}));
     EXPECT_EQ(model->GetSelectedRow(), 2);
+    EXPECT_EQ(ListView_GetNextItem(PrimaryWindow(), -1, LVNI_FOCUSED), 2);
     model->SelectRow(4);  // at the count: nothing changes
     model->SelectRow(-1);
     EXPECT_EQ(SelectedRows(PrimaryWindow()), (std::vector<int>{2}));

@@ -67,6 +67,9 @@ TEST_F(EditingTest, AddNewEntryShowsTheNewRowInNameOrder)
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 1)[2], L"080 666");
     EXPECT_EQ(std::wstring(model->GetOrganization(2)), L"Org");
     EXPECT_EQ(std::wstring(model->GetMailbox(2)), L"3");
+    // The new row is selected and focused: Down goes on from it.
+    EXPECT_EQ(SelectedRows(PrimaryWindow()), (std::vector<int>{2}));
+    EXPECT_EQ(ListView_GetNextItem(PrimaryWindow(), -1, LVNI_FOCUSED), 2);
 
     // Without add row the book changes and the list does not.
     EXPECT_EQ(Add({L"Evans", L"090", L"", L"", L"", L""}), 0);

@@ -434,11 +434,13 @@ def journey_read_only_medium():
 
 
 def journey_no_book():
-    """Started by hand without options: an empty window; Ctrl+O (accelerator table) opens the open-book
-    dialog, which opens the chosen book; closing ends with exit code 0."""
+    """Started by hand without options and no book used before: an empty window; Ctrl+O (accelerator table)
+    opens the open-book dialog, which opens the chosen book; closing ends with exit code 0. Started again
+    without options, the book used last opens."""
     win, unix = c_path("e2e-journeys", "by-hand.xpb")
     os.makedirs(os.path.dirname(unix), exist_ok=True)
     make_book(win, 6, 1)
+    run(["wine", "reg", "delete", r"HKCU\Software\Pellam\PhoneBookEditor\Recent Books", "/f"])
     editor = Editor()
     try:
         main = wait_for(MAIN_TITLE)
@@ -453,7 +455,15 @@ def journey_no_book():
         wait_gone(OPEN_DIALOG_TITLE)
         main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 7)
         check(main.enabled(NEW_ENTRY), "the opened book is not editable")
-        code = editor.close()
+        time.sleep(0.5)  # the recent list is written once the window has painted the book
+        code = editor.close(main.title)
+        check(code == 0, "exit code %s after closing" % code)
+    finally:
+        editor.kill()
+    editor = Editor()
+    try:
+        wait_for("by-hand.xpb - " + MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 7)
+        code = editor.close("by-hand.xpb - " + MAIN_TITLE)
         check(code == 0, "exit code %s after closing" % code)
     finally:
         editor.kill()

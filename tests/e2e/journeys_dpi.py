@@ -14,8 +14,9 @@ IMPORT_TITLE = "Import"
 GROUP_ADD = 1046
 HELP = 9
 IMPEXP_HELP = 1396
-# Book menu items, top to bottom: New book, Open book, Save a copy, Import, Export, About.
-IMPORT_ITEM, ABOUT_ITEM = 4, 6
+# Book menu items, top to bottom: New book, Open book, Save a copy, Import, Export, the recent books, About.
+# A negative item counts from the bottom (About is the last, whatever the recent books are).
+IMPORT_ITEM, ABOUT_ITEM = 4, -1
 
 
 def scaled(pixels, dpi):
@@ -45,7 +46,7 @@ def look_at(dpi, name, title, buttons=()):
 def open_from_book_menu(main, item, title):
     focus(MAIN_TITLE)
     click(*main.centre(BOOK_MENU))
-    keys(*(["Down"] * item))
+    keys(*(["Down"] * item if item > 0 else ["Up"] * -item))
     keys("Return")
     return wait_for(title, timeout=20)
 

@@ -3,8 +3,9 @@ driven with real keys and clicks, checked through what its windows show and what
 import os
 import time
 
-from journeys import (DUPLICATE_ENTRY_TITLE, EDIT, LIST, MAIN_TITLE, Editor, answer_message, c_path, check, click,
-                      focus, inspect, keys, make_book, screenshot, tool, type_text, wait_for, wait_gone, xdotool)
+from journeys import (DUPLICATE_ENTRY_TITLE, EDIT, LIST, MAIN_TITLE, SEARCH, Editor, answer_message, c_path, check,
+                      click, focus, inspect, keys, make_book, screenshot, tool, type_text, wait_for, wait_gone,
+                      xdotool)
 
 NEW_ENTRY_TITLE = "New Entry"
 EDIT_ENTRY_TITLE = "Edit Entry"
@@ -199,8 +200,10 @@ def journey_editors_group_and_members():
         click(*dialog.centre(GROUP_ADD))
         adding = wait_for(ADD_MEMBERS_TITLE, condition=lambda w: len(w.list_rows(ADD_ENTRIES)) == 8)
         check(len(adding.list_rows(ADD_MEMBERS)) == 3, "add-members starts with %s" % adding.list_rows(ADD_MEMBERS))
-        # The search field has the focus with its prompt selected.
+        # The search field has the focus; its prompt is a grey cue, so typing gives exactly what was typed.
+        check(text_of(adding, ADD_SEARCH) == "", "add-members search starts with %r" % text_of(adding, ADD_SEARCH))
         type_text("blue")
+        adding = wait_for(ADD_MEMBERS_TITLE, condition=lambda w: text_of(w, ADD_SEARCH) == "blue")
         adding = wait_for(ADD_MEMBERS_TITLE, condition=lambda w: len(w.list_rows(ADD_ENTRIES)) == 2)
         names = sorted(r.split("|")[0] for r in adding.list_rows(ADD_ENTRIES))
         check(names == [SAMPLE[1][0], SAMPLE[6][0]], "\"blue\" found %s" % names)
@@ -225,6 +228,9 @@ def journey_editors_group_and_members():
         expected = "[Team]:" + ",".join(sorted(kept))
         groups = [l for l in details(win) if l.startswith("[")]
         check(groups == [expected], "group after add-members: %s, expected %s" % (groups, expected))
+        # The search typed in add-members was that dialog's own: the main list, whose search field is
+        # empty, shows the whole book again (8 entries and the group), not the "blue" rows.
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 9 and not text_of(w, SEARCH))
 
         # A new group typed and cancelled: nothing stored.
         before = details(win)

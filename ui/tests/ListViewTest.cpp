@@ -194,6 +194,11 @@ TEST(ListView, ColumnWidthsFollowTheirPercentages)
     EXPECT_GT(w0, 10);
     // 30 : 70 of one width base, each rounded down.
     EXPECT_NEAR(w0 * 70, w1 * 30, 100);
+    // Rows that need a vertical scroll bar leave the columns fitting: no horizontal scroll bar.
+    for (int row = 0; row < 100; ++row)
+        d.AddRow(d.first, row, {L"Smith", L"555"});
+    EXPECT_TRUE(::GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_FALSE(::GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
 }
 
 TEST(ListView, RowsCarry64BitParamsAndTexts)
@@ -492,6 +497,24 @@ TEST(ListView, NotificationsBecomeFlags)
     // The flags stay as the last notification left them.
     EXPECT_TRUE(d.first.IsColumnClicked());
     EXPECT_EQ(d.first.GetClickedColumn(), 1);
+}
+
+TEST(ListView, AListEnteredWithoutAFocusedRowFocusesItsFirstRowWithoutSelectingIt)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    for (int row = 0; row < 3; ++row)
+        d.AddRow(d.first, row, {L"a", L"1"});
+    HWND list = d.first.GetListWindow();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    NMHDR focus{list, kListId, static_cast<UINT>(NM_SETFOCUS)};
+    d.first.OnNotify(WM_NOTIFY, kListId, &focus);
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(ListView_GetSelectedCount(list), 0u);
+    // A row that has the focus keeps it.
+    ListView_SetItemState(list, 2, LVIS_FOCUSED, LVIS_FOCUSED);
+    d.first.OnNotify(WM_NOTIFY, kListId, &focus);
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 2);
 }
 
 TEST(ListView, UserDoubleClickAndHeaderClickReachTheObserver)
