@@ -208,8 +208,8 @@
 #define ID_NEW_GROUP 32782        // Ctrl+G
 #define ID_SHOW_HELP 32783        // F1
 #define ID_ABOUT 32784
-#define ID_FOCUS_SEARCH 32790  // Ctrl+F: to the search field, its text selected
-#define ID_COPY_ROWS 32791     // Ctrl+C in the list: the selected rows as text
+#define ID_FOCUS_SEARCH 32790       // Ctrl+F: to the search field, its text selected
+#define ID_COPY_ROWS 32791          // Ctrl+C in the list: the selected rows as text
 #define ID_BOOK_RECENT_FIRST 32800  // book menu: the recent books, 32800 (most recent) ... 32807
 
 #endif  // PB_RESOURCES_RESOURCE_H
