@@ -23,8 +23,10 @@
 // StoreNotifier, owned by the owner window, with texts given by text id. Every call comes from the
 // user-interface thread.
 //
-// The work is shared by three source files: StoreLibrary (the library and its entry-point tables),
-// PhonebookDB.cpp (the open book and its records) and PhonebookConversion.cpp (the conversion).
+// The work is shared by these source files: StoreLibrary (the library and its entry-point tables),
+// PhonebookDB.cpp (open, create, close, state, work PBEs), PhonebookReading.cpp (enumeration, search, look-ups,
+// group members), PhonebookChanges.cpp (adds, modifications, removals, groups, batches) and
+// PhonebookConversion.cpp (the conversion).
 class PhonebookDB
 {
 public:
