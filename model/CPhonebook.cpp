@@ -141,7 +141,7 @@ void CPhonebook::Refresh(bool includeGroups)
     Fill(true);
 }
 
-void CPhonebook::Fill(bool forcePrimary)
+void CPhonebook::Fill(bool forcePrimary, bool everyNumber)
 {
     m_usePrimary = forcePrimary || !m_secondary;
     WaitCursor wait;
@@ -169,7 +169,7 @@ void CPhonebook::Fill(bool forcePrimary)
                 if (!held)
                     continue;
                 if (direct) {
-                    if (FaxNumberAllowed(held->faxNumber))
+                    if (everyNumber || FaxNumberAllowed(held->faxNumber))
                         AppendRowQuietly(*list, held->name, held->IsGroup() ? nullptr : held->faxNumber,
                                          ParamOf(static_cast<WORD>(held->id & 0xFFFF)));
                     continue;
@@ -177,7 +177,7 @@ void CPhonebook::Fill(bool forcePrimary)
                 record->Clear();
                 m_db.EntryToPbe(*record, *held);
                 const CPString fax = record->GetFaxNumber();
-                if (FaxNumberAllowed(fax))
+                if (everyNumber || FaxNumberAllowed(fax))
                     AppendRowQuietly(*list, record->GetName(),
                                      record->GetKind() == PbeBuffer::kKindEntry ? fax.GetString() : nullptr,
                                      ParamOf(record->GetId()));
@@ -357,6 +357,16 @@ int CPhonebook::LookupRecord(PbeBuffer& record, int row)
     return m_db.GetEntry(record, GetName(row), GetFaxNumber(row), kLookUpByNameAndFax);
 }
 
+bool CPhonebook::ReadRowRecord(PbeBuffer& record, int row)
+{
+    const int code = LookupRecord(record, row);
+    if (code == PhonebookDB::kCodeOk)
+        return true;
+    if (code != PhonebookDB::kCodeNotBound)
+        m_db.ShowReadFailed(TextId::RecordNotOpenedMessage, code);
+    return false;
+}
+
 bool CPhonebook::LoadGroupRecord(int row)
 {
     PbeBuffer* work = m_db.GetWorkEntry();
@@ -366,7 +376,7 @@ bool CPhonebook::LoadGroupRecord(int row)
         work = m_db.CreateWorkEntry();
     if (!work || row < 0 || row >= GetRowCount() || IsEntryRow(row))
         return false;
-    return LookupRecord(*work, row) == PhonebookDB::kCodeOk;
+    return ReadRowRecord(*work, row);
 }
 
 int CPhonebook::CopyRows(ListViewUIControl& source, ListViewUIControl& target)
@@ -468,8 +478,16 @@ bool CPhonebook::ModifySelectedEntry(const CPString& name, const CPString& faxNu
         return false;
     const int row = GetSelectedRow();
     std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
-    if (!record || LookupRecord(*record, row) != PhonebookDB::kCodeOk)
+    if (!record)
         return false;
+    // The record as the book holds it now, fields the editor does not show included; a record the store
+    // cannot give is not written, and the user is told why.
+    const int found = LookupRecord(*record, row);
+    if (found != PhonebookDB::kCodeOk) {
+        if (found != PhonebookDB::kCodeNotBound)
+            m_db.ShowChangeFailed(found);
+        return false;
+    }
     FillRecord(*record, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
     int code = PhonebookDB::kCodeNotBound;
     m_db.ModifyEntry(record->GetId(), *record, code);
@@ -485,27 +503,34 @@ bool CPhonebook::IsRowUnchanged(int row, const CPString& name, const CPString& f
     std::unique_ptr<PbeBuffer> stored = m_db.CreatePbe();
     if (!stored || LookupRecord(*stored, row) != PhonebookDB::kCodeOk)
         return false;
-    if (stored->IsCurrentFormat()) {
-        return name.Compare(stored->GetName()) == 0 && faxNumber.Compare(stored->GetFaxNumber()) == 0 &&
-               organization.Compare(stored->GetExtra(PbeBuffer::Organization)) == 0 &&
-               phoneNumber.Compare(stored->GetExtra(PbeBuffer::PhoneNumber)) == 0 &&
-               emailAddress.Compare(stored->GetExtra(PbeBuffer::EmailAddress)) == 0 &&
-               mailbox.Compare(stored->GetExtra(PbeBuffer::Mailbox)) == 0;
+    return IsRecordUnchanged(*stored, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
+}
+
+bool CPhonebook::IsRecordUnchanged(const PbeBuffer& stored, const CPString& name, const CPString& faxNumber,
+                                   const CPString& organization, const CPString& phoneNumber,
+                                   const CPString& emailAddress, const CPString& mailbox)
+{
+    if (stored.IsCurrentFormat()) {
+        return name.Compare(stored.GetName()) == 0 && faxNumber.Compare(stored.GetFaxNumber()) == 0 &&
+               organization.Compare(stored.GetExtra(PbeBuffer::Organization)) == 0 &&
+               phoneNumber.Compare(stored.GetExtra(PbeBuffer::PhoneNumber)) == 0 &&
+               emailAddress.Compare(stored.GetExtra(PbeBuffer::EmailAddress)) == 0 &&
+               mailbox.Compare(stored.GetExtra(PbeBuffer::Mailbox)) == 0;
     }
     // Old format: compare the stored bytes with what FillRecord would store (cut and mailbox aligned).
     std::unique_ptr<PbeBuffer> edited = m_db.CreatePbe();
     if (!edited)
         return false;
     FillRecord(*edited, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
-    return SameNarrowField(stored->NarrowName(), edited->NarrowName(), PbeBuffer::kNameSize) &&
-           SameNarrowField(stored->NarrowFaxNumber(), edited->NarrowFaxNumber(), PbeBuffer::kFaxSize) &&
-           SameNarrowField(stored->NarrowExtra(PbeBuffer::Organization), edited->NarrowExtra(PbeBuffer::Organization),
+    return SameNarrowField(stored.NarrowName(), edited->NarrowName(), PbeBuffer::kNameSize) &&
+           SameNarrowField(stored.NarrowFaxNumber(), edited->NarrowFaxNumber(), PbeBuffer::kFaxSize) &&
+           SameNarrowField(stored.NarrowExtra(PbeBuffer::Organization), edited->NarrowExtra(PbeBuffer::Organization),
                            PbeBuffer::kExtraSize) &&
-           SameNarrowField(stored->NarrowExtra(PbeBuffer::PhoneNumber), edited->NarrowExtra(PbeBuffer::PhoneNumber),
+           SameNarrowField(stored.NarrowExtra(PbeBuffer::PhoneNumber), edited->NarrowExtra(PbeBuffer::PhoneNumber),
                            PbeBuffer::kExtraSize) &&
-           SameNarrowField(stored->NarrowExtra(PbeBuffer::EmailAddress), edited->NarrowExtra(PbeBuffer::EmailAddress),
+           SameNarrowField(stored.NarrowExtra(PbeBuffer::EmailAddress), edited->NarrowExtra(PbeBuffer::EmailAddress),
                            PbeBuffer::kExtraSize) &&
-           SameNarrowField(stored->NarrowExtra(PbeBuffer::Mailbox), edited->NarrowExtra(PbeBuffer::Mailbox),
+           SameNarrowField(stored.NarrowExtra(PbeBuffer::Mailbox), edited->NarrowExtra(PbeBuffer::Mailbox),
                            PbeBuffer::kExtraSize);
 }
 

@@ -102,6 +102,31 @@ void PhonebookDB::CancelChanges()
     CallBatch(StoreLibrary::BatchCancel);
 }
 
+bool PhonebookDB::BeginUserChanges()
+{
+    m_userBatch = false;
+    if (!SupportsBatches())
+        return true;
+    const int code = BeginChanges();
+    if (code != kCodeOk) {
+        ShowChangeFailed(code);
+        return false;
+    }
+    m_userBatch = true;
+    return true;
+}
+
+bool PhonebookDB::EndUserChanges(bool keep)
+{
+    if (!m_userBatch)
+        return keep;
+    m_userBatch = false;
+    if (keep)
+        return CommitChangesOrReport();
+    CancelChanges();
+    return false;
+}
+
 bool PhonebookDB::CommitChangesOrReport()
 {
     const int code = CommitChanges();
@@ -216,6 +241,8 @@ int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
             ShowDuplicateMessage(pbe, title, true);
         } else if (code == kCodeFull) {
             ShowStoreMessage(LoadText(TextId::BookFullTitle), FormatText(TextId::BookFullMessage, kMaxRecords));
+        } else if (code != kCodeOk) {
+            ShowChangeFailed(code);
         }
     }
     return code;
@@ -241,6 +268,8 @@ void PhonebookDB::ModifyEntry(WORD id, PbeBuffer& pbe, int& code)
     if (code == kCodeDuplicate)
         ShowDuplicateMessage(
             pbe, pbe.GetKind() == PB_KIND_GROUP ? TextId::DuplicateGroupTitle : TextId::DuplicateEntryTitle, false);
+    else if (code != kCodeOk)
+        ShowChangeFailed(code);
 }
 
 int PhonebookDB::RemoveEntry(WORD id)
@@ -371,6 +400,8 @@ bool PhonebookDB::AddGroup(const CPString& name, WORD* id, bool showMessages)
         ShowStoreMessage(LoadText(TextId::BookFullTitle), FormatText(TextId::BookFullMessage, kMaxRecords));
     else if (showMessages && code == kCodeDuplicate)
         ShowDuplicateMessage(*work, TextId::DuplicateGroupTitle, true);
+    else if (showMessages)
+        ShowChangeFailed(code);
     return false;
 }
 

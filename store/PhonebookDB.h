@@ -126,6 +126,17 @@ public:
     int CommitChanges();
     // Drops the changes of the batch and ends it.
     void CancelChanges();
+    // One user action's changes as one batch, when the library has batch calls: the store's lock is waited for
+    // once, and the action is written whole or not at all. BeginUserChanges says why the batch cannot start
+    // (the book in use, ...) and returns false then: nothing may be changed. Without batch calls it returns
+    // true and every change is written on its own. EndUserChanges commits (keep) or drops the batch, saying
+    // why a commit failed; true when the changes are written (without a batch: keep).
+    bool BeginUserChanges();
+    bool EndUserChanges(bool keep);
+    // A batch of BeginUserChanges is open.
+    bool InUserChanges() const { return m_userBatch; }
+    // Says that a change was refused, with the store's reason for code ("The change could not be saved. ...").
+    void ShowChangeFailed(int code);
     // CommitChanges, and when it fails, says so to the user ("The change could not be saved", with the
     // reason). True when the batch was written.
     bool CommitChangesOrReport();
@@ -151,6 +162,8 @@ public:
     // Looks a record up into pbe: by identifier when id is not 0xFFFF, else by name and fax number.
     // Returns the store code (0 found), -1 when not bound.
     int GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& faxNumber, WORD id);
+    // Says that a read failed (title 2155): the format text messageId filled with the store's reason for code.
+    void ShowReadFailed(UINT messageId, int code);
     // Loads the group id into the work PBE (created if needed). Returns found.
     bool LoadGroup(WORD id);
     // Refills list with the entries that the work PBE's group has as members, in member order.
@@ -162,11 +175,12 @@ public:
     const SearchKeyList& GetSearchKeys(bool currentFormat) const { return currentFormat ? m_currentKeys : m_oldKeys; }
 
     // ---- Editing --------------------------------------------------------------------------------------
-    // Adds pbe (its identifier is the new record's on 0). With showMessages, a duplicate (18) or a full
-    // book (16) is shown. Returns the store code, -1 when not bound. A record of the other format (read
+    // Adds pbe (its identifier is the new record's on 0). With showMessages, a duplicate (18), a full
+    // book (16) and any other refusal (with the store's reason) are shown. Returns the store code, -1 when not bound. A record of the other format (read
     // from the book that was open before, as a copy into another book does) is converted first.
     int AddEntry(PbeBuffer& pbe, bool showMessages);
-    // Replaces record id by pbe; code receives the store code. A duplicate is always shown.
+    // Replaces record id by pbe; code receives the store code. A refusal is always shown (a duplicate as
+    // such, any other with the store's reason).
     void ModifyEntry(WORD id, PbeBuffer& pbe, int& code);
     // Removes record id. Returns the store code, -1 when not bound.
     int RemoveEntry(WORD id);
@@ -232,7 +246,6 @@ private:
     bool FailOpen(const CPString& path, int32_t code = 0);
     std::unique_ptr<PbeBuffer> ToFormatInUse(const PbeBuffer& pbe) const;
     void ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog);
-    void ShowChangeFailed(int code);
     std::unique_ptr<PbeBuffer>& WorkEntrySlot() { return m_currentFormat ? m_currentWork : m_oldWork; }
     const std::unique_ptr<PbeBuffer>& WorkEntrySlot() const { return m_currentFormat ? m_currentWork : m_oldWork; }
     int MessageBoxWarning(HWND owner, const CPString& title, const CPString& text, UINT buttons);
@@ -253,4 +266,5 @@ private:
     SearchKeyList m_oldKeys;
     SearchKeyList m_currentKeys;
     bool m_currentFormat;
+    bool m_userBatch = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "StoreText.h"
+#include "TextIds.h"
 
 // Reading the open book: records into lists, look-ups, group members and the search keys.
 
@@ -200,4 +201,10 @@ void PhonebookDB::SetSearchText(const CPString& text)
             keys.emplace_back(block);
     }
     keys.push_back(SharedPtr<SearchKey>::MakeNullBlock());
+}
+
+void PhonebookDB::ShowReadFailed(UINT messageId, int code)
+{
+    ShowStoreMessage(storetext::LoadText(TextId::OpenFailedTitle),
+                     storetext::FormatText(messageId, storetext::StoreReadReason(code).GetString()));
 }

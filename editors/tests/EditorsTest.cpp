@@ -6,6 +6,7 @@
 #include <algorithm>
 #include "AddGroupMemberDlg.h"
 #include "EntryWarningDlg.h"
+#include "HeldBookLock.h"
 #include "ModelTestSupport.h"
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
@@ -80,6 +81,21 @@ bool HasFocus(HWND dialog, int id)
 class EditorTest : public ModelTest
 {
 protected:
+    // Another program changes the book (adds an entry of its own) and keeps it busy: the store then has to
+    // wait for the lock to read what changed, and answers "in use" after its wait.
+    static std::unique_ptr<pbtest::HeldBookLock> ChangeAndHoldElsewhere(const std::wstring& path)
+    {
+        {
+            CPhonebook other(nullptr);
+            EXPECT_TRUE(other.m_db.Reopen(path.c_str(), false));
+            EXPECT_EQ(other.AddNewEntry(L"Zoe", L"090 1", L"", L"", L"", L"", false, false), 0);
+            other.CloseBook();
+        }
+        auto lock = std::make_unique<pbtest::HeldBookLock>(path);
+        EXPECT_TRUE(lock->Holding());
+        return lock;
+    }
+
     // The stored entry of that name and fax number ("" fields when it is not in the book).
     Entry Stored(const std::wstring& name, const std::wstring& fax)
     {
@@ -441,6 +457,57 @@ TEST_F(EditorTest, NumbersAndAddressesReadLeftToRightInTheMirroredEditor)
     RunEntryEditor(false);
 }
 
+// A book another program keeps busy: the entry is read once, and when the store cannot give it the user is
+// told why and no editor opens, so that OK can never store the fields it could not read as empty.
+TEST_F(EditorTest, AnEntryThatCannotBeReadIsNotOpenedAndKeepsItsFields)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    Select({L"miller"});
+    {
+        const auto other = ChangeAndHoldElsewhere(path);
+        modal.Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_EQ(w.templateId, IDD_MESSAGE) << "no editor on fields it could not read: " << w.Describe();
+            EXPECT_EQ(w.title, Text(TextId::OpenFailedTitle));
+            EXPECT_NE(w.text.find(Text(TextId::StoreReasonInUse)), std::wstring::npos) << w.Describe();
+            pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+        });
+        EXPECT_EQ(RunEntryEditor(false), IDCANCEL);
+        EXPECT_EQ(modal.Pending(), 0u);
+    }
+    // Once the book is free again, the editor shows the whole entry, and OK keeps every field.
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(Shown(w.window), kPeople[2]);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(RunEntryEditor(false), IDOK);
+    EXPECT_EQ(Stored(L"miller", L"030 111"), kPeople[2]);
+}
+
+// A change the store refuses for any reason is said; the editor stays open and the book keeps the entry.
+TEST_F(EditorTest, OkOnABookInUseSaysSoAndKeepsTheEditorOpen)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    Select({L"Carter"});
+    std::unique_ptr<pbtest::HeldBookLock> other;
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        SetItemText(w.window, IDC_ENTRY_ORGANIZATION, L"Trucks");
+        other = std::make_unique<pbtest::HeldBookLock>(path);
+        ASSERT_TRUE(other->Holding());
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_ENTRY_EDITOR) << "the editor stays open";
+        EXPECT_EQ(ItemText(w.window, IDC_ENTRY_ORGANIZATION), L"Trucks");
+        other.reset();
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(RunEntryEditor(false), IDCANCEL);
+    EXPECT_EQ(Stored(L"Carter", L"060 444"), kPeople[1]);
+}
+
 TEST(EntryWarningText, LineFeedsBecomeLineBreaksOfTheEditAndLongTextsAreCut)
 {
     EXPECT_EQ(std::wstring(CEntryWarningDlg::ToDialogText(L"a\nb\r\nc").GetString()), L"a\r\nb\r\nc");
@@ -554,6 +621,80 @@ TEST_F(GroupTest, AnExistingGroupShowsItsMembersAndOkWritesRemovalsAndTheNewName
     EXPECT_TRUE(RunGroupEditor(false));
     EXPECT_EQ(Members(L"Buyers"), Strings{});
     EXPECT_EQ(Members(L"Clients"), (Strings{L"Adams"}));
+}
+
+// A member whose number holds a character the list does not show elsewhere ("/") is still listed, and only
+// the members the user removed leave the group: OK with nothing changed keeps every member.
+TEST_F(GroupTest, EveryMemberIsListedAndOnlyTheRemovedOnesLeaveTheGroup)
+{
+    const std::vector<Entry> people = {{L"Adams", L"050 333", L"", L"", L"", L""},
+                                       {L"Baker", L"030/111", L"", L"", L"", L""},
+                                       {L"Carter", L"060 444", L"", L"", L"", L""}};
+    MakeBook(Path(L"book.xpb"), people, {{L"Team", {L"Adams", L"Baker", L"Carter"}}});
+    Select({L"[Team]"});
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        HWND list = GetDlgItem(w.window, IDC_GROUP_MEMBERS);
+        Strings rows = MemberRows(w.window);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, (Strings{L"Adams", L"Baker", L"Carter"}));
+        const Strings names = ColumnTexts(list, 0);
+        const Strings numbers = ColumnTexts(list, 1);
+        const auto baker = std::find(names.begin(), names.end(), L"Baker") - names.begin();
+        ASSERT_LT(static_cast<size_t>(baker), numbers.size());
+        EXPECT_EQ(numbers[baker], L"030/111") << "the number as stored";
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_TRUE(RunGroupEditor(false));
+    EXPECT_EQ(Members(L"Team"), (Strings{L"Adams", L"Baker", L"Carter"}));
+
+    model->Refresh(true);
+    Select({L"[Team]"});
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        const Strings rows = MemberRows(w.window);
+        SelectRows(GetDlgItem(w.window, IDC_GROUP_MEMBERS),
+                   {static_cast<int>(std::find(rows.begin(), rows.end(), L"Adams") - rows.begin())});
+        pbtest::ClickButton(w.window, IDC_GROUP_REMOVE);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_TRUE(RunGroupEditor(false));
+    EXPECT_EQ(Members(L"Team"), (Strings{L"Baker", L"Carter"}));
+}
+
+// On a book another program keeps busy, OK is one change: it says once that the book is in use, adds
+// nothing (neither the group nor its members) and leaves the editor open; OK once the book is free writes it.
+TEST_F(GroupTest, OkOnABookInUseSaysSoOnceChangesNothingAndWritesOnceTheBookIsFree)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    Select({L"Adams", L"miller"});
+    std::unique_ptr<pbtest::HeldBookLock> other;
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        SetItemText(w.window, IDC_GROUP_NAME, L"Clients");
+        other = std::make_unique<pbtest::HeldBookLock>(path);
+        ASSERT_TRUE(other->Holding());
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_GROUP_EDITOR) << "the editor stays open";
+        other.reset();
+        EXPECT_EQ(BookNames(path), (Strings{L"Adams", L"Carter", L"miller"})) << "nothing added";
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_TRUE(RunGroupEditor(true));
+    EXPECT_EQ(Members(L"Clients"), (Strings{L"Adams", L"miller"}));
+    EXPECT_EQ(BookNames(path), (Strings{L"Adams", L"Carter", L"[Clients]", L"miller"}));
+}
+
+// A group that cannot be read is not opened: the user is told why.
+TEST_F(GroupTest, AGroupThatCannotBeReadIsNotOpened)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople, {{L"Buyers", {L"Adams"}}});
+    Select({L"[Buyers]"});
+    const auto other = ChangeAndHoldElsewhere(path);
+    ExpectStoreMessage(Text(TextId::OpenFailedTitle), Text(TextId::StoreReasonInUse));
+    EXPECT_FALSE(RunGroupEditor(false));
 }
 
 TEST_F(GroupTest, AMembershipTheStoreRefusesIsShownAndTheEditorStaysOpen)

@@ -181,9 +181,10 @@ TEST_F(EditingTest, ModifySelectedEntryRefusesWithoutASingleRowOrOnADuplicate)
     SelectRows(PrimaryWindow(), {});
     EXPECT_FALSE(Modify({L"Zeta", L"1", L"", L"", L"", L""}));
 
-    // The row's record is gone from the book.
+    // The row's record is gone from the book: the user is told so.
     SelectRows(PrimaryWindow(), {3});
     RemoveBehindTheBack(Path(L"book.xpb"), L"Dunn", L"070 555");
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonNotFound), IDOK);
     EXPECT_FALSE(Modify({L"Zeta", L"1", L"", L"", L"", L""}));
 
     // A duplicate of another entry: the store's refusal is shown, the row stays.
