@@ -141,9 +141,10 @@ HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Lay
     else
         return HeaderKind::NotABook;
     // The version stays at offset 8 in every version, so a newer book is told apart even when the
-    // rest of its header has changed.
+    // rest of its header has changed; but a header whose checksum fails is damaged, whatever its
+    // version field says (the reader then tries the copy; see ClaimsNewerVersion).
     if (Get16(header + 8) > kFormatVersion)
-        return HeaderKind::Newer;
+        return Crc32(header, 60) == Get32(header + 60) ? HeaderKind::Newer : HeaderKind::NotABook;
     const Layout* layout = LayoutOfVersion(Get16(header + 8));
     if (!layout || Crc32(header, 60) != Get32(header + 60))
         return HeaderKind::NotABook;
@@ -153,6 +154,12 @@ HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Lay
     if (layoutOut)
         *layoutOut = layout;
     return kind;
+}
+
+bool ClaimsNewerVersion(const std::uint8_t* header, std::size_t len)
+{
+    return len >= 10 && (std::memcmp(header, kMagicCurrent, 8) == 0 || std::memcmp(header, kMagicOld, 8) == 0) &&
+           Get16(header + 8) > kFormatVersion;
 }
 
 std::vector<std::uint8_t> MakeHeader(Format format, const Layout& layout)
@@ -375,6 +382,36 @@ bool EncodeChange(const EncodedRecords& before, const Book& after, std::vector<s
 void PadLogEntry(std::vector<std::uint8_t>* entry, std::size_t sector)
 {
     entry->resize((entry->size() + sector - 1) / sector * sector, 0);
+}
+
+void PadLogToBlock(std::vector<std::uint8_t>* log, std::uint64_t logStart, std::size_t sector, std::uint16_t nextId)
+{
+    if (sector <= 1)
+        return;
+    while ((logStart + log->size()) % kBlock != 0) {
+        const std::size_t at = log->size();
+        log->resize(at + sector, 0);
+        Put32(log->data() + at, 6);  // nextId, no removals, no records
+        Put16(log->data() + at + 4, nextId);
+    }
+}
+
+std::vector<std::uint8_t> BlockAlignedList(const std::vector<std::uint8_t>& payload, std::size_t sector,
+                                           std::uint16_t nextId, std::uint32_t* logLength, std::uint32_t* logCrc)
+{
+    std::vector<std::uint8_t> out = payload;
+    *logLength = 0;
+    *logCrc = Crc32(nullptr, 0);
+    if (sector <= 1)
+        return out;
+    const std::size_t logStart = (payload.size() + sector - 1) / sector * sector;
+    out.resize(logStart, 0);
+    std::vector<std::uint8_t> log;
+    PadLogToBlock(&log, logStart, sector, nextId);
+    out.insert(out.end(), log.begin(), log.end());
+    *logLength = std::uint32_t(log.size());
+    *logCrc = Crc32(log.data(), log.size());
+    return out;
 }
 
 bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::size_t sector, std::string* why)

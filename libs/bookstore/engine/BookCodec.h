@@ -58,6 +58,10 @@ enum class HeaderKind
 // receives the layout of a book this version reads.
 HeaderKind ClassifyHeader(const std::uint8_t* header, std::size_t len, const Layout** layout = nullptr);
 
+// True when a header has a book's signature and a version above this one's, sound or not: a reader
+// that finds neither it nor its copy sound reports such a file as newer rather than as damaged.
+bool ClaimsNewerVersion(const std::uint8_t* header, std::size_t len);
+
 // The header (kHeaderBytes) of a new book of the format in the layout.
 std::vector<std::uint8_t> MakeHeader(Format format, const Layout& layout = kNewLayout);
 
@@ -108,5 +112,19 @@ bool EncodeChange(const EncodedRecords& before, const Book& after, std::vector<s
 bool ApplyLog(Book* book, const std::uint8_t* data, std::size_t len, std::size_t sector, std::string* why);
 // Pads a logged change with zeros to a multiple of sector bytes.
 void PadLogEntry(std::vector<std::uint8_t>* entry, std::size_t sector);
+
+// In the sector layout every write of a change fills whole blocks of kBlock bytes that hold nothing in
+// use, so that a drive that writes 4 KiB at a time cannot reach the commit in use while it writes one.
+// A log is therefore continued up to the next block boundary with empty changes (each one sector: it
+// removes and adds nothing and keeps nextId), which every reader of the layout applies as no change.
+constexpr std::uint32_t kBlock = 4096;
+// Appends empty changes to *log (whose size is a multiple of sector) until its end, at logStart + its
+// size in the file, lies on a block boundary.
+void PadLogToBlock(std::vector<std::uint8_t>* log, std::uint64_t logStart, std::size_t sector, std::uint16_t nextId);
+// The record list payload as written at a block boundary in a layout of sector bytes: the list, the
+// zeros up to its log's start and a log of empty changes up to the next block boundary. *logLength
+// and *logCrc receive the log's length and CRC (0 and the empty CRC in the packed layout).
+std::vector<std::uint8_t> BlockAlignedList(const std::vector<std::uint8_t>& payload, std::size_t sector,
+                                           std::uint16_t nextId, std::uint32_t* logLength, std::uint32_t* logCrc);
 
 }  // namespace pbk

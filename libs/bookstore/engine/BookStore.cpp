@@ -21,20 +21,27 @@ struct HeaderRead
     bool fromCopy = false;
     Slot slots[2];
     std::uint8_t slotBytes[2][kSlotSize] = {};
+    bool slotUnreadable[2] = {false, false};  // reading the slot failed; it counts as unsound
 };
 
 // Reads the header (or, when it is damaged, its copy) and both slots: one read of the file's first
 // 8 KiB and a slot covers them in either layout (a read costs more than its bytes, most of all on Wine).
+// When that read fails, each part is read on its own, so that one unreadable block hides nothing else.
 HeaderRead ReadHeader(IBookFile& file)
 {
     HeaderRead h;
     std::uint8_t head[kLayout2.slotOffset[1] + kSlotSize];
     std::size_t got = 0;
-    if (!file.Read(0, head, sizeof head, &got)) {
-        h.code = kIo;
-        return h;
+    const bool joint = file.Read(0, head, sizeof head, &got);
+    bool headerRead = joint;
+    if (!joint) {
+        // The header, and in the packed layout both slots, lie in the first 256 bytes.
+        got = 0;
+        headerRead = file.Read(0, head, kLayout1.dataStart, &got);
+        if (!headerRead)
+            got = 0;
     }
-    h.kind = ClassifyHeader(head, got, &h.layout);
+    h.kind = headerRead ? ClassifyHeader(head, got, &h.layout) : HeaderKind::NotABook;
     if (h.kind == HeaderKind::NotABook) {
         std::uint8_t copy[kHeaderBytes];
         const Layout* layout = nullptr;
@@ -44,16 +51,29 @@ HeaderRead ReadHeader(IBookFile& file)
                 h.kind = kind;
                 h.layout = layout;
                 h.fromCopy = true;
+            } else if (kind == HeaderKind::Newer) {
+                h.kind = kind;
             }
         }
     }
+    if (h.kind == HeaderKind::NotABook && !headerRead)
+        h.code = kIo;  // neither the header nor a sound copy could be read
+    else if (h.kind == HeaderKind::NotABook && ClaimsNewerVersion(head, got))
+        h.kind = HeaderKind::Newer;  // damaged, or of a newer version whose header this one cannot check
     if (h.kind != HeaderKind::Current && h.kind != HeaderKind::Old)
         return h;
     for (int i = 0; i < 2; ++i) {
         // A file too short for a slot leaves it zero: no commit.
         const std::size_t at = h.layout->slotOffset[i];
-        if (at < got)
+        if (at + kSlotSize <= got || (joint && at < got)) {
             std::memcpy(h.slotBytes[i], head + at, std::min<std::size_t>(kSlotSize, got - at));
+        } else if (!joint) {
+            std::size_t n = 0;
+            if (!file.Read(at, h.slotBytes[i], kSlotSize, &n)) {
+                std::memset(h.slotBytes[i], 0, kSlotSize);
+                h.slotUnreadable[i] = true;
+            }
+        }
         h.slots[i] = DecodeSlot(h.slotBytes[i], *h.layout);
     }
     return h;
@@ -123,6 +143,15 @@ std::vector<int> Candidates(const Slot slots[2])
     return c;
 }
 
+// The duplicate rule as a reader checks it. Old-format texts compare through the reader's ANSI code
+// page, under which two names written apart under another code page may be case variants: so an
+// old-format book is not judged by it when read (every change still keeps it for the records it
+// writes, under the writer's code page). Current-format texts compare alike for every reader.
+bool DuplicateRuleHolds(const Book& book, AnsiToWideFn ansiToWide, std::string* why)
+{
+    return book.format == Format::Old || CheckDuplicates(book, ansiToWide, why);
+}
+
 HeaderKind KindOf(Format format)
 {
     return format == Format::Current ? HeaderKind::Current : HeaderKind::Old;
@@ -147,9 +176,11 @@ int CreateBook(IBookFile& file, const Book& book, const Layout& layout)
     slot.dataLength = std::uint32_t(payload.size());
     slot.dataCrc = Crc32(payload.data(), payload.size());
     slot.recordCount = std::uint32_t(book.records.size());
-    slot.logCrc = Crc32(nullptr, 0);
+    // Up to a block boundary, so that the first change can be logged in blocks of its own.
+    const std::vector<std::uint8_t> list =
+        BlockAlignedList(payload, layout.sector, book.nextId, &slot.logLength, &slot.logCrc);
     EncodeSlot(slot, &image[layout.slotOffset[0]]);
-    image.insert(image.end(), payload.begin(), payload.end());
+    image.insert(image.end(), list.begin(), list.end());
     if (!file.Truncate(0) || !file.Write(0, image.data(), image.size()) || !file.Flush())
         return kIo;
     return kOk;
@@ -189,6 +220,11 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
             std::any_of(std::begin(h.slotBytes[i]), std::end(h.slotBytes[i]), [](std::uint8_t b) { return b != 0; });
         c.slotSound = h.slots[i].valid;
         c.slot = c.slotSound ? h.slots[i] : DecodeSlot(h.slotBytes[i], *h.layout, true);
+        if (h.slotUnreadable[i]) {
+            c.present = true;
+            c.problem = "its commit slot cannot be read";
+            continue;
+        }
         if (!c.present) {
             c.problem = "never used";
             continue;
@@ -197,7 +233,7 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
             c.problem = "its commit slot is damaged";
         std::string why;
         c.readable = ReadSlotData(file, *h.layout, c.slot, format, &c.book, &why);
-        c.dataSound = c.readable && CheckDuplicates(c.book, ansiToWide, &why);
+        c.dataSound = c.readable && DuplicateRuleHolds(c.book, ansiToWide, &why);
         if (c.slotSound && !c.dataSound)
             c.problem = why;
         if (!c.readable)
@@ -212,7 +248,8 @@ BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide)
             continue;
         // A damaged slot counts as newer unless its generation, as far as it can be read, is older
         // (a slot torn before its generation was written is the commit before and lost nothing).
-        const bool older = r.usedSlot >= 0 && d.slot.generation < r.commits[r.usedSlot].slot.generation;
+        const bool older =
+            r.usedSlot >= 0 && !h.slotUnreadable[i] && d.slot.generation < r.commits[r.usedSlot].slot.generation;
         if (!older)
             r.damagedNewer = i;
     }
@@ -255,7 +292,7 @@ int BookSession::LoadLocked(IBookFile& file, std::shared_ptr<const Snapshot>* ou
         auto snap = std::make_shared<Snapshot>();
         std::string why;
         if (!ReadSlotData(file, *h.layout, s, m_format, &snap->book, &why) ||
-            !CheckDuplicates(snap->book, m_ansiToWide, &why)) {
+            !DuplicateRuleHolds(snap->book, m_ansiToWide, &why)) {
             m_cached.reset();
             return kNotABook;
         }
@@ -422,18 +459,23 @@ int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& 
     EncodedRecords encoded;
     ChangeShape shape;
     const std::size_t countBefore = work->encoded.Count();
-    const bool logged = EncodeChange(work->encoded, changed, &bytes, &encoded, &shape);
-    if (logged)
+    // In the sector layout a change is logged only where the log in use ends on a block boundary (as
+    // every log this version writes does): its write then starts in a block of its own.
+    const bool blockFree = layout.sector == 1 || inUseEnd % kBlock == 0;
+    const bool logged = blockFree && EncodeChange(work->encoded, changed, &bytes, &encoded, &shape);
+    if (logged) {
         PadLogEntry(&bytes, layout.sector);
-    else
+        PadLogToBlock(&bytes, inUseEnd, layout.sector, changed.nextId);
+    } else {
         encoded = EncodeRecords(changed);
+    }
     Slot slot;
     slot.valid = true;
     slot.generation = highest + 1;
     slot.recordCount = std::uint32_t(changed.records.size());
     std::uint64_t offset = 0;
     if (logged && std::uint64_t(inUseLogLength) + bytes.size() <= inUseDataLength / 2 + 16384) {
-        // Right after the log in use; in the sector layout that is a sector of its own.
+        // Right after the log in use; in the sector layout that is a block of its own.
         offset = inUseEnd;
         slot.dataOffset = inUseStart;
         slot.dataLength = inUseDataLength;
@@ -441,22 +483,22 @@ int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& 
         slot.logLength = inUseLogLength + std::uint32_t(bytes.size());
         slot.logCrc = Crc32(bytes.data(), bytes.size(), inUseLogCrc);
     } else {
-        bytes = PayloadOf(changed.nextId, encoded);
-        if (bytes.size() > kMaxPayload)
+        const std::vector<std::uint8_t> payload = PayloadOf(changed.nextId, encoded);
+        if (payload.size() > kMaxPayload)
             return kFull;
+        bytes = BlockAlignedList(payload, layout.sector, changed.nextId, &slot.logLength, &slot.logCrc);
         // The new copy goes where it cannot touch the copy in use and its log: at the front of the
         // data area when it fits before them, else behind them, far enough from the front that the
         // next copy (a little larger, as a book grows) fits at the front again. So the two copies
-        // take turns and the file stays about twice the size of the records. Copies start on 4 KiB,
-        // so in the sector layout no sector holds bytes of both.
+        // take turns and the file stays about twice the size of the records. Copies start on 4 KiB
+        // and (in the sector layout) run to a block boundary, so no 4 KiB block holds bytes of both.
         const std::uint64_t need = bytes.size();
         offset = layout.dataStart;
         if (offset + need > inUseStart)
             offset = (std::max(inUseEnd, layout.dataStart + need + need / 4 + 4096) + 4095) & ~std::uint64_t(4095);
         slot.dataOffset = offset;
-        slot.dataLength = std::uint32_t(need);
-        slot.dataCrc = Crc32(bytes.data(), bytes.size());
-        slot.logCrc = Crc32(nullptr, 0);
+        slot.dataLength = std::uint32_t(payload.size());
+        slot.dataCrc = Crc32(payload.data(), payload.size());
     }
 
     // The file grows ahead of need and shrinks only when far too large: a flush that must also record

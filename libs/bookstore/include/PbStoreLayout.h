@@ -60,6 +60,12 @@ enum : std::uint16_t
     PB_SIGNATURE_OLD = 0xBB1A,
 };
 
+// Value of FindFirstOrNext2's done flag after the last record (a failed call sets it to -code instead).
+enum : std::int32_t
+{
+    PB_FIND_END = 1,
+};
+
 // Identifier values that never name a record.
 enum : std::uint16_t
 {
@@ -231,8 +237,17 @@ typedef void(PB_STORE_CALL* WPbFreePBEFn)(PbeHandleCurrent* handle, PbeCurrent* 
 // FindFirstOrNext2 without the done flag (kept for the table).
 typedef std::int32_t(PB_STORE_CALL* WPbFindFirstOrNextFn)(PbeHandleCurrent* handle, PbeCurrent* pbe, PbSearchKeys keys,
                                                           std::uint16_t* cursor);
-// Returns non-zero when pbe holds the next selected record; sets *done after the last one.
-// *cursor is PB_CURSOR_FIRST on the first call and is advanced by the store.
+// Returns non-zero when pbe holds the next selected record (*done is then 0). When it returns 0, *done
+// tells why, and is never 0 (so a loop "until done != 0" always ends):
+//   *done == PB_FIND_END (1): the enumeration is over, every selected record was delivered;
+//   *done < 0:                the call failed and the enumeration is NOT complete; -*done is the code
+//                             (PB_E_LOCK: in use past the bounded wait; PB_E_IO: a read failed;
+//                             PB_E_NOT_A_BOOK: damaged; PB_E_ARGUMENT: bad handle, PBE or cursor).
+//                             The cursor is left as it was; an enumeration may be started again.
+// A caller that must not take an error for the end (conversion, export, copying) tests *done < 0.
+// *cursor is PB_CURSOR_FIRST on the first call and is advanced by the store. The enumeration works on
+// the state the book had at its first call; only that call (or one after the store dropped the state)
+// reads the book and can fail.
 typedef std::int32_t(PB_STORE_CALL* WPbFindFirstOrNext2Fn)(PbeHandleCurrent* handle, PbeCurrent* pbe, PbSearchKeys keys,
                                                            std::uint16_t* cursor, std::int32_t* done);
 typedef std::int32_t(PB_STORE_CALL* WPbAddEntryFn)(PbeHandleCurrent* handle, PbeCurrent* pbe, std::int32_t* code);

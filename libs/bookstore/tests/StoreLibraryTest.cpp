@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "StoreLibrary.h"
@@ -760,39 +761,53 @@ TEST_F(StoreTest, PbtoolVerifyReportsADamagedNewestCommitAndRecoverWritesANewBoo
     EXPECT_EQ(ListW(h).size(), 4u) << "the damaged slot names whole records: they are recovered";
 }
 
-// An old-format book crafted with two groups of one name is refused; recover renames one of them.
+// A current-format book crafted with two groups of one name is refused; recover renames one of them. An
+// old-format one opens (its names compare through the reader's code page, so the rule is kept when
+// writing).
 TEST_F(StoreTest, ABookWithTwoGroupsOfOneNameIsRefusedAndRecoverRenamesOne)
 {
-    const std::wstring description = dir + L"book.txt";
-    const char text[] = "format: old\nentry: Anna\n  fax: 1\ngroup: Team\n  member: Anna\ngroup: Tean\n";
-    WriteAll(description, std::vector<unsigned char>(text, text + sizeof text - 1));
-    const std::wstring path = dir + L"groups.pb";
-    std::string out;
-    ASSERT_EQ(RunPbtool(L"make \"" + path + L"\" \"" + description + L"\"", &out), 0u) << out;
-    std::vector<unsigned char> bytes = ReadAll(path);
-    const char tean[] = "\x04Tean";
-    auto it = std::search(bytes.begin() + 16384, bytes.end(), tean, tean + 5);
-    ASSERT_NE(it, bytes.end());
-    it[4] = 'M';  // "TeaM": the same name as "Team" but for case
-    Reseal(bytes, 4096);
-    WriteAll(path, bytes);
+    for (bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current format" : "old format");
+        const std::wstring description = dir + L"book.txt";
+        const std::string text = std::string("format: ") + (current ? "current" : "old") +
+                                 "\nentry: Anna\n  fax: 1\ngroup: Team\n  member: Anna\ngroup: Tean\n";
+        WriteAll(description, std::vector<unsigned char>(text.begin(), text.end()));
+        const std::wstring path = dir + (current ? L"groups.xpb" : L"groups.pb");
+        std::string out;
+        ASSERT_EQ(RunPbtool(L"make \"" + path + L"\" \"" + description + L"\"", &out), 0u) << out;
+        std::vector<unsigned char> bytes = ReadAll(path);
+        const std::string tean = current ? std::string("\x04T\0e\0a\0n\0", 9) : std::string("\x04Tean");
+        auto it = std::search(bytes.begin() + 16384, bytes.end(), tean.begin(), tean.end());
+        ASSERT_NE(it, bytes.end());
+        it[current ? 7 : 4] = 'M';  // "TeaM": the same name as "Team" but for case
+        Reseal(bytes, 4096);
+        WriteAll(path, bytes);
 
-    std::int32_t code = -1;
-    lib.Open(&ho, Narrow(path).c_str(), 0, &code);
-    EXPECT_EQ(code, PB_E_NOT_A_BOOK);
-    EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 1u);
-    EXPECT_NE(out.find("two groups have the same name"), std::string::npos) << out;
-    const std::wstring fixed = dir + L"fixed.pb";
-    DeleteFileW(fixed.c_str());  // left by an earlier run
-    EXPECT_EQ(RunPbtool(L"recover \"" + path + L"\" \"" + fixed + L"\"", &out), 0u) << out;
-    EXPECT_NE(out.find("renamed to group \"TeaM (2)\""), std::string::npos) << out;
-    lib.Open(&ho, Narrow(fixed).c_str(), 0, &code);
-    ASSERT_EQ(code, PB_OK);
-    lib.Get(&ho, &pa.pbe, "TeaM (2)", "", PB_ID_NONE, &code);
-    EXPECT_EQ(code, PB_OK);
-    lib.Get(&ho, &pa.pbe, "Team", "", PB_ID_NONE, &code);
-    ASSERT_EQ(code, PB_OK);
-    EXPECT_EQ(pa.pbe.memberCount, 1) << "the first group keeps its members";
+        std::int32_t code = -1;
+        if (!current) {
+            lib.Open(&ho, Narrow(path).c_str(), 0, &code);
+            EXPECT_EQ(code, PB_OK);
+            EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 0u) << out;
+            CloseA(ho);
+            continue;
+        }
+        lib.WOpen(&h, path.c_str(), 0, &code);
+        EXPECT_EQ(code, PB_E_NOT_A_BOOK);
+        EXPECT_EQ(RunPbtool(L"verify \"" + path + L"\"", &out), 1u);
+        EXPECT_NE(out.find("two groups have the same name"), std::string::npos) << out;
+        const std::wstring fixed = dir + L"fixed.xpb";
+        DeleteFileW(fixed.c_str());  // left by an earlier run
+        EXPECT_EQ(RunPbtool(L"recover \"" + path + L"\" \"" + fixed + L"\"", &out), 0u) << out;
+        EXPECT_NE(out.find("renamed to group \"TeaM (2)\""), std::string::npos) << out;
+        lib.WOpen(&h, fixed.c_str(), 0, &code);
+        ASSERT_EQ(code, PB_OK);
+        lib.WGet(&h, &pw.pbe, L"TeaM (2)", L"", PB_ID_NONE, &code);
+        EXPECT_EQ(code, PB_OK);
+        lib.WGet(&h, &pw.pbe, L"Team", L"", PB_ID_NONE, &code);
+        ASSERT_EQ(code, PB_OK);
+        EXPECT_EQ(pw.pbe.memberCount, 1) << "the first group keeps its members";
+        CloseW(h);
+    }
 }
 
 // Create writes under a short temporary name, so a path that fits still works near MAX_PATH, and it
@@ -1050,6 +1065,233 @@ TEST_F(StoreTest, CloseReleasesTheBookAndDropsAnOpenBatch)
     ASSERT_NE(ho.file, -1);
     EXPECT_EQ(closeOld(&ho, &code), PB_OK);
     EXPECT_EQ(ho.file, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// An enumeration that cannot read the book ends with the reason (done = -code), never as the end of
+// the book (done = PB_FIND_END), so that a caller copying a book stops instead of keeping half of it.
+TEST_F(StoreTest, AnEnumerationThatCannotReadTheBookSaysWhyInsteadOfEnding)
+{
+    const std::wstring path = CreateW(L"enum-errors.xpb");
+    ASSERT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    PbeHandleCurrent other{};
+    std::int32_t code = -1;
+    lib.WOpen(&other, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    auto addOther = [&](const std::wstring& name) {
+        pw.Set(name, L"2");
+        lib.WAdd(&other, &pw.pbe, &code);
+        return code;
+    };
+    // Every record, then the done flag that ended the enumeration.
+    auto enumerate = [&](std::vector<std::wstring>* names) {
+        std::uint16_t cursor = PB_CURSOR_FIRST;
+        std::int32_t done = 0;
+        for (int guard = 0; guard < 2000 && done == 0; ++guard) {
+            pw.Clear();
+            if (lib.WFind(&h, &pw.pbe, nullptr, &cursor, &done))
+                names->push_back(pw.Name());
+            else
+                EXPECT_NE(done, 0) << "a call that delivers nothing ends the enumeration";
+        }
+        return done;
+    };
+
+    std::vector<std::wstring> names;
+    EXPECT_EQ(enumerate(&names), PB_FIND_END);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"Anna"});
+
+    // Another program changed the book and now holds its lock: this handle must read the book again.
+    ASSERT_EQ(addOther(L"Bob"), PB_OK);
+    const HANDLE holder = HoldLock(path, 20000);
+    ASSERT_NE(holder, nullptr);
+    names.clear();
+    EXPECT_EQ(enumerate(&names), -PB_E_LOCK);
+    EXPECT_TRUE(names.empty());
+    TerminateProcess(holder, 0);
+    WaitForSingleObject(holder, 10000);
+    CloseHandle(holder);
+    names.clear();
+    EXPECT_EQ(enumerate(&names), PB_FIND_END);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Anna", L"Bob"}));
+
+    // The newest commit is damaged after it was written: the book cannot be read.
+    ASSERT_EQ(addOther(L"Carl"), PB_OK);
+    CloseW(other);
+    const std::size_t end = NewestRecordsEnd(ReadAll(path));
+    ASSERT_GT(end, 16384u);
+    {
+        // Written beside the open handle, as another program would.
+        const HANDLE f = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        const unsigned char junk = 0x5A;
+        DWORD put = 0;
+        SetFilePointer(f, LONG(end - 1), nullptr, FILE_BEGIN);
+        WriteFile(f, &junk, 1, &put, nullptr);
+        CloseHandle(f);
+    }
+    names.clear();
+    EXPECT_EQ(enumerate(&names), -PB_E_NOT_A_BOOK);
+
+    // The narrow entry point answers the same way, and a bad argument is an error too.
+    std::uint16_t cursor = PB_CURSOR_FIRST;
+    std::int32_t done = 0;
+    EXPECT_EQ(lib.Find(&ho, &pa.pbe, nullptr, &cursor, &done), 0);
+    EXPECT_EQ(done, -PB_E_ARGUMENT);
+    EXPECT_EQ(lib.WFind(&h, nullptr, nullptr, &cursor, &done), 0);
+    EXPECT_EQ(done, -PB_E_ARGUMENT);
+}
+
+}  // namespace
+
+namespace {
+
+// Makes the store act as on a file system without byte-range locks while it lives.
+struct NoByteLocks
+{
+    NoByteLocks() { SetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", L"1"); }
+    ~NoByteLocks() { SetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", nullptr); }
+};
+
+// A writer that has byte-range locks and one whose file system has none (the fault injected in one of
+// the two) exclude each other, either way round: while one holds the book for a batch, the other's
+// change waits and reports the book in use.
+TEST_F(StoreTest, AWriterWithByteLocksAndOneWithoutExcludeEachOther)
+{
+    auto begin = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[0]));
+    auto commit = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[1]));
+    ASSERT_TRUE(begin && commit);
+    const std::wstring path = CreateW(L"mixed-locks.xpb");
+    PbeHandleCurrent other{};
+    std::int32_t code = -1;
+    lib.WOpen(&other, path.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    auto addOther = [&](const std::wstring& name) {
+        pw.Set(name, L"2");
+        lib.WAdd(&other, &pw.pbe, &code);
+        return code;
+    };
+
+    for (bool holderHasByteLocks : {true, false}) {
+        SCOPED_TRACE(holderHasByteLocks ? "holder on byte locks" : "holder on the lock file");
+        {
+            std::unique_ptr<NoByteLocks> fault(holderHasByteLocks ? nullptr : new NoByteLocks);
+            ASSERT_EQ(begin(&h, &code), PB_OK);
+            ASSERT_EQ(AddW(holderHasByteLocks ? L"Held 1" : L"Held 2", L"1"), PB_OK);
+        }
+        {
+            std::unique_ptr<NoByteLocks> fault(holderHasByteLocks ? new NoByteLocks : nullptr);
+            const ULONGLONG start = GetTickCount64();
+            EXPECT_EQ(addOther(holderHasByteLocks ? L"Waiting 1" : L"Waiting 2"), PB_E_LOCK);
+            EXPECT_GE(GetTickCount64() - start, 1500u) << "the change waited for the other writer";
+        }
+        {
+            std::unique_ptr<NoByteLocks> fault(holderHasByteLocks ? nullptr : new NoByteLocks);
+            ASSERT_EQ(commit(&h, &code), PB_OK);
+        }
+        std::unique_ptr<NoByteLocks> fault(holderHasByteLocks ? new NoByteLocks : nullptr);
+        EXPECT_EQ(addOther(holderHasByteLocks ? L"Waiting 1" : L"Waiting 2"), PB_OK);
+    }
+    EXPECT_EQ(ListW(other), (std::vector<std::wstring>{L"Held 1", L"Waiting 1", L"Held 2", L"Waiting 2"}));
+    CloseW(other);
+    EXPECT_EQ(GetFileAttributesW((path + L".lck").c_str()), INVALID_FILE_ATTRIBUTES) << "no lock file stays";
+}
+
+// Two programs adding at once, one of them on a file system without byte-range locks: nothing is lost
+// and the book stays sound.
+TEST_F(StoreTest, TwoProcessesOnDifferentLockMechanismsLoseNothing)
+{
+    const std::wstring path = CreateW(L"mixed-processes.xpb");
+    CloseW(h);
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring adder(exe);
+    adder = adder.substr(0, adder.find_last_of(L"\\/") + 1) + L"store_adder.exe";
+    PROCESS_INFORMATION pi[2]{};
+    const wchar_t* prefixes[2] = {L"Bytes ", L"File "};
+    for (int i = 0; i < 2; ++i) {
+        // The second helper inherits the setting that takes byte-range locks away.
+        std::unique_ptr<NoByteLocks> fault(i == 1 ? new NoByteLocks : nullptr);
+        std::wstring cmd = L"\"" + adder + L"\" \"" + path + L"\" \"" + prefixes[i] + L"\" 200";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        ASSERT_TRUE(
+            CreateProcessW(adder.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi[i]));
+    }
+    for (auto& p : pi) {
+        EXPECT_EQ(WaitForSingleObject(p.hProcess, 120000), WAIT_OBJECT_0);
+        DWORD exitCode = 999;
+        GetExitCodeProcess(p.hProcess, &exitCode);
+        EXPECT_EQ(exitCode, 0u) << "failed adds (251+: the helper could not start)";
+        CloseHandle(p.hProcess);
+        CloseHandle(p.hThread);
+    }
+    std::int32_t code = -1;
+    lib.WOpen(&h, path.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK) << "the book stays sound";
+    const std::vector<std::wstring> names = ListW(h);
+    const std::set<std::wstring> unique(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 400u);
+    EXPECT_EQ(unique.size(), 400u);
+}
+
+}  // namespace
+
+namespace {
+
+// Only a disk file opens as a book: a pipe is refused at once as a book that cannot be opened, by both
+// opens, rather than read (which would wait for data that never comes).
+TEST_F(StoreTest, APipeIsRefusedAtOnceAsABookThatCannotBeOpened)
+{
+    const std::wstring pipe = L"\\\\.\\pipe\\pbstore-test-" + std::to_wstring(GetCurrentProcessId());
+    struct Attempt
+    {
+        StoreLibrary* lib;
+        PbeHandleCurrent* h;
+        PbeHandleOld* ho;
+        std::wstring path;
+        bool wide;
+        std::int32_t readOnly;
+        std::int32_t code = -1;
+    };
+    for (bool wide : {true, false}) {
+        for (std::int32_t readOnly : {0, 1}) {
+            SCOPED_TRACE(std::string(wide ? "wide" : "narrow") + (readOnly ? " read-only" : " read-write"));
+            // A listening instance of the pipe, so that opening it as a file succeeds.
+            const HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                                   PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+            ASSERT_NE(server, INVALID_HANDLE_VALUE);
+            Attempt a{&lib, &h, &ho, pipe, wide, readOnly};
+            // On a thread of its own, so that an open that blocks is seen and ended, not waited for.
+            const HANDLE thread = CreateThread(
+                nullptr, 0,
+                [](void* p) -> DWORD {
+                    auto* a = static_cast<Attempt*>(p);
+                    if (a->wide)
+                        a->lib->WOpen(a->h, a->path.c_str(), a->readOnly, &a->code);
+                    else
+                        a->lib->Open(a->ho, Narrow(a->path).c_str(), a->readOnly, &a->code);
+                    return 0;
+                },
+                &a, 0, nullptr);
+            ASSERT_NE(thread, nullptr);
+            const DWORD waited = WaitForSingleObject(thread, 5000);
+            CloseHandle(server);  // ends a blocked read
+            if (waited != WAIT_OBJECT_0)
+                WaitForSingleObject(thread, 10000);
+            CloseHandle(thread);
+            EXPECT_EQ(waited, WAIT_OBJECT_0) << "the open blocked on the pipe";
+            EXPECT_EQ(a.code, PB_E_OPEN);
+            if (wide)
+                EXPECT_EQ(h.file, INVALID_HANDLE_VALUE);
+            else
+                EXPECT_EQ(ho.file, -1);
+        }
+    }
 }
 
 }  // namespace

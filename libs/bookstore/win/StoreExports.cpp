@@ -385,6 +385,12 @@ int OpenImpl(typename F::Handle* h, const typename F::Char* path, bool readOnly)
     const HANDLE file = OpenBookFile(path, readOnly);
     if (!IsOpenHandle(file))
         return OpenErrorCode(GetLastError(), readOnly);
+    // Only a disk file can be a book: a pipe or a device would block the first read (or answer
+    // anything), so it is refused before anything is read.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return pbk::kOpen;
+    }
 
     Win32BookFile bf(file);
     pbk::HeaderKind kind = pbk::HeaderKind::NotABook;
@@ -460,25 +466,30 @@ template <class F>
 std::int32_t FindNextImpl(typename F::Handle* h, typename F::Pbe* pbe, PbSearchKeys keys, std::uint16_t* cursor,
                           std::int32_t* done)
 {
+    // done: 0 while records may follow, PB_FIND_END after the last, -(code) when the call failed (the
+    // book could not be read: in use, read error, damaged; or a bad argument). Both ends return 0.
     auto finish = [done](std::int32_t d, std::int32_t result) {
         if (done)
             StoreAt<std::int32_t>(done, 0, d);
         return result;
     };
+    auto fail = [&](int code) { return finish(-std::int32_t(code), 0); };
     if (!cursor || !pbe)
-        return finish(1, 0);
+        return fail(pbk::kArgument);
     Session* s = nullptr;
     bool readOnly = false;
-    if (Resolve<F>(h, &s, &readOnly) != pbk::kOk)
-        return finish(1, 0);
+    const int resolved = Resolve<F>(h, &s, &readOnly);
+    if (resolved != pbk::kOk)
+        return fail(resolved);
     const std::uint16_t c = LoadAt<std::uint16_t>(cursor, 0);
     // One enumeration works on the state validated at its first call, as a database cursor does.
     if (c == PB_CURSOR_FIRST || !s->enumeration) {
         Win32BookFile bf(F::GetFile(h));
         std::shared_ptr<const Snapshot> snap;
-        if (s->engine->Read(bf, &snap) != pbk::kOk) {
+        const int rc = s->engine->Read(bf, &snap);
+        if (rc != pbk::kOk) {
             s->enumeration.reset();
-            return finish(1, 0);
+            return fail(rc);
         }
         s->enumeration = snap;
     }
@@ -495,7 +506,7 @@ std::int32_t FindNextImpl(typename F::Handle* h, typename F::Pbe* pbe, PbSearchK
     StoreAt<std::uint16_t>(cursor, 0, std::uint16_t(snap.order.size()));
     // The enumeration is over: let go of its state, so that the next change need not copy it.
     s->enumeration.reset();
-    return finish(1, 0);
+    return finish(PB_FIND_END, 0);
 }
 
 template <class F>

@@ -30,10 +30,10 @@ bool ByteLocksDisabled()
     return GetEnvironmentVariableW(L"PB_STORE_NO_BYTE_LOCKS", value, 4) == 1 && value[0] == L'1';
 }
 
+// Only these mean that the file system has no byte-range locks; any other failure is an error.
 bool IsUnsupported(DWORD err)
 {
-    return err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION || err == ERROR_INVALID_PARAMETER ||
-           err == ERROR_CALL_NOT_IMPLEMENTED;
+    return err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION;
 }
 
 // The lock file's path: the book's full path (long-path form) and ".lck".
@@ -122,36 +122,25 @@ bool Win32BookFile::Truncate(std::uint64_t size)
     return SetFileInformationByHandle(m_file, FileEndOfFileInfo, &info, sizeof info) != FALSE;
 }
 
-int Win32BookFile::Lock(bool exclusive)
-{
-    if (m_deadline == 0)
-        m_deadline = GetTickCount64() + kLockWaitMs;
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    const bool byteLocks = !ByteLocksDisabled();
-    for (DWORD wait = 0; byteLocks; wait = wait < 8 ? wait + 1 : 8) {
-        OVERLAPPED ov = At(kLockOffset);
-        if (LockFileEx(m_file, flags, 0, 1, 0, &ov))
-            return pbk::kOk;
-        const DWORD err = GetLastError();
-        if (IsUnsupported(err))
-            break;
-        if (err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING)
-            return pbk::kIo;
-        if (GetTickCount64() > m_deadline)
-            return pbk::kLockFailed;
-        Sleep(wait);
-    }
+namespace {
 
-    // No byte-range locks here: the lock file beside the book.
+// Takes the lock file of book: kOk when held, kLockFailed when another program kept it past deadline,
+// kUnavailable when it cannot be created (a folder the user may not write).
+enum
+{
+    kUnavailable = -1
+};
+int TakeLockFile(HANDLE book, ULONGLONG deadline)
+{
     std::wstring path;
-    if (!LockFilePath(m_file, &path))
-        return exclusive ? pbk::kReadOnly : pbk::kOk;
+    if (!LockFilePath(book, &path))
+        return kUnavailable;
     int denials = 0;
     for (DWORD wait = 1;; wait = wait < 16 ? wait * 2 : 16) {
         const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (lock != INVALID_HANDLE_VALUE) {
-            LockFiles()[m_file] = lock;
+            LockFiles()[book] = lock;
             return pbk::kOk;
         }
         const DWORD err = GetLastError();
@@ -162,11 +151,51 @@ int Win32BookFile::Lock(bool exclusive)
             continue;
         }
         if (err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION)
-            return exclusive ? pbk::kReadOnly : pbk::kOk;
+            return kUnavailable;
+        if (GetTickCount64() > deadline)
+            return pbk::kLockFailed;
+        Sleep(wait);
+    }
+}
+
+}  // namespace
+
+int Win32BookFile::Lock(bool exclusive)
+{
+    if (m_deadline == 0)
+        m_deadline = GetTickCount64() + kLockWaitMs;
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    const bool byteLocks = !ByteLocksDisabled();
+    for (DWORD wait = 0; byteLocks; wait = wait < 8 ? wait + 1 : 8) {
+        OVERLAPPED ov = At(kLockOffset);
+        if (LockFileEx(m_file, flags, 0, 1, 0, &ov)) {
+            if (!exclusive)
+                return pbk::kOk;
+            // A program whose file system has no byte-range locks (another machine's, on a shared
+            // folder) writes under the lock file alone: a writer holds it as well, so that the two
+            // exclude each other. Where it cannot be created, no such program can write either.
+            const int rc = TakeLockFile(m_file, m_deadline);
+            if (rc == pbk::kOk || rc == kUnavailable)
+                return pbk::kOk;
+            UnlockFileEx(m_file, 0, 1, 0, &ov);
+            return rc;
+        }
+        const DWORD err = GetLastError();
+        if (IsUnsupported(err))
+            break;
+        if (err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING)
+            return pbk::kIo;
         if (GetTickCount64() > m_deadline)
             return pbk::kLockFailed;
         Sleep(wait);
     }
+
+    // No byte-range locks here: the lock file beside the book, for readers and writers. Where it
+    // cannot be created, reads go ahead without a lock and changes are refused.
+    const int rc = TakeLockFile(m_file, m_deadline);
+    if (rc == kUnavailable)
+        return exclusive ? pbk::kReadOnly : pbk::kOk;
+    return rc;
 }
 
 void Win32BookFile::Unlock()
@@ -176,8 +205,8 @@ void Win32BookFile::Unlock()
     if (it != files.end()) {
         CloseHandle(it->second);
         files.erase(it);
-        return;
     }
+    // Fails harmlessly when only the lock file was held.
     OVERLAPPED ov = At(kLockOffset);
     UnlockFileEx(m_file, 0, 1, 0, &ov);
 }

@@ -18,11 +18,13 @@ public:
     // another process holds it, retries until kLockWaitMs after the first Lock of this object (one
     // entry-point call) and then answers kLockFailed: the book is in use.
     //
-    // A file system without byte-range locks (LockFileEx answers "not supported") gets a lock file
-    // instead: "<book>.lck" beside the book, created without sharing and deleted on close (so a crash
-    // leaves none behind), which every reader and writer of the book holds for its call. When that
-    // file cannot be created (a folder the user may not write), reads go ahead without a lock (every
-    // read is checked against its checksums) and changes answer kReadOnly.
+    // A file system without byte-range locks (LockFileEx answers "not supported" or "invalid
+    // function"; any other failure is kIo) gets a lock file instead: "<book>.lck" beside the book,
+    // created without sharing and deleted on close (so a crash leaves none behind), which every reader
+    // and writer of the book holds for its call. When that file cannot be created (a folder the user
+    // may not write), reads go ahead without a lock (every read is checked against its checksums) and
+    // changes answer kReadOnly. A writer that has the byte lock holds the lock file too (when it can
+    // be created), so that it and a writer on the lock file alone never write at once.
     int Lock(bool exclusive) override;
     void Unlock() override;
 

@@ -1,8 +1,9 @@
 // Cuts the writes of every kind of change at every point (and tears the write in progress at every
 // byte of a slot and along each record list), drops unflushed writes as a power failure may, and
-// (books of the sector layout) zeroes or leaves stale any one 512-byte sector of any write since the
-// last flush, as a drive without sector-atomic writes may; the book must then open in the state before
-// the change or the state after it.
+// (books of the sector layout) zeroes or leaves stale any one sector of any write since the last
+// flush, as a drive without sector-atomic writes may, for drives of 512-byte and of 4 KiB sectors (a
+// 4 KiB sector is lost or kept stale as a whole, with whatever else it holds); the book must then open
+// in the state before the change or the state after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,14 +165,12 @@ std::vector<std::size_t> TornLengths(std::size_t len)
     return out;
 }
 
-constexpr std::size_t kSector = 512;
-
-class CrashTest : public testing::TestWithParam<std::tuple<pbk::Format, int, int>>
+class CrashTest : public testing::TestWithParam<std::tuple<pbk::Format, int, int, std::size_t>>
 {};
 
 TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
 {
-    const auto [format, entries, version] = GetParam();
+    const auto [format, entries, version, sectorSize] = GetParam();
     const pbk::Layout& layout = *pbk::LayoutOfVersion(std::uint16_t(version));
     int checked = 0;
     // Two commits in a row per change, so that both slots and both placements of the record list
@@ -248,8 +247,8 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
                 for (std::size_t w = lastFlush; w < upTo; ++w) {
                     if (ops[w].kind != FileOp::Write)
                         continue;
-                    const std::uint64_t first = ops[w].offset / kSector;
-                    const std::uint64_t last = (ops[w].offset + ops[w].bytes.size() - 1) / kSector;
+                    const std::uint64_t first = ops[w].offset / sectorSize;
+                    const std::uint64_t last = (ops[w].offset + ops[w].bytes.size() - 1) / sectorSize;
                     for (std::uint64_t sector = first; sector <= last; ++sector) {
                         for (bool zero : {true, false}) {
                             std::vector<std::uint8_t> image = base;
@@ -260,8 +259,8 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
                                 }
                                 const std::vector<std::uint8_t> stale = image;
                                 MemoryBookFile::Apply(image, ops[i], ops[i].bytes.size());
-                                for (std::uint64_t b = sector * kSector; b < (sector + 1) * kSector && b < image.size();
-                                     ++b)
+                                for (std::uint64_t b = sector * sectorSize;
+                                     b < (sector + 1) * sectorSize && b < image.size(); ++b)
                                     image[b] = zero || b >= stale.size() ? 0 : stale[b];
                             }
                             Book got;
@@ -281,10 +280,16 @@ TEST_P(CrashTest, EveryCutGivesTheStateBeforeOrAfter)
     RecordProperty("cuts", checked);
 }
 
-// Books of the sector layout, and of the packed layout that earlier versions wrote (changed in place).
+// Books of the sector layout on drives of 512-byte and of 4 KiB sectors, and of the packed layout that
+// earlier versions wrote (changed in place; cut and torn, but it has no sector faults to survive).
 INSTANTIATE_TEST_SUITE_P(Books, CrashTest,
                          testing::Combine(testing::Values(pbk::Format::Current, pbk::Format::Old),
-                                          testing::Values(3, 40), testing::Values(2, 1)));
+                                          testing::Values(3, 40), testing::Values(2),
+                                          testing::Values(std::size_t(512), std::size_t(4096))));
+INSTANTIATE_TEST_SUITE_P(PackedBooks, CrashTest,
+                         testing::Combine(testing::Values(pbk::Format::Current, pbk::Format::Old),
+                                          testing::Values(3, 40), testing::Values(1),
+                                          testing::Values(std::size_t(512))));
 
 TEST(CrashTest, AFailedWriteChangesNothing)
 {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -199,11 +200,75 @@ TEST(Damage, ABookOfTheOtherFormatOrANewerVersionIsNotRead)
     pbk::BookSession old(pbk::Format::Old, &pbk::Latin1ToWide);
     std::shared_ptr<const pbk::Snapshot> snap;
     EXPECT_EQ(old.Read(file, &snap), pbk::kNotABook);
-    std::vector<std::uint8_t> newer = current;
-    newer[8] = 7;
-    MemoryBookFile newerFile(newer);
-    pbk::BookSession cur(pbk::Format::Current, &pbk::Latin1ToWide);
-    EXPECT_EQ(cur.Read(newerFile, &snap), pbk::kNewerVersion);
+    // A newer version is told by its sound header (and its copy), a damaged version field by the
+    // header's checksum: that book is read from the copy.
+    auto reseal = [](std::vector<std::uint8_t>& b, std::size_t at) {
+        const std::uint32_t crc = pbk::Crc32(&b[at], 60);
+        std::memcpy(&b[at + 60], &crc, 4);
+    };
+    const std::size_t copy = pbk::kLayout2.headerCopy;
+    const struct
+    {
+        const char* what;
+        bool header, sealHeader, copy, sealCopy;
+        int rc;
+    } cases[] = {
+        {"newer version", true, true, true, true, pbk::kNewerVersion},
+        {"newer version, only the header written anew", true, true, false, false, pbk::kNewerVersion},
+        {"damaged version field", true, false, false, false, pbk::kOk},
+        {"header and copy claim a newer version, neither sound", true, false, true, false, pbk::kNewerVersion},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> b = current;
+        if (c.header) {
+            b[8] = 7;
+            if (c.sealHeader)
+                reseal(b, 0);
+        }
+        if (c.copy) {
+            b[copy + 8] = 7;
+            if (c.sealCopy)
+                reseal(b, copy);
+        }
+        MemoryBookFile f(b);
+        pbk::BookSession cur(pbk::Format::Current, &pbk::Latin1ToWide);
+        EXPECT_EQ(cur.Read(f, &snap), c.rc) << c.what;
+        if (c.rc == pbk::kOk)
+            EXPECT_EQ(snap->book.records.size(), 1u) << c.what;
+    }
+}
+
+// A read error in one block (the header's, the copy's, a slot's) hides nothing that can be read.
+TEST(Damage, OneUnreadableBlockNeverHidesTheRest)
+{
+    // Slot 0 holds the new book (generation 1), slot 1 its three entries (generation 2).
+    const std::vector<std::uint8_t> book = BookWith(pbk::Format::Current, 3);
+    const struct
+    {
+        const char* what;
+        std::uint64_t from, to;  // the unreadable bytes
+        int rc;
+        std::size_t records;
+    } cases[] = {
+        {"header", 0, 4096, pbk::kOk, 3},
+        {"slot 0 (the older commit)", 4096, 8192, pbk::kOk, 3},
+        {"slot 1 (the newest commit): reads as the commit before", 8192, 12288, pbk::kOk, 0},
+        {"header copy", 12288, 16384, pbk::kOk, 3},
+        {"header and its copy", 0, 16384, pbk::kIo, 0},
+    };
+    for (const auto& c : cases) {
+        MemoryBookFile f(book);
+        f.readFails = [&c](std::uint64_t at, std::size_t len) { return at < c.to && at + len > c.from; };
+        pbk::BookSession s(pbk::Format::Current, &pbk::Latin1ToWide);
+        std::shared_ptr<const pbk::Snapshot> snap;
+        ASSERT_EQ(s.Read(f, &snap), c.rc) << c.what;
+        if (c.rc == pbk::kOk)
+            EXPECT_EQ(snap->book.records.size(), c.records) << c.what;
+        if (c.from == 8192) {
+            const pbk::BookReport r = pbk::InspectBook(f, &pbk::Latin1ToWide);
+            EXPECT_EQ(r.damagedNewer, 1) << "verify names the unreadable slot as possibly newer";
+        }
+    }
 }
 
 TEST(Sessions, TwoSessionsOnOneFileSeeEachOthersCommits)
@@ -444,9 +509,11 @@ TEST(Commits, AGenerationAtTheLimitNeverLosesAnAcknowledgedChange)
 }
 
 // A stored book must keep the duplicate rule that every change keeps.
+// Current-format texts compare alike for every reader: a current-format book that breaks the rule is
+// damaged. (Old-format books are judged when written, below.)
 TEST(Commits, ABookWithTwoRecordsOfOneKeyIsRefused)
 {
-    for (pbk::Format format : {pbk::Format::Old, pbk::Format::Current}) {
+    for (pbk::Format format : {pbk::Format::Current}) {
         for (bool groups : {true, false}) {
             pbk::Book b = MadeBook(format, 2);
             pbk::Record r = groups ? pbk::Record{} : Entry(u"name 0", u"0");
@@ -553,3 +620,48 @@ TEST(Commits, ABatchOfChangesIsCommittedAtOnceOrNotAtAll)
 }
 
 }  // namespace
+
+namespace {
+
+// The ANSI code page 1251 for the letters 0xC0..0xFF (Cyrillic А..я), Latin-1 elsewhere.
+std::u16string Cp1251ToWide(const pbk::Text& bytes)
+{
+    std::u16string out;
+    for (char16_t c : bytes)
+        out += c >= 0xC0 && c <= 0xFF ? char16_t(0x0410 + (c - 0xC0)) : c;
+    return out;
+}
+
+}  // namespace
+
+// An old-format book written under code page 1252 ("Maßer", "Maÿer") opens under 1251, where the two
+// are case variants ("MaЯer", "Maяer"): duplicates are judged when a record is written, by the writer.
+TEST(Commits, AnOldFormatBookWrittenUnderOneCodePageOpensUnderAnother)
+{
+    pbk::Book b = MadeBook(pbk::Format::Old, 1);
+    for (std::uint16_t id : {20, 21}) {
+        pbk::Record r = Entry(id == 20 ? u"Ma\u00DFer" : u"Ma\u00FFer", u"1");
+        r.id = id;
+        b.records.push_back(r);
+    }
+    b.nextId = 22;
+    MemoryBookFile file;
+    ASSERT_EQ(pbk::CreateBook(file, b), pbk::kOk);
+    pbk::BookSession s(pbk::Format::Old, &Cp1251ToWide);
+    std::shared_ptr<const pbk::Snapshot> snap;
+    ASSERT_EQ(s.Read(file, &snap), pbk::kOk);
+    EXPECT_EQ(snap->book.records.size(), 3u);
+    EXPECT_EQ(pbk::InspectBook(file, &Cp1251ToWide).usedSlot, 0) << "verify finds no damage";
+    // Changes go on; a new record is judged under this reader's code page.
+    std::uint16_t id = 0;
+    EXPECT_EQ(
+        s.Change(file, [&](pbk::Book& x) { return pbk::AddRecord(x, Entry(u"Other", u"2"), &Cp1251ToWide, &id); }),
+        pbk::kOk);
+    EXPECT_EQ(
+        s.Change(file, [&](pbk::Book& x) { return pbk::AddRecord(x, Entry(u"MA\u00DFER", u"1"), &Cp1251ToWide, &id); }),
+        pbk::kDuplicate);
+    EXPECT_EQ(s.Change(file, [&](pbk::Book& x) { return pbk::RemoveRecord(x, 20); }), pbk::kOk);
+    pbk::BookSession again(pbk::Format::Old, &Cp1251ToWide);
+    ASSERT_EQ(again.Read(file, &snap), pbk::kOk);
+    EXPECT_EQ(snap->book.records.size(), 3u);
+}

@@ -28,6 +28,8 @@ public:
     bool Read(std::uint64_t offset, void* buffer, std::size_t len, std::size_t* got) override
     {
         *got = 0;
+        if (readFails && readFails(offset, len))
+            return false;
         if (offset >= data.size())
             return true;
         *got = std::min<std::size_t>(len, data.size() - std::size_t(offset));
@@ -90,4 +92,6 @@ public:
         FailButWritten
     };
     std::function<Fault(const FileOp&, std::size_t)> fault;
+    // Injected read errors: a read of len bytes at offset fails when this answers true.
+    std::function<bool(std::uint64_t offset, std::size_t len)> readFails;
 };
