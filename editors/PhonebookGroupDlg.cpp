@@ -42,6 +42,13 @@ bool CPhonebookGroupDlg::Begin(CPhonebook* phonebook, bool newGroup)
             return false;
         if (!phonebook->LoadGroupRecord(row))
             return false;
+        // The members are read before the editor shows: a group whose members cannot all be read is not
+        // opened (the user is told why), so that it is never shown, nor written back, with members missing.
+        const int code = phonebook->m_db.GetGroupMembers(m_memberRecords);
+        if (code != PhonebookDB::kCodeOk) {
+            phonebook->m_db.ShowReadFailed(TextId::RecordNotOpenedMessage, code);
+            return false;
+        }
     }
     phonebook->SetUsePrimary(phonebook->GetSecondaryList() == nullptr);
     return true;
@@ -136,10 +143,8 @@ void CPhonebookGroupDlg::FillMembers()
         return;
     }
     book.GetName(book.GetSelectedRow()).SetWindowTextW(GetItem(IDC_GROUP_NAME));
-    book.GetResultList().clear();
-    const PbeBuffer* work = book.m_db.GetWorkEntry();
-    if (work && work->GetMemberCount() > 0) {
-        book.m_db.GetGroupMembers(book.GetResultList());
+    book.GetResultList() = m_memberRecords;
+    if (!m_memberRecords.empty()) {
         // Every member gets its row, whatever its number holds: a member the user cannot see is one that OK
         // would take out of the group.
         book.Fill(false, true);

@@ -7,6 +7,7 @@
 #include "ImageButton.h"
 #include "Observer.h"
 #include "PEdit.h"
+#include "RecordList.h"
 
 class CPhonebook;
 class ListViewUIControl;
@@ -29,7 +30,8 @@ public:
     ~CPhonebookGroupDlg() override;
 
     // Prepares the editor for phonebook: a new group, or the group of the view model's selected row.
-    // False (show no dialog) when that row is an entry, or the group's record cannot be read.
+    // False (show no dialog) when that row is an entry, or the group's record or members cannot be read
+    // (the user is told why).
     bool Begin(CPhonebook* phonebook, bool newGroup);
     // Read-only also when the binding's book is writable (a book on a shared location); before Begin.
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -81,6 +83,8 @@ private:
     PEdit m_name;
     CPhonebook* m_phonebook = nullptr;
     std::unique_ptr<ListViewUIControl> m_members;
+    // The group's members as Begin read them.
+    RecordList m_memberRecords;
     // The identifiers of the members the list showed when the editor opened.
     std::vector<WORD> m_shownMembers;
     bool m_newGroup = false;

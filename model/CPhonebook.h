@@ -88,7 +88,8 @@ public:
 
     // Re-reads the records that match the search text (groups only when asked) into the result list and
     // refills the primary list from it, sorted by name ascending, first row selected. With no book open
-    // or no primary list the result list is emptied and the lists keep their rows.
+    // or no primary list the result list is emptied and the lists keep their rows. A pass the store could
+    // not finish (the book in use, a read error) shows the rows read before it and says so (text 4643).
     void Refresh(bool includeGroups);
     // Fills the current list from the result list: the primary list when forcePrimary or when no
     // secondary list is attached, else the secondary list (in the result list's order). Afterwards the
@@ -161,7 +162,8 @@ public:
     // A book is open in the binding.
     bool IsBookOpen() const;
     // Converts the old-format book at path into a current-format book beside it (extension xpb) and opens
-    // that read-write. Returns whether the new book is open.
+    // that read-write, with the busy indicator (caption 1692) over the binding's owner window meanwhile; the
+    // indicator is gone before any message or question shows. Returns whether the new book is open.
     bool ConvertAndOpen(const CPString& path);
 
     // ---- Editing (every text in the order name, fax number, organisation, phone, e-mail, mailbox) -----
@@ -204,10 +206,12 @@ public:
         CPString firstHeldName;   // the name of the first of those
         bool targetFull = false;  // the target became full: the records after it were not tried
     };
-    // Adds the records of the primary list's selected rows to the personal book at targetPath, re-opening
-    // the book at openBookPath after each record as it was open (read-only only when it was); rows are not
-    // re-read. The binding shows a target it cannot open; afterwards one store message (title text 3469)
-    // says how many entries went, which ones the target already held and whether it became full.
+    // Adds the records of the primary list's selected rows to the personal book at targetPath: every record
+    // is read first (a book that cannot be read stops the copy with one message), then the target is opened
+    // once and written in one batch, then the book at openBookPath is opened again as it was open (read-only
+    // only when it was); rows are not re-read. The binding shows a target it cannot open or change;
+    // afterwards one store message (title text 3469) says how many entries went, which ones the target
+    // already held and whether it became full.
     CopyOutcome CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath);
     // The sentences that tell the user what a copy into the personal book did: how many entries went
     // (when sayCopied), the entries it already held, a full book. Empty when there is nothing to say.

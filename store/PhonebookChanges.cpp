@@ -312,6 +312,7 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
         }
         if (pbe) {
             WaitCursor wait;
+            int failure = kCodeOk;
             for (size_t i = 0; i < records.size() && !stopped; ++i) {
                 const PhonebookEntry* record = records[i].Get();
                 if (!record)
@@ -319,8 +320,15 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
                 pbe->Clear();
                 const CPString name = FieldText(record->name, PhonebookEntry::kNameSize);
                 const CPString faxNumber = FieldText(record->faxNumber, PhonebookEntry::kFaxSize);
-                if (GetEntry(*pbe, name, faxNumber, static_cast<WORD>(record->id & 0xFFFF)) != kCodeOk)
+                const int found = GetEntry(*pbe, name, faxNumber, static_cast<WORD>(record->id & 0xFFFF));
+                // A record that is gone needs no removal; any other failure (the book in use, a read error)
+                // stops the whole deletion.
+                if (found == PB_E_NOT_FOUND)
                     continue;
+                if (found != kCodeOk) {
+                    failure = found;
+                    break;
+                }
                 if (!several) {
                     CPString text;
                     if (pbe->GetKind() == PB_KIND_GROUP) {
@@ -342,18 +350,28 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
                         break;
                     }
                 }
-                if (RemoveEntry(pbe->GetId()) == kCodeOk && i < results.size())
+                const int removed = RemoveEntry(pbe->GetId());
+                if (removed == kCodeOk && i < results.size())
                     results[i].removed = true;
+                else if (removed != kCodeOk && removed != PB_E_NOT_FOUND) {
+                    failure = removed;
+                    break;
+                }
             }
-            if (batch) {
-                const int code = CommitChanges();
-                if (code != kCodeOk) {
+            if (batch && failure != kCodeOk) {
+                CancelChanges();
+                for (RemovalResult& result : results)
+                    result.removed = false;
+            } else if (batch) {
+                failure = CommitChanges();
+                if (failure != kCodeOk) {
                     // Nothing of the batch was written: every record is still in the book.
                     for (RemovalResult& result : results)
                         result.removed = false;
-                    ShowChangeFailed(code);
                 }
             }
+            if (failure != kCodeOk)
+                ShowChangeFailed(failure);
         }
     }
     records.clear();

@@ -32,6 +32,7 @@ class PhonebookDB
 public:
     // Store codes (besides the store's own, passed on unchanged).
     static constexpr int kCodeOk = 0;
+    static constexpr int kCodeNotFound = PB_E_NOT_FOUND;
     static constexpr int kCodeFull = 16;
     static constexpr int kCodeDuplicate = 18;
     static constexpr int kCodeNotBound = -1;
@@ -157,8 +158,10 @@ public:
     // Fills a cleared pbe from record, in pbe's format.
     void EntryToPbe(PbeBuffer& pbe, const PhonebookEntry& record) const;
     // Refills list with the records the current search keys select, in the store's order (groups only
-    // when asked); at most 1001. Empty when not bound or no book is open.
-    void Enumerate(RecordList& list, bool includeGroups);
+    // when asked); at most 1001. Empty when not bound or no book is open. Returns 0 when the store's pass
+    // reached the end, else the store's code of the call that failed (the book in use, a read error): list
+    // then holds only the records before it.
+    int Enumerate(RecordList& list, bool includeGroups);
     // Looks a record up into pbe: by identifier when id is not 0xFFFF, else by name and fax number.
     // Returns the store code (0 found), -1 when not bound.
     int GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& faxNumber, WORD id);
@@ -166,8 +169,9 @@ public:
     void ShowReadFailed(UINT messageId, int code);
     // Loads the group id into the work PBE (created if needed). Returns found.
     bool LoadGroup(WORD id);
-    // Refills list with the entries that the work PBE's group has as members, in member order.
-    void GetGroupMembers(RecordList& list);
+    // Refills list with the entries that the work PBE's group has as members, in member order. Returns 0, or
+    // the store's code when its pass over the book failed (list is then empty).
+    int GetGroupMembers(RecordList& list);
 
     // ---- Search ---------------------------------------------------------------------------------------
     // Rebuilds the key list of the format in use from a typed search text; the other list is kept.
@@ -186,7 +190,8 @@ public:
     int RemoveEntry(WORD id);
     // Removes records after asking the user (one question for several records, one naming the record for a
     // single one); sets the removed flag of each result whose record the store removed. results must have
-    // one element per record. Empties records.
+    // one element per record. Empties records. The first failure of the store (other than a record already
+    // gone) stops the deletion and is said once; several records then stay all in the book (one batch).
     void RemoveEntries(RecordList& records, RemovalResultList& results);
     // Adds a group named name (brackets removed) or, with an empty name, a group with a generated name. On
     // success *id (when given) is the new group's identifier and the work PBE holds it.
@@ -234,8 +239,13 @@ private:
     };
 
     // Reads the next record of the open book whole into pbe (every field, a group's members), in the store's
-    // order (entries before groups); cursor starts at PB_CURSOR_FIRST. False when no record is left.
-    bool ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor);
+    // order (entries before groups); cursor starts at PB_CURSOR_FIRST. False when no record is left (code 0)
+    // or the store could not go on (code: its code, -1 when not bound).
+    bool ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor, int& code);
+    // The records of the open book (entries and groups), counted in one pass; -1 when the pass failed.
+    int CountRecords();
+    // The code of a failed step of the store's pass from its done flag; 0 for a step that did not fail.
+    static int FindFailure(int32_t done);
     // One step of the store's pass over the open book, in the format in use: the next record the keys
     // (null: none) find goes into pbe; done is set after the last. Non-zero when pbe was filled.
     int32_t FindFirstOrNext(PbeBuffer& pbe, PbSearchKeys keys, uint16_t& cursor, int32_t& done);

@@ -66,15 +66,15 @@ void PhonebookDB::AppendEntry(RecordList& list, const PbeBuffer& pbe) const
     list.push_back(std::move(record));
 }
 
-void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
+int PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
 {
     list.reserve(200);
     list.clear();
     if (!BindStoreLibrary() || !IsOpen() || !GetFunctionTable())
-        return;
+        return kCodeOk;
     std::unique_ptr<PbeBuffer> pbe = CreatePbe();
     if (!pbe)
-        return;
+        return kCodeOk;
 
     auto keys = reinterpret_cast<PbSearchKeys>(GetSearchKeys(m_currentFormat).data());
     uint16_t cursor = PB_CURSOR_FIRST;
@@ -93,16 +93,28 @@ void PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
             more = list.size() <= static_cast<size_t>(kMaxRecords);
         }
     } while (done == 0 && more);
+    return FindFailure(done);
 }
 
-bool PhonebookDB::ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor)
+bool PhonebookDB::ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor, int& code)
 {
-    if (!BindStoreLibrary() || !HasOpenFile() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat)
+    code = kCodeOk;
+    if (!BindStoreLibrary() || !HasOpenFile() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat) {
+        code = kCodeNotBound;
         return false;
+    }
     int32_t done = 0;
     StoreCall call(*this);
     // No search keys: every record.
-    return FindFirstOrNext(pbe, nullptr, cursor, done) != 0;
+    const bool filled = FindFirstOrNext(pbe, nullptr, cursor, done) != 0;
+    code = FindFailure(done);
+    return filled && code == kCodeOk;
+}
+
+int PhonebookDB::FindFailure(int32_t done)
+{
+    // The store's pass sets done below zero when a call failed before the end: -done is its code.
+    return done < 0 ? static_cast<int>(-done) : kCodeOk;
 }
 
 int32_t PhonebookDB::FindFirstOrNext(PbeBuffer& pbe, PbSearchKeys keys, uint16_t& cursor, int32_t& done)
@@ -140,16 +152,16 @@ bool PhonebookDB::LoadGroup(WORD id)
     return GetEntry(*work, CPString(), CPString(), id) == kCodeOk;
 }
 
-void PhonebookDB::GetGroupMembers(RecordList& list)
+int PhonebookDB::GetGroupMembers(RecordList& list)
 {
     list.reserve(200);
     list.clear();
     PbeBuffer* work = GetWorkEntry();
     if (!BindStoreLibrary() || !work || work->GetMemberCount() == 0 || !IsOpen() || !GetFunctionTable())
-        return;
+        return kCodeOk;
     std::unique_ptr<PbeBuffer> pbe = CreatePbe();
     if (!pbe)
-        return;
+        return kCodeOk;
     const int count = work->GetMemberCount();
     std::unordered_map<WORD, size_t> found;
     found.reserve(static_cast<size_t>(count));
@@ -168,7 +180,12 @@ void PhonebookDB::GetGroupMembers(RecordList& list)
     int calls = 0;
     do {
         pbe->Clear();
-        const int32_t filled = FindFirstOrNext(*pbe, keys, cursor, done);
+        int32_t filled;
+        {
+            // A call that waits for a book another program keeps busy shows the busy indicator.
+            StoreCall call(*this);
+            filled = FindFirstOrNext(*pbe, keys, cursor, done);
+        }
         // A book holds at most kMaxRecords records: a store that never ends the pass is not followed further.
         if (++calls > kMaxRecords + 1)
             break;
@@ -181,12 +198,16 @@ void PhonebookDB::GetGroupMembers(RecordList& list)
         }
     } while (done == 0);
 
+    // A pass the store could not finish gives no members: a partial list would look like the whole group.
+    if (const int failure = FindFailure(done); failure != kCodeOk)
+        return failure;
     // In member order; a member that is no entry of the book (a group, or gone) is left out.
     for (int i = 0; i < count; ++i) {
         auto member = found.find(work->GetMember(i));
         if (member != found.end() && member->second != SIZE_MAX)
             list.push_back(members[member->second]);
     }
+    return kCodeOk;
 }
 
 // ---- Search --------------------------------------------------------------------------------------------

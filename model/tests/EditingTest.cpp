@@ -2,7 +2,9 @@
 // the questions and messages a user sees, in both book formats.
 #include <windows.h>
 #include <commctrl.h>
+#include "HeldBookLock.h"
 #include "ModelTestSupport.h"
+#include "StoreMessages.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 
@@ -43,6 +45,22 @@ protected:
         EXPECT_EQ(model->m_db.GetEntry(*record, name, fax, 0xFFFF), 0);
         return record->GetExtra(PbeBuffer::Mailbox).GetString();
     }
+    // Another program changes the book (adds an entry of its own) and keeps it busy: the store then waits
+    // for the lock to read what changed, and answers "in use" after its wait.
+    static std::unique_ptr<pbtest::HeldBookLock> ChangeAndHoldElsewhere(const std::wstring& path)
+    {
+        {
+            CPhonebook other(nullptr);
+            EXPECT_TRUE(other.m_db.Reopen(path.c_str(), false));
+            EXPECT_EQ(other.AddNewEntry(L"Zoe", L"090 1", L"", L"", L"", L"", false, false), 0);
+            other.CloseBook();
+        }
+        auto lock = std::make_unique<pbtest::HeldBookLock>(path);
+        EXPECT_TRUE(lock->Holding());
+        return lock;
+    }
+    // How many times a store call has waited long enough to show the busy indicator.
+    static unsigned Waits() { return StoreMessages::Instance().BusyIndicatorsShown(); }
     // Removes an entry from the book behind the view model's back, through a binding of its own.
     void RemoveBehindTheBack(const std::wstring& path, const wchar_t* name, const wchar_t* fax)
     {
@@ -289,6 +307,24 @@ TEST_F(EditingTest, DeletingSeveralRowsRemovesExactlyWhatTheStoreRemoved)
     EXPECT_EQ(BookNames(path), (Strings{L"Baker", L"Dunn"}));
 }
 
+// A book another program keeps busy costs one wait and one message, and nothing is deleted.
+TEST_F(EditingTest, DeletingRowsOfABookInUseWaitsOnceSaysSoAndDeletesNothing)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    SelectRows(PrimaryWindow(), {0, 1, 3});
+    {
+        const auto other = ChangeAndHoldElsewhere(path);
+        const unsigned waitsBefore = Waits();
+        ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+        model->DeleteSelected();
+        EXPECT_EQ(modal.Seen().size(), 1u);
+        EXPECT_EQ(Waits() - waitsBefore, 1u);
+    }
+    EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), (Strings{L"Adams", L"Baker", L"Carter", L"Dunn"}));
+    EXPECT_EQ(BookNames(path), (Strings{L"Adams", L"Baker", L"Carter", L"Dunn", L"Zoe"}));
+}
+
 TEST_F(EditingTest, DeletingOneRowNamesTheEntryOrTheGroup)
 {
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Team", {L"Baker"}}});
@@ -360,6 +396,26 @@ TEST_F(EditingTest, CopyingTheSelectedRowsAddsThemToTheTargetAndReopensTheBookAs
     model->CloseBook();
     EXPECT_EQ(BookNames(Path(L"personal.xpb")), (Strings{L"Adams", L"Dunn", L"Old friend", L"[Team]"}));
     EXPECT_EQ(BookNames(Path(L"book.xpb")).size(), 5u);
+}
+
+// Copying from a book another program keeps busy stops before it writes anything: one wait, one message.
+TEST_F(EditingTest, CopyingFromABookInUseWaitsOnceSaysSoAndCopiesNothing)
+{
+    MakeBook(Path(L"personal.xpb"), {{L"Old friend", L"1", L"", L"", L"", L""}});
+    model->CloseBook();
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    SelectRows(PrimaryWindow(), {0, 1, 2});
+    {
+        const auto other = ChangeAndHoldElsewhere(path);
+        const unsigned waitsBefore = Waits();
+        ExpectStoreMessage(Text(TextId::OpenFailedTitle), Text(TextId::StoreReasonInUse));
+        const CPhonebook::CopyOutcome outcome = model->CopySelectedToBook(path.c_str(), Path(L"personal.xpb").c_str());
+        EXPECT_EQ(outcome.copied, 0);
+        EXPECT_EQ(modal.Seen().size(), 1u);
+        EXPECT_EQ(Waits() - waitsBefore, 1u);
+    }
+    EXPECT_EQ(BookNames(Path(L"personal.xpb")), (Strings{L"Old friend"}));
 }
 
 TEST_F(EditingTest, CopyingIntoAnOldFormatBookKeepsTheTexts)

@@ -267,6 +267,39 @@ TEST_F(ConversionTest, ACopyThatFailsPartWayLeavesNoPartialBook)
     EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(Path(L"old.xpb").c_str()))));
 }
 
+// An old book the store cannot read to its end, or a new book that does not hold every record read, is
+// never moved into place: the conversion fails and says why.
+TEST_F(ConversionTest, AReadErrorOrAMissingRecordFailsTheConversion)
+{
+    const struct
+    {
+        int mode;
+        std::wstring reason;
+    } cases[] = {
+        {3, Format(TextId::StoreReasonReadFailed, 7)},
+        {4, Format(TextId::ConvertCountMismatch, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PhonebookDB db;
+        db.SetStoreLibraryPath(FakeStorePath().c_str());
+        ASSERT_TRUE(db.BindStoreLibrary());
+        FakeStoreSetMode(c.mode);
+        CloseHandle(CreateFileW(Path(L"old.pb").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        modal.Expect([&](const pbtest::ModalWindow& w) {
+            EXPECT_EQ(w.title, Text(TextId::ConvertTitle));
+            EXPECT_NE(w.text.find(c.reason), std::wstring::npos) << w.Describe();
+            pbtest::ClickButton(w.window, 1257);
+        });
+        db.SetPath(Path(L"old.pb").c_str());
+        EXPECT_FALSE(db.ConvertToCurrentFormat());
+        EXPECT_EQ(FakeStoreAddCalls(), 1);  // the one record read was written
+        EXPECT_FALSE(FileExists(Path(L"old.xpb")));
+        EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(Path(L"old.xpb").c_str()))));
+        modal.Verify();
+    }
+}
+
 TEST_F(ConversionTest, EveryFieldAndEveryMembershipIsCarried)
 {
     // Extra field 1 (which the program does not show) and a group member without a fax number, which the
