@@ -1015,9 +1015,12 @@ void CPhoneBookDlg::OnSaveCopy()
     DWORD error = 0;
     if (!dialog.Show(error))
         return;
-    m_phonebook->CloseBook();
     const CPString target = dialog.GetSelectedPath();
-    if (::CopyFileW(m_bookPath.GetString(), target.GetString(), FALSE)) {
+    const bool copied = db.CopyBookTo(target);
+    const DWORD copyError = ::GetLastError();
+    m_phonebook->CloseBook();
+    ::SetLastError(copyError);
+    if (copied) {
         // From now on the window works on the copy, read-only when that was asked for at start.
         m_bookPath = target;
         db.Reopen(m_bookPath, m_readOnlyRequest);

@@ -26,7 +26,7 @@
 // The work is shared by these source files: StoreLibrary (the library and its entry-point tables),
 // PhonebookDB.cpp (open, create, close, state, work PBEs), PhonebookReading.cpp (enumeration, search, look-ups,
 // group members), PhonebookChanges.cpp (adds, modifications, removals, groups, batches) and
-// PhonebookConversion.cpp (the conversion).
+// PhonebookConversion.cpp (the conversion) and PhonebookCopy.cpp (a consistent copy of the book's file).
 class PhonebookDB
 {
 public:
@@ -205,6 +205,14 @@ public:
     bool AddGroupMembers(WORD groupId, const RecordList& list);
     // True exactly when count is 1000; then, with showMessage, says that the book is full.
     bool CheckFull(int count, bool showMessage);
+
+    // ---- Copy -----------------------------------------------------------------------------------------
+    // Copies the open book's file to target (replacing a file there), read while no other program can commit
+    // to it: under the store's batch lock for a writable book, its read lock for a read-only one (waiting as
+    // the store waits). Written under ConversionTemporary(target) and moved into place once complete. False
+    // with the system's error in GetLastError (ERROR_LOCK_VIOLATION: another program kept the book busy);
+    // nothing is then left at target's name that was not there before. The book stays open.
+    bool CopyBookTo(const CPString& target);
 
     // ---- Conversion -----------------------------------------------------------------------------------
     // Copies the old-format book named by the path into a current-format book beside it (ConversionTarget),
