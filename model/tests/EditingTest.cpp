@@ -325,6 +325,26 @@ TEST_F(EditingTest, DeletingRowsOfABookInUseWaitsOnceSaysSoAndDeletesNothing)
     EXPECT_EQ(BookNames(path), (Strings{L"Adams", L"Baker", L"Carter", L"Dunn", L"Zoe"}));
 }
 
+// Every refusal of a change is said, not only a duplicate or a full book; reading a group's members on a busy
+// book waits with the busy indicator and answers the store's code instead of passing for an empty group.
+TEST_F(EditingTest, ABookInUseIsSaidForANewEntryAndGivesNoMembers)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople, {{L"Team", {L"Baker"}}});
+    const int row = static_cast<int>(ColumnTexts(PrimaryWindow(), 0).size()) - 1;
+    ASSERT_TRUE(model->LoadGroupRecord(row));
+    const auto other = ChangeAndHoldElsewhere(path);
+
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+    EXPECT_EQ(AddShown({L"Eve", L"080 1", L"", L"", L"", L""}), PB_E_LOCK);
+
+    const unsigned waitsBefore = Waits();
+    RecordList members;
+    EXPECT_EQ(model->m_db.GetGroupMembers(members), PB_E_LOCK);
+    EXPECT_TRUE(members.empty());
+    EXPECT_EQ(Waits() - waitsBefore, 1u);
+}
+
 TEST_F(EditingTest, DeletingOneRowNamesTheEntryOrTheGroup)
 {
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Team", {L"Baker"}}});
