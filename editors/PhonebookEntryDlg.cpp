@@ -328,6 +328,9 @@ void CPhonebookEntryDlg::CopyToPersonalBook()
         const CPString text = CPhonebook::DescribeCopy(outcome, false);
         if (!text.IsEmpty())
             personal->m_db.ShowStoreMessage(TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook), text);
+        else if (code != PhonebookDB::kCodeOk && code != PhonebookDB::kCodeNotBound &&
+                 code != CPhonebook::kCodeBlankName)
+            personal->m_db.ShowChangeFailed(code);  // any other refusal (in use, read-only) is said too
         personal->CloseBook();
     }
 }

@@ -425,6 +425,32 @@ TEST_F(EditorTest, CopyingAnEntryThePersonalBookHoldsSaysSoInACopysWords)
     DeleteFileW(personal.c_str());
 }
 
+// A personal book that refuses the copy for another reason (here: it is read-only) says so too.
+TEST_F(EditorTest, CopyingIntoAPersonalBookThatRefusesSaysWhy)
+{
+    const std::wstring personal = CPhonebookEntryDlg::PersonalBookPath().GetString();
+    CreateDirectoryW(personal.substr(0, personal.rfind(L'\\')).c_str(), nullptr);
+    MakeBook(personal, {kPeople[1]});
+    model->CloseBook();
+    SetFileAttributesW(personal.c_str(), FILE_ATTRIBUTE_READONLY);
+    MakeBook(Path(L"book.xpb"), kPeople);
+    Select({L"Adams"});
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        SendDlgItemMessageW(w.window, IDC_ENTRY_COPY_TO_PERSONAL, BM_SETCHECK, BST_CHECKED, 0);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonReadOnly), IDOK);
+    CPhonebookEntryDlg editor(true, true);
+    editor.SetPhonebook(model.get());
+    editor.SetNewEntry(false);
+    editor.SetReadOnly(true);
+    editor.Run(mainDialog);
+    EXPECT_EQ(modal.Pending(), 0u);
+    SetFileAttributesW(personal.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(BookNames(personal), (Strings{L"Carter"}));
+    DeleteFileW(personal.c_str());
+}
+
 TEST_F(EditorTest, NumbersAndAddressesReadLeftToRightInTheMirroredEditor)
 {
     // In the mirrored twin the fax and phone numbers, the e-mail address and the mailbox are fields of
