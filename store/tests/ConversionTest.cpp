@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "PhonebookDB.h"
 #include "StoreTestSupport.h"
+#include "HeldBookLock.h"
 #include "TextIds.h"
 
 using namespace storetest;
@@ -297,6 +298,36 @@ TEST_F(ConversionTest, AReadErrorOrAMissingRecordFailsTheConversion)
         EXPECT_FALSE(FileExists(Path(L"old.xpb")));
         EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(Path(L"old.xpb").c_str()))));
         modal.Verify();
+    }
+}
+
+// Save a copy's copy of the open book: the file as it stands, in both formats, writable or read-only; a book
+// another program keeps busy past the store's wait is not copied at all.
+TEST_F(ConversionTest, ACopyOfTheOpenBookIsTheWholeFileAndNeverTakenWhileAnotherProgramHoldsIt)
+{
+    for (const bool current : {true, false}) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(current ? "current" : "old") + (readOnly ? ", read-only" : ", writable"));
+            const std::wstring source = Path(current ? L"book.xpb" : L"book.pb");
+            const std::wstring target = Path(L"copy.bin");
+            DeleteFileW(target.c_str());
+            ASSERT_TRUE(MakeBook(source, std::string("format: ") + (current ? "current" : "old") +
+                                             "\nentry: Ann\n  fax: 123\ngroup: Team\n  member: Ann | 123\n"));
+            PhonebookDB db;
+            Prepare(db);
+            ASSERT_TRUE(db.Reopen(source.c_str(), readOnly));
+            EXPECT_TRUE(db.CopyBookTo(target.c_str()));
+            EXPECT_EQ(ReadFile(target), ReadFile(source));
+            EXPECT_TRUE(db.IsOpen());
+
+            DeleteFileW(target.c_str());
+            pbtest::HeldBookLock other(source);
+            ASSERT_TRUE(other.Holding());
+            EXPECT_FALSE(db.CopyBookTo(target.c_str()));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+            EXPECT_FALSE(FileExists(target));
+            EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(target.c_str()))));
+        }
     }
 }
 
