@@ -81,21 +81,6 @@ bool HasFocus(HWND dialog, int id)
 class EditorTest : public ModelTest
 {
 protected:
-    // Another program changes the book (adds an entry of its own) and keeps it busy: the store then has to
-    // wait for the lock to read what changed, and answers "in use" after its wait.
-    static std::unique_ptr<pbtest::HeldBookLock> ChangeAndHoldElsewhere(const std::wstring& path)
-    {
-        {
-            CPhonebook other(nullptr);
-            EXPECT_TRUE(other.m_db.Reopen(path.c_str(), false));
-            EXPECT_EQ(other.AddNewEntry(L"Zoe", L"090 1", L"", L"", L"", L"", false, false), 0);
-            other.CloseBook();
-        }
-        auto lock = std::make_unique<pbtest::HeldBookLock>(path);
-        EXPECT_TRUE(lock->Holding());
-        return lock;
-    }
-
     // The stored entry of that name and fax number ("" fields when it is not in the book).
     Entry Stored(const std::wstring& name, const std::wstring& fax)
     {

@@ -102,13 +102,7 @@ TEST_F(ContentsTest, ARefreshTheStoreCannotFinishSaysSo)
 {
     const std::wstring path = Path(L"book.xpb");
     MakeBook(path, {{L"Adams", L"1", L"", L"", L"", L""}, {L"Baker", L"2", L"", L"", L"", L""}});
-    {
-        CPhonebook other(nullptr);
-        ASSERT_TRUE(other.m_db.Reopen(path.c_str(), false));
-        EXPECT_EQ(other.AddNewEntry(L"Zoe", L"3", L"", L"", L"", L"", false, false), 0);
-    }
-    pbtest::HeldBookLock held(path);
-    ASSERT_TRUE(held.Holding());
+    const auto held = ChangeAndHoldElsewhere(path);
     ExpectStoreMessage(Text(TextId::OpenFailedTitle), Text(TextId::StoreReasonInUse));
     model->Refresh(true);
     EXPECT_EQ(modal.Seen().size(), 1u);

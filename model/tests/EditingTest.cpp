@@ -45,20 +45,6 @@ protected:
         EXPECT_EQ(model->m_db.GetEntry(*record, name, fax, 0xFFFF), 0);
         return record->GetExtra(PbeBuffer::Mailbox).GetString();
     }
-    // Another program changes the book (adds an entry of its own) and keeps it busy: the store then waits
-    // for the lock to read what changed, and answers "in use" after its wait.
-    static std::unique_ptr<pbtest::HeldBookLock> ChangeAndHoldElsewhere(const std::wstring& path)
-    {
-        {
-            CPhonebook other(nullptr);
-            EXPECT_TRUE(other.m_db.Reopen(path.c_str(), false));
-            EXPECT_EQ(other.AddNewEntry(L"Zoe", L"090 1", L"", L"", L"", L"", false, false), 0);
-            other.CloseBook();
-        }
-        auto lock = std::make_unique<pbtest::HeldBookLock>(path);
-        EXPECT_TRUE(lock->Holding());
-        return lock;
-    }
     // How many times a store call has waited long enough to show the busy indicator.
     static unsigned Waits() { return StoreMessages::Instance().BusyIndicatorsShown(); }
     // Removes an entry from the book behind the view model's back, through a binding of its own.
