@@ -41,6 +41,13 @@ CPhonebookEntryDlg::~CPhonebookEntryDlg() = default;
 
 INT_PTR CPhonebookEntryDlg::Run(HWND owner)
 {
+    // The entry is read once, before the editor shows: an entry the store cannot give (the book in use,
+    // damaged) is not opened at all, so that OK can never write fields that were not read.
+    if (!m_newEntry && m_phonebook) {
+        const int row = m_phonebook->GetSelectedRow();
+        if (row >= 0 && !ReadRow(row))
+            return IDCANCEL;
+    }
     return RunModal(owner, m_rightToLeft);
 }
 
@@ -106,10 +113,8 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
     if (m_newEntry) {
         ShowItem(IDC_ENTRY_PREVIOUS, false);
         ShowItem(IDC_ENTRY_NEXT, false);
-    } else if (m_phonebook) {
-        const int row = m_phonebook->GetSelectedRow();
-        if (row >= 0)
-            LoadRow(row);
+    } else if (m_record) {
+        ShowRecord();
     }
     return TRUE;
 }
@@ -137,11 +142,25 @@ bool CPhonebookEntryDlg::OnCommand(WORD id)
     }
 }
 
-void CPhonebookEntryDlg::LoadRow(int row)
+bool CPhonebookEntryDlg::ReadRow(int row)
 {
+    std::unique_ptr<PbeBuffer> record = m_phonebook->GetDB().CreatePbe();
+    if (!record || !m_phonebook->ReadRowRecord(*record, row))
+        return false;
+    m_record = std::move(record);
+    return true;
+}
+
+void CPhonebookEntryDlg::ShowRecord()
+{
+    const PbeBuffer& record = *m_record;
     const CPString texts[FieldCount] = {
-        m_phonebook->GetName(row),        m_phonebook->GetFaxNumber(row),    m_phonebook->GetOrganization(row),
-        m_phonebook->GetPhoneNumber(row), m_phonebook->GetEmailAddress(row), m_phonebook->GetMailbox(row),
+        record.GetName(),
+        record.GetFaxNumber(),
+        record.GetExtra(PbeBuffer::Organization),
+        record.GetExtra(PbeBuffer::PhoneNumber),
+        record.GetExtra(PbeBuffer::EmailAddress),
+        record.GetExtra(PbeBuffer::Mailbox),
     };
     for (int i = 0; i < FieldCount; ++i)
         texts[i].SetWindowTextW(GetItem(kEntryFields[i].editId));
@@ -219,8 +238,10 @@ void CPhonebookEntryDlg::OnStep(bool forward)
     bool mayStep = m_readOnly;
     if (!mayStep) {
         ReadFields();
-        mayStep = m_phonebook->IsRowUnchanged(start, m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
-                                              m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox]) ||
+        // Compared with the entry as it was read: no second look-up.
+        mayStep = (m_record && m_phonebook->IsRecordUnchanged(*m_record, m_texts[FieldName], m_texts[FieldFax],
+                                                              m_texts[FieldOrganization], m_texts[FieldPhone],
+                                                              m_texts[FieldEmail], m_texts[FieldMailbox])) ||
                   Save();
     }
     if (!mayStep) {
@@ -235,8 +256,11 @@ void CPhonebookEntryDlg::OnStep(bool forward)
     do {
         row = forward ? (row + 1) % count : (row == 0 ? count - 1 : row - 1);
     } while (row != start && !m_phonebook->IsEntryRow(row));
+    // An entry that cannot be read is said, and the editor stays on the one it shows.
+    if (!ReadRow(row))
+        return;
     m_phonebook->SelectRow(row);
-    LoadRow(row);
+    ShowRecord();
 }
 
 CPString CPhonebookEntryDlg::PersonalBookPath()
@@ -291,6 +315,9 @@ void CPhonebookEntryDlg::CopyToPersonalBook()
         const CPString text = CPhonebook::DescribeCopy(outcome, false);
         if (!text.IsEmpty())
             personal->GetDB().ShowStoreMessage(TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook), text);
+        else if (code != PhonebookDB::kCodeOk && code != PhonebookDB::kCodeNotBound &&
+                 code != CPhonebook::kCodeBlankName)
+            personal->GetDB().ShowChangeFailed(code);  // any other refusal (in use, read-only) is said too
         personal->CloseBook();
     }
 }

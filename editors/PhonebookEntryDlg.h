@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <optional>
+#include <memory>
 #include "CPString.h"
 #include "DialogBase.h"
 #include "ImageButton.h"
@@ -8,6 +9,7 @@
 #include "PEdit.h"
 
 class CPhonebook;
+class PbeBuffer;
 
 // The entry editor: a modal dialog (template 186, 32802 right to left) in which one individual entry is
 // created, changed or looked at: name, fax number, organisation, phone number, e-mail address, mailbox.
@@ -69,7 +71,10 @@ private:
 
     void OnOK();
     void OnStep(bool forward);
-    void LoadRow(int row);
+    // Reads the row's entry whole (one store look-up) into m_record; false after telling the user why not.
+    bool ReadRow(int row);
+    // Shows the entry read last in the six fields.
+    void ShowRecord();
     // Reads the six controls into the working texts (pasted characters a field refuses removed first).
     void ReadFields();
     bool CheckRequiredFields();
@@ -84,6 +89,8 @@ private:
     CImageButton m_nextButton;
     CImageButton m_helpButton;
     CPhonebook* m_phonebook = nullptr;
+    // The entry being changed, as the store gave it when it was opened (null for a new entry).
+    std::unique_ptr<PbeBuffer> m_record;
     bool m_fromMainWindow;
     bool m_bookShared;
     bool m_newEntry = false;

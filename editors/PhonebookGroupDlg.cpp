@@ -43,6 +43,13 @@ bool CPhonebookGroupDlg::Begin(CPhonebook* phonebook, bool newGroup)
             return false;
         if (!phonebook->LoadGroupRecord(row))
             return false;
+        // The members are read before the editor shows: a group whose members cannot all be read is not
+        // opened (the user is told why), so that it is never shown, nor written back, with members missing.
+        const int code = phonebook->GetDB().GetGroupMembers(m_memberRecords);
+        if (code != PhonebookDB::kCodeOk) {
+            phonebook->GetDB().ShowReadFailed(TextId::RecordNotOpenedMessage, code);
+            return false;
+        }
     }
     phonebook->SetUsePrimary(phonebook->GetSecondaryList() == nullptr);
     return true;
@@ -124,12 +131,15 @@ void CPhonebookGroupDlg::FillMembers()
         return;
     }
     book.GetName(book.GetSelectedRow()).SetWindowTextW(GetItem(IDC_GROUP_NAME));
-    book.GetResultList().clear();
-    const PbeBuffer* work = book.GetDB().GetWorkEntry();
-    if (work && work->GetMemberCount() > 0) {
-        book.GetDB().GetGroupMembers(book.GetResultList());
-        book.Fill(false);
+    book.GetResultList() = m_memberRecords;
+    if (!m_memberRecords.empty()) {
+        // Every member gets its row, whatever its number holds: a member the user cannot see is one that OK
+        // would take out of the group.
+        book.Fill(false, true);
     }
+    m_shownMembers.clear();
+    for (int row = 0; row < m_members->GetItemCount(); ++row)
+        m_shownMembers.push_back(static_cast<WORD>(m_members->GetItemParam(row) & 0xFFFF));
 }
 
 void CPhonebookGroupDlg::UpdateButtons()
@@ -239,43 +249,54 @@ void CPhonebookGroupDlg::OnOK()
         FocusName();
         return;
     }
+    // The name and the members are one change of the book: one wait for a book another program keeps
+    // busy, written whole or not at all. A book in use has been said; the editor stays open.
+    if (!db.BeginUserChanges())
+        return;
+    const bool batch = db.InUserChanges();
+    const WORD groupBefore = m_groupId;
+    const bool newBefore = m_newGroup;
+    bool written = false;
     if (m_newGroup) {
         WORD id = 0;
-        const bool added = db.AddGroup(name, &id, true);
+        written = db.AddGroup(name, &id, true);
         m_phonebook->SetUsePrimary(m_phonebook->GetSecondaryList() == nullptr);
-        if (!added) {
-            FocusName();
-            return;
+        if (written) {
+            // From here on the group exists: should its members fail without a batch, OK again changes it
+            // instead of adding it a second time.
+            m_groupId = id;
+            m_newGroup = false;
         }
-        // From here on the group exists: should its members fail, OK again changes it instead of adding it
-        // a second time.
-        m_groupId = id;
-        m_newGroup = false;
-    } else if (!db.RenameGroup(name)) {
-        FocusName();
+    } else {
+        written = db.RenameGroup(name);
+    }
+    const int refusal = written ? WriteMembership() : 0;
+    if (db.EndUserChanges(written && refusal == 0)) {
+        End(IDOK);
         return;
     }
-    if (!WriteMembership()) {
-        // The work PBE follows the store, so that the next OK compares with what the group now holds.
+    if (batch) {
+        // Nothing of the batch reached the book.
+        m_groupId = groupBefore;
+        m_newGroup = newBefore;
+    }
+    if (refusal != 0)
+        ShowMembersRefused(refusal);
+    // The work PBE follows the store, so that the next OK compares with what the group now holds.
+    if (!m_newGroup)
         db.LoadGroup(m_groupId);
-        return;
-    }
-    End(IDOK);
+    if (!written)
+        FocusName();
 }
 
-bool CPhonebookGroupDlg::WriteMembership()
+int CPhonebookGroupDlg::WriteMembership()
 {
     PhonebookDB& db = m_phonebook->GetDB();
     int refusal = 0;
-    std::vector<WORD> stale;
-    if (const PbeBuffer* work = db.GetWorkEntry()) {
-        for (int i = 0; i < work->GetMemberCount(); ++i) {
-            const WORD member = work->GetMember(i);
-            if (!m_phonebook->ContainsId(member, *m_members))
-                stale.push_back(member);
-        }
-    }
-    for (WORD member : stale) {
+    // Only the members the user took out of the list leave the group; every other member keeps its place.
+    for (WORD member : m_shownMembers) {
+        if (m_phonebook->ContainsId(member, *m_members))
+            continue;
         const int code = db.CallRemoveFromGroup(m_groupId, member);
         if (code != PhonebookDB::kCodeOk && code != kNotMember && refusal == 0)
             refusal = code;
@@ -287,12 +308,14 @@ bool CPhonebookGroupDlg::WriteMembership()
         if (code != PhonebookDB::kCodeOk && code != kAlreadyMember && refusal == 0)
             refusal = code;
     }
-    if (refusal == 0)
-        return true;
+    return refusal;
+}
+
+void CPhonebookGroupDlg::ShowMembersRefused(int code)
+{
     const CPString name = ItemText(IDC_GROUP_NAME);
     CPString text;
-    text.Format(TextResourceLoader::LoadStringW(TextId::GroupMembersNotSaved).GetString(), name.GetString(), refusal);
+    text.Format(TextResourceLoader::LoadStringW(TextId::GroupMembersNotSaved).GetString(), name.GetString(), code);
     ShowMessageDialog(m_window, TextResourceLoader::LoadStringW(TextId::GroupEditorTitle), text,
                       TextResourceLoader::LoadStringW(TextId::MessageButton), m_rightToLeft);
-    return false;
 }

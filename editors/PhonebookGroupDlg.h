@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 #include "DialogBase.h"
 #include "ImageButton.h"
 #include "MessageOwnerScope.h"
 #include "Observer.h"
 #include "PEdit.h"
+#include "RecordList.h"
 
 class CPhonebook;
 class ListViewUIControl;
@@ -16,8 +18,9 @@ class ListViewUIControl;
 // changed: its name and its member list. The member list is the view model's secondary list while the
 // dialog runs. Members come from the add-members dialog and are removed in the list; nothing reaches the
 // store before OK, which renames or creates the group and then brings the store's membership in line with
-// the list. A membership call the store refuses (other than "already a member" / "not a member") is shown
-// and the dialog stays open, so a group is never left half updated without a word.
+// the list, all in one batch of the store when it has batches. A membership call the store refuses (other
+// than "already a member" / "not a member") is shown and the dialog stays open, so a group is never left half
+// updated without a word. Every member is listed, and only those the user removed leave the group.
 //
 // The opener constructs it, calls Begin, runs it only when Begin succeeded, and destroys it; destruction
 // gives the view model its primary list back and releases the binding's work PBE.
@@ -29,7 +32,8 @@ public:
     ~CPhonebookGroupDlg() override;
 
     // Prepares the editor for phonebook: a new group, or the group of the view model's selected row.
-    // False (show no dialog) when that row is an entry, or the group's record cannot be read.
+    // False (show no dialog) when that row is an entry, or the group's record or members cannot be read
+    // (the user is told why).
     bool Begin(CPhonebook* phonebook, bool newGroup);
     // Read-only also when the binding's book is writable (a book on a shared location); before Begin.
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -71,13 +75,20 @@ private:
     void FillMembers();
     void OnAddMembers();
     void FocusName();
-    // Brings the store's membership of the group in line with the member list. False (after showing the
-    // store's refusal) when a call was refused for another reason than the member being in or out already.
-    bool WriteMembership();
+    // Brings the store's membership of the group in line with the member list: the members the user took
+    // out leave the group, the rows not yet in it join. Returns 0, or the first store code that refused for
+    // another reason than the member being in or out already.
+    int WriteMembership();
+    // Says that the store refused a membership change (text 4401 with the group's name and code).
+    void ShowMembersRefused(int code);
 
     PEdit m_name;
     CPhonebook* m_phonebook = nullptr;
     std::unique_ptr<ListViewUIControl> m_members;
+    // The group's members as Begin read them.
+    RecordList m_memberRecords;
+    // The identifiers of the members the list showed when the editor opened.
+    std::vector<WORD> m_shownMembers;
     bool m_newGroup = false;
     bool m_readOnly = false;
     WORD m_groupId;

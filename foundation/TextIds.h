@@ -162,6 +162,12 @@
     X(StoreReasonNotFound, 4618)  /* store's reason: the record is no longer in the book */                            \
     X(BookInUseMessage, 4619)     /* %s path: the book is locked by another program past the wait */                   \
     X(BookMayBeRecoverable, 4620) /* added to the open failure of a file that is not a sound book */                   \
+    /* Records that cannot be read: the editors, lists, copies and conversions that stop on them */                    \
+    X(RecordNotOpenedMessage, 4640) /* a record cannot be opened in its editor. %s the store's reason (title 2155) */  \
+    X(StoreReasonDamaged, 4641)     /* store's reason: the book is damaged */                                          \
+    X(StoreReasonReadFailed, 4642)  /* store's reason for a read: %d the store's code */                               \
+    X(ReadStoppedMessage, 4643)     /* the book could not be read to its end. %s the store's reason (title 2155) */    \
+    X(ConvertCountMismatch, 4644)   /* conversion reason: %d records written, %d records read */                       \
                                                                                                                        \
     /* Reserved by every text library, not shown: "1" when the library's language is written right to left, */         \
     /* "0" otherwise (read by TextResourceLoader::IsRightToLeftLanguage). */                                           \

@@ -1,6 +1,5 @@
 #include "BookOpenFlow.h"
 
-#include "ActivityDlg.h"
 #include "CPhonebook.h"
 #include "ConvertPhonebookDlg.h"
 #include "MessageDialog.h"
@@ -69,12 +68,7 @@ void BookOpenFlow::OfferConversion(const CPString& path, CPString& openedPath, b
     if (prompt.Run(m_window, m_rightToLeft) != IDYES)
         return;
 
-    {
-        CActivityDlg busy(m_window);
-        busy.Start(TextResourceLoader::LoadStringW(TextId::BusyTitle).GetString(), L"");
-        ok = m_phonebook.ConvertAndOpen(path);
-        busy.Stop();
-    }
+    ok = m_phonebook.ConvertAndOpen(path);
     if (ok) {
         openedPath = sibling;
         return;

@@ -297,8 +297,11 @@ void CPhoneBookDlg::OnSaveCopy()
                        MB_OK | MB_ICONWARNING);
         return;
     }
+    const bool copied = db.CopyBookTo(target);
+    const DWORD copyError = ::GetLastError();
     m_phonebook->CloseBook();
-    if (::CopyFileW(m_bookPath.GetString(), target.GetString(), FALSE)) {
+    ::SetLastError(copyError);
+    if (copied) {
         // From now on the window works on the copy, read-only when that was asked for at start.
         m_bookPath = target;
         db.Reopen(m_bookPath, m_readOnlyRequest);

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <vector>
+#include "ActivityDlg.h"
 #include "ListViewUIControl.h"
 #include "StoreMessages.h"
 #include "TextIds.h"
@@ -110,11 +112,14 @@ void CPhonebook::Refresh(bool includeGroups)
         return;
     WaitCursor wait;
     m_db.SetSearchText(m_searchText);
-    m_db.Enumerate(m_results, includeGroups);
+    const int code = m_db.Enumerate(m_results, includeGroups);
     Fill(true);
+    // The rows read before a failure are shown, and the user is told that the list is not the whole book.
+    if (code != PhonebookDB::kCodeOk)
+        m_db.ShowReadFailed(TextId::ReadStoppedMessage, code);
 }
 
-void CPhonebook::Fill(bool forcePrimary)
+void CPhonebook::Fill(bool forcePrimary, bool everyNumber)
 {
     m_usePrimary = forcePrimary || !m_secondary;
     WaitCursor wait;
@@ -142,7 +147,7 @@ void CPhonebook::Fill(bool forcePrimary)
                 if (!held)
                     continue;
                 if (direct) {
-                    if (FaxNumberAllowed(held->faxNumber))
+                    if (everyNumber || FaxNumberAllowed(held->faxNumber))
                         AppendRowQuietly(*list, held->name, held->IsGroup() ? nullptr : held->faxNumber,
                                          ParamOf(static_cast<WORD>(held->id & 0xFFFF)));
                     continue;
@@ -150,7 +155,7 @@ void CPhonebook::Fill(bool forcePrimary)
                 record->Clear();
                 m_db.EntryToPbe(*record, *held);
                 const CPString fax = record->GetFaxNumber();
-                if (FaxNumberAllowed(fax))
+                if (everyNumber || FaxNumberAllowed(fax))
                     AppendRowQuietly(*list, record->GetName(),
                                      record->GetKind() == PbeBuffer::kKindEntry ? fax.GetString() : nullptr,
                                      ParamOf(record->GetId()));
@@ -330,6 +335,16 @@ int CPhonebook::LookupRecord(PbeBuffer& record, int row)
     return m_db.GetEntry(record, GetName(row), GetFaxNumber(row), kLookUpByNameAndFax);
 }
 
+bool CPhonebook::ReadRowRecord(PbeBuffer& record, int row)
+{
+    const int code = LookupRecord(record, row);
+    if (code == PhonebookDB::kCodeOk)
+        return true;
+    if (code != PhonebookDB::kCodeNotBound)
+        m_db.ShowReadFailed(TextId::RecordNotOpenedMessage, code);
+    return false;
+}
+
 bool CPhonebook::LoadGroupRecord(int row)
 {
     PbeBuffer* work = m_db.GetWorkEntry();
@@ -339,7 +354,7 @@ bool CPhonebook::LoadGroupRecord(int row)
         work = m_db.CreateWorkEntry();
     if (!work || row < 0 || row >= GetRowCount() || IsEntryRow(row))
         return false;
-    return LookupRecord(*work, row) == PhonebookDB::kCodeOk;
+    return ReadRowRecord(*work, row);
 }
 
 int CPhonebook::CopyRows(ListViewUIControl& source, ListViewUIControl& target)

@@ -88,13 +88,15 @@ public:
 
     // Re-reads the records that match the search text (groups only when asked) into the result list and
     // refills the primary list from it, sorted by name ascending, first row selected. With no book open
-    // or no primary list the result list is emptied and the lists keep their rows.
+    // or no primary list the result list is emptied and the lists keep their rows. A pass the store could
+    // not finish (the book in use, a read error) shows the rows read before it and says so (text 4643).
     void Refresh(bool includeGroups);
     // Fills the current list from the result list: the primary list when forcePrimary or when no
     // secondary list is attached, else the secondary list (in the result list's order). Afterwards the
     // primary list is sorted by name ascending (when the result list is not empty), and the filled list
-    // has row 0 selected. Records whose fax number has a character outside the fax set get no row.
-    void Fill(bool forcePrimary);
+    // has row 0 selected. Records whose fax number has a character outside the fax set get no row, unless
+    // everyNumber (a group's members: each is shown with its number as stored, so that none is lost).
+    void Fill(bool forcePrimary, bool everyNumber = false);
     // Appends a row for record to the current list. Returns the row, or kNoRow when the fax number has a
     // character outside the fax character set or there is no current list with columns.
     int AddRow(const PbeBuffer& record, bool redraw);
@@ -134,8 +136,11 @@ public:
     // Looks the row's record up by its name and fax number into record. Returns the store code: 0 found
     // (record filled), -1 when the store is not bound.
     int LookupRecord(PbeBuffer& record, int row);
+    // LookupRecord for a record the user is about to open: one look-up, and when the store cannot give the
+    // record (the book in use, damaged, the record gone), the user is told why (text 4640) and false returned.
+    bool ReadRowRecord(PbeBuffer& record, int row);
     // Loads the group of row into the binding's work PBE (created or cleared first). False for an entry
-    // row, a row out of range or a group not found.
+    // row, a row out of range or a group that cannot be read (said as ReadRowRecord says it).
     bool LoadGroupRecord(int row);
     // Copies every row of source into target (on top of target's rows), keeping source's order. Returns
     // how many rows were copied.
@@ -157,7 +162,8 @@ public:
     // A book is open in the binding.
     bool IsBookOpen() const;
     // Converts the old-format book at path into a current-format book beside it (extension xpb) and opens
-    // that read-write. Returns whether the new book is open.
+    // that read-write, with the busy indicator (caption 1692) over the binding's owner window meanwhile; the
+    // indicator is gone before any message or question shows. Returns whether the new book is open.
     bool ConvertAndOpen(const CPString& path);
 
     // ---- Editing (every text in the order name, fax number, organisation, phone, e-mail, mailbox) -----
@@ -178,13 +184,17 @@ public:
     void FillRecord(PbeBuffer& record, const CPString& name, const CPString& faxNumber, const CPString& organization,
                     const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox);
     // Changes the record of the single selected row of the primary list to the texts and updates the
-    // row's texts in place (no re-sort). False when not exactly one row is selected, the record is not
-    // found or the store refuses (the binding shows a duplicate).
+    // row's texts in place (no re-sort). False when not exactly one row is selected, the record cannot be
+    // read or the store refuses (the user is told why).
     bool ModifySelectedEntry(const CPString& name, const CPString& faxNumber, const CPString& organization,
                              const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox);
     // Whether the row's stored record equals the texts (letter case counts). False when not found.
     bool IsRowUnchanged(int row, const CPString& name, const CPString& faxNumber, const CPString& organization,
                         const CPString& phoneNumber, const CPString& emailAddress, const CPString& mailbox);
+    // Whether stored (a record of the book's format) equals the texts as FillRecord would store them.
+    bool IsRecordUnchanged(const PbeBuffer& stored, const CPString& name, const CPString& faxNumber,
+                           const CPString& organization, const CPString& phoneNumber, const CPString& emailAddress,
+                           const CPString& mailbox);
     // Removes the records of the primary list's selected rows after the binding has asked the user, and
     // deletes exactly the rows whose records the store removed. No row is selected afterwards.
     void DeleteSelected();
@@ -196,10 +206,12 @@ public:
         CPString firstHeldName;   // the name of the first of those
         bool targetFull = false;  // the target became full: the records after it were not tried
     };
-    // Adds the records of the primary list's selected rows to the personal book at targetPath, re-opening
-    // the book at openBookPath after each record as it was open (read-only only when it was); rows are not
-    // re-read. The binding shows a target it cannot open; afterwards one store message (title text 3469)
-    // says how many entries went, which ones the target already held and whether it became full.
+    // Adds the records of the primary list's selected rows to the personal book at targetPath: every record
+    // is read first (a book that cannot be read stops the copy with one message), then the target is opened
+    // once and written in one batch, then the book at openBookPath is opened again as it was open (read-only
+    // only when it was); rows are not re-read. The binding shows a target it cannot open or change;
+    // afterwards one store message (title text 3469) says how many entries went, which ones the target
+    // already held and whether it became full.
     CopyOutcome CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath);
     // The sentences that tell the user what a copy into the personal book did: how many entries went
     // (when sayCopied), the entries it already held, a full book. Empty when there is nothing to say.

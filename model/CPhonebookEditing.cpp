@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <vector>
+#include "ActivityDlg.h"
 #include "ListViewUIControl.h"
 #include "StoreMessages.h"
 #include "TextIds.h"
@@ -49,12 +51,47 @@ bool CPhonebook::IsBookOpen() const
     return m_db.IsOpen();
 }
 
+namespace {
+
+// Passes everything on to the binding's notifier, and takes the conversion's busy indicator down before
+// anything is shown: the user reads a message, or answers a question, with nothing spinning over it.
+class QuietBeforeTelling : public StoreNotifier
+{
+public:
+    QuietBeforeTelling(StoreNotifier& inner, CActivityDlg& busy) : m_inner(inner), m_busy(busy) {}
+    INT_PTR ShowStoreMessage(HWND owner, const CPString& title, const CPString& text) override
+    {
+        m_busy.Stop();
+        return m_inner.ShowStoreMessage(owner, title, text);
+    }
+    int ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style) override
+    {
+        m_busy.Stop();
+        return m_inner.ShowMessageBox(owner, title, text, style);
+    }
+    void StoreCallStarted(HWND owner) override { m_inner.StoreCallStarted(owner); }
+    void StoreCallEnded() override { m_inner.StoreCallEnded(); }
+
+private:
+    StoreNotifier& m_inner;
+    CActivityDlg& m_busy;
+};
+
+}  // namespace
+
 bool CPhonebook::ConvertAndOpen(const CPString& path)
 {
+    CActivityDlg busy(m_db.GetOwnerWindow());
+    busy.Start(TextResourceLoader::LoadStringW(TextId::BusyTitle).GetString(), L"");
+    StoreNotifier& notifier = m_db.GetNotifier();
+    QuietBeforeTelling quiet(notifier, busy);
+    m_db.SetNotifier(&quiet);
     m_db.SetPath(path);
-    if (!m_db.ConvertToCurrentFormat())
-        return false;
-    return m_db.Reopen(PhonebookDB::ConversionTarget(path), false);
+    const bool converted = m_db.ConvertToCurrentFormat();
+    const bool opened = converted && m_db.Reopen(PhonebookDB::ConversionTarget(path), false);
+    m_db.SetNotifier(&notifier);
+    busy.Stop();
+    return opened;
 }
 
 // ---- Editing ------------------------------------------------------------------------------------------
@@ -119,8 +156,16 @@ bool CPhonebook::ModifySelectedEntry(const CPString& name, const CPString& faxNu
         return false;
     const int row = GetSelectedRow();
     std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
-    if (!record || LookupRecord(*record, row) != PhonebookDB::kCodeOk)
+    if (!record)
         return false;
+    // The record as the book holds it now, fields the editor does not show included; a record the store
+    // cannot give is not written, and the user is told why.
+    const int found = LookupRecord(*record, row);
+    if (found != PhonebookDB::kCodeOk) {
+        if (found != PhonebookDB::kCodeNotBound)
+            m_db.ShowChangeFailed(found);
+        return false;
+    }
     FillRecord(*record, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
     int code = PhonebookDB::kCodeNotBound;
     m_db.ModifyEntry(record->GetId(), *record, code);
@@ -136,27 +181,34 @@ bool CPhonebook::IsRowUnchanged(int row, const CPString& name, const CPString& f
     std::unique_ptr<PbeBuffer> stored = m_db.CreatePbe();
     if (!stored || LookupRecord(*stored, row) != PhonebookDB::kCodeOk)
         return false;
-    if (stored->IsCurrentFormat()) {
-        return name.Compare(stored->GetName()) == 0 && faxNumber.Compare(stored->GetFaxNumber()) == 0 &&
-               organization.Compare(stored->GetExtra(PbeBuffer::Organization)) == 0 &&
-               phoneNumber.Compare(stored->GetExtra(PbeBuffer::PhoneNumber)) == 0 &&
-               emailAddress.Compare(stored->GetExtra(PbeBuffer::EmailAddress)) == 0 &&
-               mailbox.Compare(stored->GetExtra(PbeBuffer::Mailbox)) == 0;
+    return IsRecordUnchanged(*stored, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
+}
+
+bool CPhonebook::IsRecordUnchanged(const PbeBuffer& stored, const CPString& name, const CPString& faxNumber,
+                                   const CPString& organization, const CPString& phoneNumber,
+                                   const CPString& emailAddress, const CPString& mailbox)
+{
+    if (stored.IsCurrentFormat()) {
+        return name.Compare(stored.GetName()) == 0 && faxNumber.Compare(stored.GetFaxNumber()) == 0 &&
+               organization.Compare(stored.GetExtra(PbeBuffer::Organization)) == 0 &&
+               phoneNumber.Compare(stored.GetExtra(PbeBuffer::PhoneNumber)) == 0 &&
+               emailAddress.Compare(stored.GetExtra(PbeBuffer::EmailAddress)) == 0 &&
+               mailbox.Compare(stored.GetExtra(PbeBuffer::Mailbox)) == 0;
     }
     // Old format: compare the stored bytes with what FillRecord would store (cut and mailbox aligned).
     std::unique_ptr<PbeBuffer> edited = m_db.CreatePbe();
     if (!edited)
         return false;
     FillRecord(*edited, name, faxNumber, organization, phoneNumber, emailAddress, mailbox);
-    return SameNarrowField(stored->NarrowName(), edited->NarrowName(), PbeBuffer::kNameSize) &&
-           SameNarrowField(stored->NarrowFaxNumber(), edited->NarrowFaxNumber(), PbeBuffer::kFaxSize) &&
-           SameNarrowField(stored->NarrowExtra(PbeBuffer::Organization), edited->NarrowExtra(PbeBuffer::Organization),
+    return SameNarrowField(stored.NarrowName(), edited->NarrowName(), PbeBuffer::kNameSize) &&
+           SameNarrowField(stored.NarrowFaxNumber(), edited->NarrowFaxNumber(), PbeBuffer::kFaxSize) &&
+           SameNarrowField(stored.NarrowExtra(PbeBuffer::Organization), edited->NarrowExtra(PbeBuffer::Organization),
                            PbeBuffer::kExtraSize) &&
-           SameNarrowField(stored->NarrowExtra(PbeBuffer::PhoneNumber), edited->NarrowExtra(PbeBuffer::PhoneNumber),
+           SameNarrowField(stored.NarrowExtra(PbeBuffer::PhoneNumber), edited->NarrowExtra(PbeBuffer::PhoneNumber),
                            PbeBuffer::kExtraSize) &&
-           SameNarrowField(stored->NarrowExtra(PbeBuffer::EmailAddress), edited->NarrowExtra(PbeBuffer::EmailAddress),
+           SameNarrowField(stored.NarrowExtra(PbeBuffer::EmailAddress), edited->NarrowExtra(PbeBuffer::EmailAddress),
                            PbeBuffer::kExtraSize) &&
-           SameNarrowField(stored->NarrowExtra(PbeBuffer::Mailbox), edited->NarrowExtra(PbeBuffer::Mailbox),
+           SameNarrowField(stored.NarrowExtra(PbeBuffer::Mailbox), edited->NarrowExtra(PbeBuffer::Mailbox),
                            PbeBuffer::kExtraSize);
 }
 
@@ -177,10 +229,18 @@ void CPhonebook::DeleteSelected()
         if (record) {
             for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1)) {
                 record->Clear();
-                if (LookupRecord(*record, row) != PhonebookDB::kCodeOk)
-                    continue;
-                m_db.AppendEntry(m_results, *record);
-                pairs.push_back(RemovalResult{row, false});
+                const int code = LookupRecord(*record, row);
+                if (code == PhonebookDB::kCodeOk) {
+                    m_db.AppendEntry(m_results, *record);
+                    pairs.push_back(RemovalResult{row, false});
+                } else if (code != PhonebookDB::kCodeNotFound) {
+                    // The book in use or unreadable: one wait, one message, nothing deleted.
+                    if (code != PhonebookDB::kCodeNotBound)
+                        m_db.ShowChangeFailed(code);
+                    m_results.clear();
+                    pairs.clear();
+                    break;
+                }
             }
         }
     }
@@ -211,44 +271,56 @@ CPhonebook::CopyOutcome CPhonebook::CopySelectedToBook(const CPString& openBookP
     m_results.clear();
     {
         WaitCursor wait;
-        std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
-        if (!record)
-            return outcome;
-        // The open book comes back as it was open: read-only only when it was.
-        const bool openReadOnly = m_db.IsReadOnly();
+        // Every record whole from the open book first: a book that cannot be read (in use, damaged) stops
+        // the copy before anything is written, with one message.
+        std::vector<std::unique_ptr<PbeBuffer>> records;
         for (int row = list.GetNextSelectedItem(0); row >= 0; row = list.GetNextSelectedItem(row + 1)) {
-            record->Clear();
-            if (LookupRecord(*record, row) == PhonebookDB::kCodeOk)
-                m_db.AppendEntry(m_results, *record);
-        }
-
-        for (const SharedPtr<PhonebookEntry>& shared : m_results) {
-            const SharedPtr<PhonebookEntry> held = shared;
-            if (!held)
-                continue;
-            record->Clear();
-            if (m_db.GetEntry(*record, held->name, held->faxNumber, static_cast<WORD>(held->id)) !=
-                PhonebookDB::kCodeOk)
-                continue;
-            const bool targetOpen = m_db.Reopen(targetPath, false);
-            // A record of the other format (target and open book differ in format) is converted by the
-            // binding, which stores each field as that format keeps it (the mailbox as digits, for instance).
-            // What the target refuses is told once, after the loop, in words that fit a copy.
-            const int code = targetOpen ? m_db.AddEntry(*record, false) : PhonebookDB::kCodeNotBound;
-            m_db.Reopen(openBookPath, openReadOnly);
-            // A target that cannot be opened is reported once, not once for every record.
-            if (!targetOpen)
-                break;
+            std::unique_ptr<PbeBuffer> record = m_db.CreatePbe();
+            if (!record)
+                return outcome;
+            const int code = LookupRecord(*record, row);
             if (code == PhonebookDB::kCodeOk) {
-                ++outcome.copied;
-            } else if (code == PhonebookDB::kCodeDuplicate) {
-                if (outcome.alreadyHeld++ == 0)
-                    outcome.firstHeldName = record->GetName();
-            } else if (code == PhonebookDB::kCodeFull) {
-                outcome.targetFull = true;
-                break;
+                records.push_back(std::move(record));
+            } else if (code != PhonebookDB::kCodeNotFound) {
+                if (code != PhonebookDB::kCodeNotBound)
+                    m_db.ShowReadFailed(TextId::ReadStoppedMessage, code);
+                return outcome;
             }
         }
+        if (records.empty())
+            return outcome;
+
+        // The open book comes back as it was open: read-only only when it was.
+        const bool openReadOnly = m_db.IsReadOnly();
+        // The target is opened once and written in one batch (one wait should another program keep it busy);
+        // a target that cannot be opened or changed has been said by the binding.
+        if (m_db.Reopen(targetPath, false) && m_db.BeginUserChanges()) {
+            const bool batch = m_db.InUserChanges();
+            int failure = PhonebookDB::kCodeOk;
+            for (const std::unique_ptr<PbeBuffer>& record : records) {
+                // A record of the other format (target and open book differ in format) is converted by the
+                // binding, which stores each field as that format keeps it (the mailbox as digits, for
+                // instance). What the target refuses is told once, after the loop, in words that fit a copy.
+                const int code = m_db.AddEntry(*record, false);
+                if (code == PhonebookDB::kCodeOk) {
+                    ++outcome.copied;
+                } else if (code == PhonebookDB::kCodeDuplicate) {
+                    if (outcome.alreadyHeld++ == 0)
+                        outcome.firstHeldName = record->GetName();
+                } else if (code == PhonebookDB::kCodeFull) {
+                    outcome.targetFull = true;
+                    break;
+                } else {
+                    failure = code;
+                    break;
+                }
+            }
+            if (!m_db.EndUserChanges(failure == PhonebookDB::kCodeOk) && batch)
+                outcome = CopyOutcome{};  // nothing of the batch reached the target
+            if (failure != PhonebookDB::kCodeOk)
+                m_db.ShowChangeFailed(failure);
+        }
+        m_db.Reopen(openBookPath, openReadOnly);
     }
     const CPString text = DescribeCopy(outcome, true);
     if (!text.IsEmpty())

@@ -56,6 +56,21 @@ CPString PhonebookDB::ConversionTemporary(const CPString& target)
     return target.Left(name) + L"~" + target.Mid(name) + L".tmp";
 }
 
+int PhonebookDB::CountRecords()
+{
+    std::unique_ptr<PbeBuffer> pbe = CreatePbe();
+    if (!pbe)
+        return -1;
+    int count = 0;
+    uint16_t cursor = PB_CURSOR_FIRST;
+    int code = kCodeOk;
+    while (ReadNextRecord(*pbe, cursor, code) && count <= kMaxRecords + 1) {
+        ++count;
+        pbe->Clear();
+    }
+    return code == kCodeOk ? count : -1;
+}
+
 bool PhonebookDB::ConvertToCurrentFormat()
 {
     const CPString sourcePath = m_path;
@@ -97,6 +112,10 @@ bool PhonebookDB::ConvertToCurrentFormat()
 
     DWORD failure = ERROR_SUCCESS;
     int failedCode = kCodeOk;
+    bool readFailed = false;
+    bool countMismatch = false;
+    int written = 0;
+    int expected = 0;
     bool result = false;
     {
         PhonebookDB source;
@@ -126,12 +145,22 @@ bool PhonebookDB::ConvertToCurrentFormat()
             // accepts) is carried too, and no member is looked up by name.
             std::map<WORD, WORD> newIds;
             uint16_t cursor = PB_CURSOR_FIRST;
+            int read = 0;
             while (result) {
                 full->Clear();
                 // The whole record as the old book holds it (every extra field, the one the program does not
                 // show included, and a group's members), converted field by field. Entries come before groups.
-                if (!source.ReadNextRecord(*full, cursor))
+                // A read that fails is never taken for the end of the book: the conversion fails with it.
+                int readCode = kCodeOk;
+                if (!source.ReadNextRecord(*full, cursor, readCode)) {
+                    if (readCode != kCodeOk) {
+                        failedCode = readCode;
+                        readFailed = true;
+                        result = false;
+                    }
                     break;
+                }
+                ++read;
                 const WORD oldId = full->GetId();
                 if (full->GetKind() == PB_KIND_ENTRY) {
                     SetLastError(ERROR_SUCCESS);
@@ -172,6 +201,13 @@ bool PhonebookDB::ConvertToCurrentFormat()
             } else if (batch) {
                 CancelChanges();
             }
+            // The new book must hold as many records as were read from the old one.
+            if (result) {
+                written = CountRecords();
+                result = written == read;
+                countMismatch = !result;
+                expected = read;
+            }
             source.Close();
         } else {
             // The open's own message has been shown; nothing was written.
@@ -193,7 +229,13 @@ bool PhonebookDB::ConvertToCurrentFormat()
     // Nothing of a failed conversion stays: the user would take a partial book for a complete one, and
     // opening the old book would never offer the conversion again.
     DeleteFileW(temporary);
-    CPString reason = failure != ERROR_SUCCESS ? SystemText(failure) : CPString();
+    CPString reason;
+    if (countMismatch)
+        reason = FormatText(TextId::ConvertCountMismatch, written, expected);
+    else if (readFailed)
+        reason = storetext::StoreReadReason(failedCode);
+    else if (failure != ERROR_SUCCESS)
+        reason = SystemText(failure);
     if (reason.IsEmpty())
         reason = storetext::StoreReason(failedCode == kCodeOk ? PB_E_IO : failedCode);
     ShowStoreMessage(LoadText(TextId::ConvertTitle), FormatText(TextId::ConvertFailedMessage, reason.GetString()));

@@ -23,13 +23,16 @@
 // StoreNotifier, owned by the owner window, with texts given by text id. Every call comes from the
 // user-interface thread.
 //
-// The work is shared by three source files: StoreLibrary (the library and its entry-point tables),
-// PhonebookDB.cpp (the open book and its records) and PhonebookConversion.cpp (the conversion).
+// The work is shared by these source files: StoreLibrary (the library and its entry-point tables),
+// PhonebookDB.cpp (open, create, close, state, work PBEs), PhonebookReading.cpp (enumeration, search, look-ups,
+// group members), PhonebookChanges.cpp (adds, modifications, removals, groups, batches) and
+// PhonebookConversion.cpp (the conversion) and PhonebookCopy.cpp (a consistent copy of the book's file).
 class PhonebookDB
 {
 public:
     // Store codes (besides the store's own, passed on unchanged).
     static constexpr int kCodeOk = 0;
+    static constexpr int kCodeNotFound = PB_E_NOT_FOUND;
     static constexpr int kCodeFull = 16;
     static constexpr int kCodeDuplicate = 18;
     static constexpr int kCodeNotBound = -1;
@@ -124,6 +127,17 @@ public:
     int CommitChanges();
     // Drops the changes of the batch and ends it.
     void CancelChanges();
+    // One user action's changes as one batch, when the library has batch calls: the store's lock is waited for
+    // once, and the action is written whole or not at all. BeginUserChanges says why the batch cannot start
+    // (the book in use, ...) and returns false then: nothing may be changed. Without batch calls it returns
+    // true and every change is written on its own. EndUserChanges commits (keep) or drops the batch, saying
+    // why a commit failed; true when the changes are written (without a batch: keep).
+    bool BeginUserChanges();
+    bool EndUserChanges(bool keep);
+    // A batch of BeginUserChanges is open.
+    bool InUserChanges() const { return m_userBatch; }
+    // Says that a change was refused, with the store's reason for code ("The change could not be saved. ...").
+    void ShowChangeFailed(int code);
     // CommitChanges, and when it fails, says so to the user ("The change could not be saved", with the
     // reason). True when the batch was written.
     bool CommitChangesOrReport();
@@ -144,15 +158,20 @@ public:
     // Fills a cleared pbe from record, in pbe's format.
     void EntryToPbe(PbeBuffer& pbe, const PhonebookEntry& record) const;
     // Refills list with the records the current search keys select, in the store's order (groups only
-    // when asked); at most 1001. Empty when not bound or no book is open.
-    void Enumerate(RecordList& list, bool includeGroups);
+    // when asked); at most 1001. Empty when not bound or no book is open. Returns 0 when the store's pass
+    // reached the end, else the store's code of the call that failed (the book in use, a read error): list
+    // then holds only the records before it.
+    int Enumerate(RecordList& list, bool includeGroups);
     // Looks a record up into pbe: by identifier when id is not 0xFFFF, else by name and fax number.
     // Returns the store code (0 found), -1 when not bound.
     int GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& faxNumber, WORD id);
+    // Says that a read failed (title 2155): the format text messageId filled with the store's reason for code.
+    void ShowReadFailed(UINT messageId, int code);
     // Loads the group id into the work PBE (created if needed). Returns found.
     bool LoadGroup(WORD id);
-    // Refills list with the entries that the work PBE's group has as members, in member order.
-    void GetGroupMembers(RecordList& list);
+    // Refills list with the entries that the work PBE's group has as members, in member order. Returns 0, or
+    // the store's code when its pass over the book failed (list is then empty).
+    int GetGroupMembers(RecordList& list);
 
     // ---- Search ---------------------------------------------------------------------------------------
     // Rebuilds the key list of the format in use from a typed search text; the other list is kept.
@@ -160,17 +179,19 @@ public:
     const SearchKeyList& GetSearchKeys(bool currentFormat) const { return currentFormat ? m_currentKeys : m_oldKeys; }
 
     // ---- Editing --------------------------------------------------------------------------------------
-    // Adds pbe (its identifier is the new record's on 0). With showMessages, a duplicate (18) or a full
-    // book (16) is shown. Returns the store code, -1 when not bound. A record of the other format (read
+    // Adds pbe (its identifier is the new record's on 0). With showMessages, a duplicate (18), a full
+    // book (16) and any other refusal (with the store's reason) are shown. Returns the store code, -1 when not bound. A record of the other format (read
     // from the book that was open before, as a copy into another book does) is converted first.
     int AddEntry(PbeBuffer& pbe, bool showMessages);
-    // Replaces record id by pbe; code receives the store code. A duplicate is always shown.
+    // Replaces record id by pbe; code receives the store code. A refusal is always shown (a duplicate as
+    // such, any other with the store's reason).
     void ModifyEntry(WORD id, PbeBuffer& pbe, int& code);
     // Removes record id. Returns the store code, -1 when not bound.
     int RemoveEntry(WORD id);
     // Removes records after asking the user (one question for several records, one naming the record for a
     // single one); sets the removed flag of each result whose record the store removed. results must have
-    // one element per record. Empties records.
+    // one element per record. Empties records. The first failure of the store (other than a record already
+    // gone) stops the deletion and is said once; several records then stay all in the book (one batch).
     void RemoveEntries(RecordList& records, RemovalResultList& results);
     // Adds a group named name (brackets removed) or, with an empty name, a group with a generated name. On
     // success *id (when given) is the new group's identifier and the work PBE holds it.
@@ -184,6 +205,14 @@ public:
     bool AddGroupMembers(WORD groupId, const RecordList& list);
     // True exactly when count is 1000; then, with showMessage, says that the book is full.
     bool CheckFull(int count, bool showMessage);
+
+    // ---- Copy -----------------------------------------------------------------------------------------
+    // Copies the open book's file to target (replacing a file there), read while no other program can commit
+    // to it: under the store's batch lock for a writable book, its read lock for a read-only one (waiting as
+    // the store waits). Written under ConversionTemporary(target) and moved into place once complete. False
+    // with the system's error in GetLastError (ERROR_LOCK_VIOLATION: another program kept the book busy);
+    // nothing is then left at target's name that was not there before. The book stays open.
+    bool CopyBookTo(const CPString& target);
 
     // ---- Conversion -----------------------------------------------------------------------------------
     // Copies the old-format book named by the path into a current-format book beside it (ConversionTarget),
@@ -218,8 +247,13 @@ private:
     };
 
     // Reads the next record of the open book whole into pbe (every field, a group's members), in the store's
-    // order (entries before groups); cursor starts at PB_CURSOR_FIRST. False when no record is left.
-    bool ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor);
+    // order (entries before groups); cursor starts at PB_CURSOR_FIRST. False when no record is left (code 0)
+    // or the store could not go on (code: its code, -1 when not bound).
+    bool ReadNextRecord(PbeBuffer& pbe, uint16_t& cursor, int& code);
+    // The records of the open book (entries and groups), counted in one pass; -1 when the pass failed.
+    int CountRecords();
+    // The code of a failed step of the store's pass from its done flag; 0 for a step that did not fail.
+    static int FindFailure(int32_t done);
     // One step of the store's pass over the open book, in the format in use: the next record the keys
     // (null: none) find goes into pbe; done is set after the last. Non-zero when pbe was filled.
     int32_t FindFirstOrNext(PbeBuffer& pbe, PbSearchKeys keys, uint16_t& cursor, int32_t& done);
@@ -230,7 +264,6 @@ private:
     bool FailOpen(const CPString& path, int32_t code = 0);
     std::unique_ptr<PbeBuffer> ToFormatInUse(const PbeBuffer& pbe) const;
     void ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog);
-    void ShowChangeFailed(int code);
     std::unique_ptr<PbeBuffer>& WorkEntrySlot() { return m_currentFormat ? m_currentWork : m_oldWork; }
     const std::unique_ptr<PbeBuffer>& WorkEntrySlot() const { return m_currentFormat ? m_currentWork : m_oldWork; }
     int MessageBoxWarning(HWND owner, const CPString& title, const CPString& text, UINT buttons);
@@ -251,4 +284,5 @@ private:
     SearchKeyList m_oldKeys;
     SearchKeyList m_currentKeys;
     bool m_currentFormat;
+    bool m_userBatch = false;
 };

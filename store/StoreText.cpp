@@ -52,8 +52,22 @@ CPString StoreReason(int code)
         return LoadText(TextId::StoreReasonInUse);
     case PB_E_NOT_FOUND:
         return LoadText(TextId::StoreReasonNotFound);
+    case PB_E_NOT_A_BOOK:
+        return LoadText(TextId::StoreReasonDamaged);
     default:
         return FormatText(TextId::StoreReasonOther, code);
+    }
+}
+
+CPString StoreReadReason(int code)
+{
+    switch (code) {
+    case PB_E_LOCK:
+    case PB_E_NOT_FOUND:
+    case PB_E_NOT_A_BOOK:
+        return StoreReason(code);
+    default:
+        return FormatText(TextId::StoreReasonReadFailed, code);
     }
 }
 

@@ -16,6 +16,8 @@ int32_t ParseMailbox(const CPString& text);
 int32_t ParseMailbox(const wchar_t* text, int size);
 // The store's reason for a refusing code, as the user reads it.
 CPString StoreReason(int code);
+// The same for a read that the store could not answer.
+CPString StoreReadReason(int code);
 // A record's text field up to its terminator or its end.
 CPString FieldText(const wchar_t* field, int size);
 

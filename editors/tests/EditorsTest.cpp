@@ -6,6 +6,7 @@
 #include <algorithm>
 #include "AddGroupMemberDlg.h"
 #include "EntryWarningDlg.h"
+#include "HeldBookLock.h"
 #include "ModelTestSupport.h"
 #include "PhonebookEntryDlg.h"
 #include "PhonebookGroupDlg.h"
@@ -409,6 +410,32 @@ TEST_F(EditorTest, CopyingAnEntryThePersonalBookHoldsSaysSoInACopysWords)
     DeleteFileW(personal.c_str());
 }
 
+// A personal book that refuses the copy for another reason (here: it is read-only) says so too.
+TEST_F(EditorTest, CopyingIntoAPersonalBookThatRefusesSaysWhy)
+{
+    const std::wstring personal = CPhonebookEntryDlg::PersonalBookPath().GetString();
+    CreateDirectoryW(personal.substr(0, personal.rfind(L'\\')).c_str(), nullptr);
+    MakeBook(personal, {kPeople[1]});
+    model->CloseBook();
+    SetFileAttributesW(personal.c_str(), FILE_ATTRIBUTE_READONLY);
+    MakeBook(Path(L"book.xpb"), kPeople);
+    Select({L"Adams"});
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        SendDlgItemMessageW(w.window, IDC_ENTRY_COPY_TO_PERSONAL, BM_SETCHECK, BST_CHECKED, 0);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonReadOnly), IDOK);
+    CPhonebookEntryDlg editor(true, true);
+    editor.SetPhonebook(model.get());
+    editor.SetNewEntry(false);
+    editor.SetReadOnly(true);
+    editor.Run(mainDialog);
+    EXPECT_EQ(modal.Pending(), 0u);
+    SetFileAttributesW(personal.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(BookNames(personal), (Strings{L"Carter"}));
+    DeleteFileW(personal.c_str());
+}
+
 TEST_F(EditorTest, NumbersAndAddressesReadLeftToRightInTheMirroredEditor)
 {
     // In the mirrored twin the fax and phone numbers, the e-mail address and the mailbox are fields of
@@ -439,6 +466,57 @@ TEST_F(EditorTest, NumbersAndAddressesReadLeftToRightInTheMirroredEditor)
         pbtest::ClickButton(w.window, IDCANCEL);
     });
     RunEntryEditor(false);
+}
+
+// A book another program keeps busy: the entry is read once, and when the store cannot give it the user is
+// told why and no editor opens, so that OK can never store the fields it could not read as empty.
+TEST_F(EditorTest, AnEntryThatCannotBeReadIsNotOpenedAndKeepsItsFields)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    Select({L"miller"});
+    {
+        const auto other = ChangeAndHoldElsewhere(path);
+        modal.Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_EQ(w.templateId, IDD_MESSAGE) << "no editor on fields it could not read: " << w.Describe();
+            EXPECT_EQ(w.title, Text(TextId::OpenFailedTitle));
+            EXPECT_NE(w.text.find(Text(TextId::StoreReasonInUse)), std::wstring::npos) << w.Describe();
+            pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+        });
+        EXPECT_EQ(RunEntryEditor(false), IDCANCEL);
+        EXPECT_EQ(modal.Pending(), 0u);
+    }
+    // Once the book is free again, the editor shows the whole entry, and OK keeps every field.
+    modal.Expect([](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(Shown(w.window), kPeople[2]);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(RunEntryEditor(false), IDOK);
+    EXPECT_EQ(Stored(L"miller", L"030 111"), kPeople[2]);
+}
+
+// A change the store refuses for any reason is said; the editor stays open and the book keeps the entry.
+TEST_F(EditorTest, OkOnABookInUseSaysSoAndKeepsTheEditorOpen)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    Select({L"Carter"});
+    std::unique_ptr<pbtest::HeldBookLock> other;
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        SetItemText(w.window, IDC_ENTRY_ORGANIZATION, L"Trucks");
+        other = std::make_unique<pbtest::HeldBookLock>(path);
+        ASSERT_TRUE(other->Holding());
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_ENTRY_EDITOR) << "the editor stays open";
+        EXPECT_EQ(ItemText(w.window, IDC_ENTRY_ORGANIZATION), L"Trucks");
+        other.reset();
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(RunEntryEditor(false), IDCANCEL);
+    EXPECT_EQ(Stored(L"Carter", L"060 444"), kPeople[1]);
 }
 
 TEST(EntryWarningText, LineFeedsBecomeLineBreaksOfTheEditAndLongTextsAreCut)
@@ -554,6 +632,80 @@ TEST_F(GroupTest, AnExistingGroupShowsItsMembersAndOkWritesRemovalsAndTheNewName
     EXPECT_TRUE(RunGroupEditor(false));
     EXPECT_EQ(Members(L"Buyers"), Strings{});
     EXPECT_EQ(Members(L"Clients"), (Strings{L"Adams"}));
+}
+
+// A member whose number holds a character the list does not show elsewhere ("/") is still listed, and only
+// the members the user removed leave the group: OK with nothing changed keeps every member.
+TEST_F(GroupTest, EveryMemberIsListedAndOnlyTheRemovedOnesLeaveTheGroup)
+{
+    const std::vector<Entry> people = {{L"Adams", L"050 333", L"", L"", L"", L""},
+                                       {L"Baker", L"030/111", L"", L"", L"", L""},
+                                       {L"Carter", L"060 444", L"", L"", L"", L""}};
+    MakeBook(Path(L"book.xpb"), people, {{L"Team", {L"Adams", L"Baker", L"Carter"}}});
+    Select({L"[Team]"});
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        HWND list = GetDlgItem(w.window, IDC_GROUP_MEMBERS);
+        Strings rows = MemberRows(w.window);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, (Strings{L"Adams", L"Baker", L"Carter"}));
+        const Strings names = ColumnTexts(list, 0);
+        const Strings numbers = ColumnTexts(list, 1);
+        const auto baker = std::find(names.begin(), names.end(), L"Baker") - names.begin();
+        ASSERT_LT(static_cast<size_t>(baker), numbers.size());
+        EXPECT_EQ(numbers[baker], L"030/111") << "the number as stored";
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_TRUE(RunGroupEditor(false));
+    EXPECT_EQ(Members(L"Team"), (Strings{L"Adams", L"Baker", L"Carter"}));
+
+    model->Refresh(true);
+    Select({L"[Team]"});
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        const Strings rows = MemberRows(w.window);
+        SelectRows(GetDlgItem(w.window, IDC_GROUP_MEMBERS),
+                   {static_cast<int>(std::find(rows.begin(), rows.end(), L"Adams") - rows.begin())});
+        pbtest::ClickButton(w.window, IDC_GROUP_REMOVE);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_TRUE(RunGroupEditor(false));
+    EXPECT_EQ(Members(L"Team"), (Strings{L"Baker", L"Carter"}));
+}
+
+// On a book another program keeps busy, OK is one change: it says once that the book is in use, adds
+// nothing (neither the group nor its members) and leaves the editor open; OK once the book is free writes it.
+TEST_F(GroupTest, OkOnABookInUseSaysSoOnceChangesNothingAndWritesOnceTheBookIsFree)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    Select({L"Adams", L"miller"});
+    std::unique_ptr<pbtest::HeldBookLock> other;
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        SetItemText(w.window, IDC_GROUP_NAME, L"Clients");
+        other = std::make_unique<pbtest::HeldBookLock>(path);
+        ASSERT_TRUE(other->Holding());
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_GROUP_EDITOR) << "the editor stays open";
+        other.reset();
+        EXPECT_EQ(BookNames(path), (Strings{L"Adams", L"Carter", L"miller"})) << "nothing added";
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_TRUE(RunGroupEditor(true));
+    EXPECT_EQ(Members(L"Clients"), (Strings{L"Adams", L"miller"}));
+    EXPECT_EQ(BookNames(path), (Strings{L"Adams", L"Carter", L"[Clients]", L"miller"}));
+}
+
+// A group that cannot be read is not opened: the user is told why.
+TEST_F(GroupTest, AGroupThatCannotBeReadIsNotOpened)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople, {{L"Buyers", {L"Adams"}}});
+    Select({L"[Buyers]"});
+    const auto other = ChangeAndHoldElsewhere(path);
+    ExpectStoreMessage(Text(TextId::OpenFailedTitle), Text(TextId::StoreReasonInUse));
+    EXPECT_FALSE(RunGroupEditor(false));
 }
 
 TEST_F(GroupTest, AMembershipTheStoreRefusesIsShownAndTheEditorStaysOpen)

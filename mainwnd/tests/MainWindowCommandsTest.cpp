@@ -1,5 +1,6 @@
 // The main window's commands: New book, Save a copy, Copy to the personal book, the book menu, Import and
 // Export.
+#include "HeldBookLock.h"
 #include "MainWindowFixture.h"
 #include "RecentBooks.h"
 
@@ -74,6 +75,35 @@ TEST(MainWindow, SaveACopyThatFailsSaysWhyAndKeepsTheBook)
         // The book comes back as it was opened, read-only when that was asked for, with its rows shown.
         EXPECT_EQ(main.dialog.GetPhonebook()->GetDB().IsReadOnly(), readOnlyRequest);
         EXPECT_EQ(main.Rows(), 3);
+    }
+}
+
+// Save a copy reads the book while no other program can commit to it: one that keeps the book busy past the
+// store's wait makes the copy fail with the system's words, and no half-written copy is left.
+TEST(MainWindow, SaveACopyOfABookAnotherProgramKeepsBusyCopiesNothing)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring original = MakeBook(dir + L"original.xpb", true, 3, 0);
+    for (bool readOnlyRequest : {false, true}) {
+        SCOPED_TRACE(readOnlyRequest ? "read-only request" : "writable");
+        MainWindow main;
+        ASSERT_TRUE(main.Open(original, readOnlyRequest));
+        const std::wstring target = dir + L"copy.xpb";
+        auto other = std::make_unique<pbtest::HeldBookLock>(original);
+        ASSERT_TRUE(other->Holding());
+        ExpectFileDialog(Text(TextId::SaveCopyDialogTitle), target);
+        pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            EXPECT_FALSE(w.text.empty());
+            other.reset();  // the book is free again when the window opens it once more
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        SendMessageW(main.window, WM_COMMAND, ID_BOOK_SAVE_COPY, 0);
+        pbtest::Modal().Verify();
+        EXPECT_FALSE(Exists(target));
+        EXPECT_FALSE(Exists(dir + L"~copy.xpb.tmp"));
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(original.c_str()));
+        EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
     }
 }
 

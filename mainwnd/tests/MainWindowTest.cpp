@@ -1,5 +1,7 @@
 // The main window's messages and start: texts, the open book and its rows, search, selection, drops, old-format
 // books, closing and right-to-left reading, driven with the messages a user's actions produce.
+#include "ActivityDlg.h"
+#include "HeldBookLock.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -430,6 +432,34 @@ TEST(MainWindow, OldBookConvertedOnYesOpensTheNewBookBesideIt)
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, sortedBefore);
     EXPECT_TRUE(Exists(old));
+}
+
+// A conversion that fails says why with the busy indicator gone: nothing spins over the message. Here another
+// program takes the old book's lock between the prompt and the conversion.
+TEST(MainWindow, AConversionThatFailsSaysSoWithoutTheBusyIndicatorOverTheMessage)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring old = MakeBook(dir + L"busy.pb", false, 4, 0);
+    std::unique_ptr<pbtest::HeldBookLock> other;
+    pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.templateId, IDD_CONVERT_PROMPT);
+        other = std::make_unique<pbtest::HeldBookLock>(old);
+        EXPECT_TRUE(other->Holding());
+        pbtest::ClickButton(w.window, IDYES);
+    });
+    pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+        EXPECT_EQ(w.title, Text(TextId::OpenFailedTitle));
+        EXPECT_NE(w.text.find(L"in use"), std::wstring::npos) << w.Describe();
+        EXPECT_FALSE(CActivityDlg::IsAnyRunning()) << "the busy indicator is over the message";
+        other.reset();
+        pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+    });
+    MainWindow main;
+    ASSERT_TRUE(main.Open(old));
+    pbtest::Modal().Verify();
+    EXPECT_FALSE(Exists(dir + L"busy.xpb"));
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(old.c_str()));
+    EXPECT_EQ(main.Rows(), 4);
 }
 
 TEST(MainWindow, OldBookStaysOpenOnNoIsNotOfferedReadOnlyAndOffersItsConvertedBook)

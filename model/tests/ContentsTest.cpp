@@ -2,6 +2,7 @@
 // cells and records, sorting, selection, copying rows, closing and converting books.
 #include <windows.h>
 #include <commctrl.h>
+#include "HeldBookLock.h"
 #include "ModelTestSupport.h"
 #include "PbStoreLayout.h"
 #include "TextIds.h"
@@ -95,6 +96,18 @@ TEST_F(ContentsTest, TheSearchTextNarrowsTheRowsAndStaysWithTheViewModel)
     model->SetSearchText(L"");
     model->Refresh(true);
     EXPECT_EQ(model->GetRowCount(), 4);
+}
+
+// A list the store could not read to its end says so: an empty or partial list is never passed off as
+// the whole book.
+TEST_F(ContentsTest, ARefreshTheStoreCannotFinishSaysSo)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, {{L"Adams", L"1", L"", L"", L"", L""}, {L"Baker", L"2", L"", L"", L"", L""}});
+    const auto held = ChangeAndHoldElsewhere(path);
+    ExpectStoreMessage(Text(TextId::OpenFailedTitle), Text(TextId::StoreReasonInUse));
+    model->Refresh(true);
+    EXPECT_EQ(modal.Seen().size(), 1u);
 }
 
 TEST_F(ContentsTest, RefreshWithoutABookOrWithoutAListChangesNoRows)

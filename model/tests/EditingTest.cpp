@@ -2,7 +2,9 @@
 // the questions and messages a user sees, in both book formats.
 #include <windows.h>
 #include <commctrl.h>
+#include "HeldBookLock.h"
 #include "ModelTestSupport.h"
+#include "StoreMessages.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 
@@ -43,6 +45,8 @@ protected:
         EXPECT_EQ(model->GetDB().GetEntry(*record, name, fax, 0xFFFF), 0);
         return record->GetExtra(PbeBuffer::Mailbox).GetString();
     }
+    // How many times a store call has waited long enough to show the busy indicator.
+    static unsigned Waits() { return StoreMessages::Instance().BusyIndicatorsShown(); }
     // Removes an entry from the book behind the view model's back, through a binding of its own.
     void RemoveBehindTheBack(const std::wstring& path, const wchar_t* name, const wchar_t* fax)
     {
@@ -184,9 +188,10 @@ TEST_F(EditingTest, ModifySelectedEntryRefusesWithoutASingleRowOrOnADuplicate)
     SelectRows(PrimaryWindow(), {});
     EXPECT_FALSE(Modify({L"Zeta", L"1", L"", L"", L"", L""}));
 
-    // The row's record is gone from the book.
+    // The row's record is gone from the book: the user is told so.
     SelectRows(PrimaryWindow(), {3});
     RemoveBehindTheBack(Path(L"book.xpb"), L"Dunn", L"070 555");
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonNotFound), IDOK);
     EXPECT_FALSE(Modify({L"Zeta", L"1", L"", L"", L"", L""}));
 
     // A duplicate of another entry: the store's refusal is shown, the row stays.
@@ -291,6 +296,44 @@ TEST_F(EditingTest, DeletingSeveralRowsRemovesExactlyWhatTheStoreRemoved)
     EXPECT_EQ(BookNames(path), (Strings{L"Baker", L"Dunn"}));
 }
 
+// A book another program keeps busy costs one wait and one message, and nothing is deleted.
+TEST_F(EditingTest, DeletingRowsOfABookInUseWaitsOnceSaysSoAndDeletesNothing)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    SelectRows(PrimaryWindow(), {0, 1, 3});
+    {
+        const auto other = ChangeAndHoldElsewhere(path);
+        const unsigned waitsBefore = Waits();
+        ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+        model->DeleteSelected();
+        EXPECT_EQ(modal.Seen().size(), 1u);
+        EXPECT_EQ(Waits() - waitsBefore, 1u);
+    }
+    EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), (Strings{L"Adams", L"Baker", L"Carter", L"Dunn"}));
+    EXPECT_EQ(BookNames(path), (Strings{L"Adams", L"Baker", L"Carter", L"Dunn", L"Zoe"}));
+}
+
+// Every refusal of a change is said, not only a duplicate or a full book; reading a group's members on a busy
+// book waits with the busy indicator and answers the store's code instead of passing for an empty group.
+TEST_F(EditingTest, ABookInUseIsSaidForANewEntryAndGivesNoMembers)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople, {{L"Team", {L"Baker"}}});
+    const int row = static_cast<int>(ColumnTexts(PrimaryWindow(), 0).size()) - 1;
+    ASSERT_TRUE(model->LoadGroupRecord(row));
+    const auto other = ChangeAndHoldElsewhere(path);
+
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+    EXPECT_EQ(AddShown({L"Eve", L"080 1", L"", L"", L"", L""}), PB_E_LOCK);
+
+    const unsigned waitsBefore = Waits();
+    RecordList members;
+    EXPECT_EQ(model->m_db.GetGroupMembers(members), PB_E_LOCK);
+    EXPECT_TRUE(members.empty());
+    EXPECT_EQ(Waits() - waitsBefore, 1u);
+}
+
 TEST_F(EditingTest, DeletingOneRowNamesTheEntryOrTheGroup)
 {
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Team", {L"Baker"}}});
@@ -362,6 +405,26 @@ TEST_F(EditingTest, CopyingTheSelectedRowsAddsThemToTheTargetAndReopensTheBookAs
     model->CloseBook();
     EXPECT_EQ(BookNames(Path(L"personal.xpb")), (Strings{L"Adams", L"Dunn", L"Old friend", L"[Team]"}));
     EXPECT_EQ(BookNames(Path(L"book.xpb")).size(), 5u);
+}
+
+// Copying from a book another program keeps busy stops before it writes anything: one wait, one message.
+TEST_F(EditingTest, CopyingFromABookInUseWaitsOnceSaysSoAndCopiesNothing)
+{
+    MakeBook(Path(L"personal.xpb"), {{L"Old friend", L"1", L"", L"", L"", L""}});
+    model->CloseBook();
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, kPeople);
+    SelectRows(PrimaryWindow(), {0, 1, 2});
+    {
+        const auto other = ChangeAndHoldElsewhere(path);
+        const unsigned waitsBefore = Waits();
+        ExpectStoreMessage(Text(TextId::OpenFailedTitle), Text(TextId::StoreReasonInUse));
+        const CPhonebook::CopyOutcome outcome = model->CopySelectedToBook(path.c_str(), Path(L"personal.xpb").c_str());
+        EXPECT_EQ(outcome.copied, 0);
+        EXPECT_EQ(modal.Seen().size(), 1u);
+        EXPECT_EQ(Waits() - waitsBefore, 1u);
+    }
+    EXPECT_EQ(BookNames(Path(L"personal.xpb")), (Strings{L"Old friend"}));
 }
 
 TEST_F(EditingTest, CopyingIntoAnOldFormatBookKeepsTheTexts)

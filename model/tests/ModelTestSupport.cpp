@@ -120,6 +120,19 @@ void ModelTest::MakeOldBook(const std::wstring& path, const std::vector<Entry>& 
     model->Refresh(true);
 }
 
+std::unique_ptr<pbtest::HeldBookLock> ModelTest::ChangeAndHoldElsewhere(const std::wstring& path)
+{
+    {
+        CPhonebook other(nullptr);
+        EXPECT_TRUE(other.m_db.Reopen(path.c_str(), false));
+        EXPECT_EQ(other.AddNewEntry(L"Zoe", L"090 1", L"", L"", L"", L"", false, false), 0);
+        other.CloseBook();
+    }
+    auto lock = std::make_unique<pbtest::HeldBookLock>(path);
+    EXPECT_TRUE(lock->Holding());
+    return lock;
+}
+
 void ModelTest::ExpectStoreMessage(const std::wstring& title, const std::wstring& text)
 {
     modal.Expect([title, text](const pbtest::ModalWindow& w) {

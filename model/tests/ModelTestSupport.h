@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "CPhonebook.h"
+#include "HeldBookLock.h"
 #include "ListViewUIControl.h"
 #include "ModalResponder.h"
 
@@ -60,6 +61,10 @@ protected:
     void MakeOldBook(const std::wstring& path, const std::vector<Entry>& entries);
     // Adds the entry through the view model (no messages, no row); returns the code.
     int Add(const Entry& entry);
+    // Another program changes the book at path (adds an entry "Zoe" of its own) and then keeps it busy until
+    // the returned lock is released: the store has to wait for the lock to read what changed, and answers
+    // "in use" after its wait.
+    static std::unique_ptr<pbtest::HeldBookLock> ChangeAndHoldElsewhere(const std::wstring& path);
 
     HWND PrimaryWindow() const { return primary->GetListWindow(); }
     HWND SecondaryWindow() const { return secondary->GetListWindow(); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "PhonebookDB.h"
 #include "StoreTestSupport.h"
+#include "HeldBookLock.h"
 #include "TextIds.h"
 
 using namespace storetest;
@@ -265,6 +266,69 @@ TEST_F(ConversionTest, ACopyThatFailsPartWayLeavesNoPartialBook)
     EXPECT_TRUE(FileExists(Path(L"old.pb")));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(Path(L"old.xpb").c_str()))));
+}
+
+// An old book the store cannot read to its end, or a new book that does not hold every record read, is
+// never moved into place: the conversion fails and says why.
+TEST_F(ConversionTest, AReadErrorOrAMissingRecordFailsTheConversion)
+{
+    const struct
+    {
+        int mode;
+        std::wstring reason;
+    } cases[] = {
+        {3, Format(TextId::StoreReasonReadFailed, 7)},
+        {4, Format(TextId::ConvertCountMismatch, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PhonebookDB db;
+        db.SetStoreLibraryPath(FakeStorePath().c_str());
+        ASSERT_TRUE(db.BindStoreLibrary());
+        FakeStoreSetMode(c.mode);
+        CloseHandle(CreateFileW(Path(L"old.pb").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        modal.Expect([&](const pbtest::ModalWindow& w) {
+            EXPECT_EQ(w.title, Text(TextId::ConvertTitle));
+            EXPECT_NE(w.text.find(c.reason), std::wstring::npos) << w.Describe();
+            pbtest::ClickButton(w.window, 1257);
+        });
+        db.SetPath(Path(L"old.pb").c_str());
+        EXPECT_FALSE(db.ConvertToCurrentFormat());
+        EXPECT_EQ(FakeStoreAddCalls(), 1);  // the one record read was written
+        EXPECT_FALSE(FileExists(Path(L"old.xpb")));
+        EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(Path(L"old.xpb").c_str()))));
+        modal.Verify();
+    }
+}
+
+// Save a copy's copy of the open book: the file as it stands, in both formats, writable or read-only; a book
+// another program keeps busy past the store's wait is not copied at all.
+TEST_F(ConversionTest, ACopyOfTheOpenBookIsTheWholeFileAndNeverTakenWhileAnotherProgramHoldsIt)
+{
+    for (const bool current : {true, false}) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(current ? "current" : "old") + (readOnly ? ", read-only" : ", writable"));
+            const std::wstring source = Path(current ? L"book.xpb" : L"book.pb");
+            const std::wstring target = Path(L"copy.bin");
+            DeleteFileW(target.c_str());
+            ASSERT_TRUE(MakeBook(source, std::string("format: ") + (current ? "current" : "old") +
+                                             "\nentry: Ann\n  fax: 123\ngroup: Team\n  member: Ann | 123\n"));
+            PhonebookDB db;
+            Prepare(db);
+            ASSERT_TRUE(db.Reopen(source.c_str(), readOnly));
+            EXPECT_TRUE(db.CopyBookTo(target.c_str()));
+            EXPECT_EQ(ReadFile(target), ReadFile(source));
+            EXPECT_TRUE(db.IsOpen());
+
+            DeleteFileW(target.c_str());
+            pbtest::HeldBookLock other(source);
+            ASSERT_TRUE(other.Holding());
+            EXPECT_FALSE(db.CopyBookTo(target.c_str()));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+            EXPECT_FALSE(FileExists(target));
+            EXPECT_FALSE(FileExists(std::wstring(PhonebookDB::ConversionTemporary(target.c_str()))));
+        }
+    }
 }
 
 TEST_F(ConversionTest, EveryFieldAndEveryMembershipIsCarried)

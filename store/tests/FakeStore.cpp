@@ -13,6 +13,10 @@ namespace {
 // 0: every open reports the other format; 1: books open in the current format and every add is a duplicate;
 // 2: books open in the old format and hold one entry, created current-format books are real files and
 //    refuse every add (a conversion that fails part-way).
+// 3: as 2, but created books take every add, and the old book's pass fails (a read error) after its one
+//    entry: an error that must not be taken for the end of the book.
+// 4: as 3, but the old book's pass ends normally and the created book's own pass finds no record: a new
+//    book that does not hold what was written to it.
 int g_mode = 0;
 int g_openCalls = 0;
 int g_addCalls = 0;
@@ -52,7 +56,7 @@ FAKE_EXPORT int32_t WPbCreatePhonebook(PbeHandleCurrent* h, const wchar_t* path,
     h->signature = PB_SIGNATURE_CURRENT;
     h->fieldCount = PB_FIELD_COUNT;
     h->formatFlag = 1;
-    if (g_mode == 2) {
+    if (g_mode >= 2) {
         h->file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                               CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
@@ -85,6 +89,10 @@ FAKE_EXPORT int32_t WPbAddEntry(PbeHandleCurrent*, PbeCurrent* pbe, int32_t* cod
 {
     ++g_addCalls;
     std::memcpy(g_lastName, pbe->name, sizeof(g_lastName));
+    if (g_mode >= 3) {
+        pbe->id = static_cast<uint16_t>(g_addCalls);
+        return Done(code, 0);
+    }
     return Done(code, PB_E_DUPLICATE);
 }
 FAKE_EXPORT int32_t WPbGetEntry(PbeHandleCurrent*, PbeCurrent*, const wchar_t*, const wchar_t*, uint16_t, int32_t* code)
@@ -122,7 +130,7 @@ FAKE_EXPORT int32_t PbOpenPhonebook(PbeHandleOld* h, const char*, int32_t, int32
     h->fieldCount = PB_FIELD_COUNT;
     h->file = -1;
     h->formatFlag = 1;
-    if (g_mode == 2) {
+    if (g_mode >= 2) {
         h->file = static_cast<int32_t>(reinterpret_cast<intptr_t>(CreateEventW(nullptr, FALSE, FALSE, nullptr)));
         h->formatFlag = 0;
     }
@@ -135,7 +143,7 @@ FAKE_EXPORT int32_t PbFindFirstOrNext(PbeHandleOld*, PbeOld*, PbSearchKeys, uint
 }
 FAKE_EXPORT int32_t PbFindFirstOrNext2(PbeHandleOld*, PbeOld* pbe, PbSearchKeys, uint16_t* cursor, int32_t* done)
 {
-    if (g_mode == 2 && *cursor == PB_CURSOR_FIRST) {
+    if (g_mode >= 2 && *cursor == PB_CURSOR_FIRST) {
         pbe->id = 1;
         pbe->kind = PB_KIND_ENTRY;
         std::strcpy(pbe->name, "A");
@@ -144,7 +152,7 @@ FAKE_EXPORT int32_t PbFindFirstOrNext2(PbeHandleOld*, PbeOld* pbe, PbSearchKeys,
         *done = 0;
         return 1;
     }
-    *done = 1;
+    *done = g_mode == 3 ? -PB_E_IO : 1;
     return 0;
 }
 FAKE_EXPORT int32_t PbAddEntry(PbeHandleOld*, PbeOld*, int32_t* code)
@@ -154,7 +162,7 @@ FAKE_EXPORT int32_t PbAddEntry(PbeHandleOld*, PbeOld*, int32_t* code)
 FAKE_EXPORT int32_t PbGetEntry(PbeHandleOld*, PbeOld* pbe, const char*, const char*, uint16_t id, int32_t* code)
 {
     // Mode 2: the one entry of the old book, looked up by its identifier.
-    if (g_mode == 2 && id == 1 && pbe) {
+    if (g_mode >= 2 && id == 1 && pbe) {
         pbe->id = 1;
         pbe->kind = PB_KIND_ENTRY;
         std::strcpy(pbe->name, "A");
