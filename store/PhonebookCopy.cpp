@@ -75,8 +75,8 @@ bool PhonebookDB::CopyBookTo(const CPString& target)
         ::SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    ui::ScopedHandle source(::CreateFileW(m_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    ScopedHandle source(::CreateFileW(m_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source)
         return false;
 
@@ -103,7 +103,7 @@ bool PhonebookDB::CopyBookTo(const CPString& target)
     const CPString temporary = ConversionTemporary(target);
     if (error == ERROR_SUCCESS) {
         ::SetFileAttributesW(temporary, FILE_ATTRIBUTE_NORMAL);
-        ui::ScopedHandle copy(
+        ScopedHandle copy(
             ::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         error = copy ? CopyContents(source.Get(), copy.Get()) : ::GetLastError();
     }
