@@ -329,7 +329,7 @@ TEST_F(EditingTest, ABookInUseIsSaidForANewEntryAndGivesNoMembers)
 
     const unsigned waitsBefore = Waits();
     RecordList members;
-    EXPECT_EQ(model->m_db.GetGroupMembers(members), PB_E_LOCK);
+    EXPECT_EQ(model->GetDB().GetGroupMembers(members), PB_E_LOCK);
     EXPECT_TRUE(members.empty());
     EXPECT_EQ(Waits() - waitsBefore, 1u);
 }

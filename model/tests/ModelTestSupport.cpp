@@ -124,7 +124,7 @@ std::unique_ptr<pbtest::HeldBookLock> ModelTest::ChangeAndHoldElsewhere(const st
 {
     {
         CPhonebook other(nullptr);
-        EXPECT_TRUE(other.m_db.Reopen(path.c_str(), false));
+        EXPECT_TRUE(other.GetDB().Reopen(path.c_str(), false));
         EXPECT_EQ(other.AddNewEntry(L"Zoe", L"090 1", L"", L"", L"", L"", false, false), 0);
         other.CloseBook();
     }
