@@ -14,6 +14,7 @@
 #include "ImageButtonSet.h"
 #include "LeftToRightField.h"
 #include "ListViewUIControl.h"
+#include "StoreText.h"
 #include "MessageDialog.h"
 #include "PbeBuffer.h"
 #include "TextIds.h"
@@ -572,21 +573,28 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
     }
 
     DelimitedTextWriter writer(options);
+    DelimitedTextExport exporter;
     bool written = false;
     {
         // The list is only read: it keeps painting, and nothing of it is painted again afterwards.
         BusyList busy(nullptr);
-        written = DelimitedTextExport::Run(*m_phonebook, path, options, writer);
+        written = exporter.Run(*m_phonebook, path, options, writer);
     }
     if (written)
         return true;
 
-    // Nothing was replaced: say why, in the system's words where it has them.
-    CPString message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
-    const CPString reason = SystemErrorText(writer.GetError());
-    if (!reason.IsEmpty()) {
-        message += L"\n\n";
-        message += reason;
+    // Nothing was replaced: say why, in the store's or the system's words.
+    CPString message;
+    if (exporter.GetFailure() == DelimitedTextExport::Failure::Store) {
+        message.Format(TextResourceLoader::LoadStringW(TextId::ExportBookNotRead).GetString(),
+                       storetext::StoreReason(exporter.GetStoreCode()).GetString());
+    } else {
+        message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
+        const CPString reason = SystemErrorText(writer.GetError());
+        if (!reason.IsEmpty()) {
+            message += L"\n\n";
+            message += reason;
+        }
     }
     ::MessageBeep(MB_ICONWARNING);
     ShowBox(message, TextId::ExportTitle, MB_OK | MB_ICONWARNING);
@@ -600,6 +608,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         return false;
     DelimitedTextImport import(options, m_phonebook->GetFaxCharacters(), m_phonebook->GetMailboxCharacters());
     bool opened = false;
+    DWORD openError = 0;
     // The records go in as one batch of the store: one commit for the whole file, written all at once or
     // not at all. Without batches (or when one cannot start) each record is its own commit.
     PhonebookDB& db = m_phonebook->m_db;
@@ -610,6 +619,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
             return m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
                                             entry.emailAddress, entry.mailbox, false, false);
         });
+        openError = opened ? 0 : ::GetLastError();
     }
     if (batch) {
         if (!opened) {
@@ -621,15 +631,27 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         }
     }
     if (!opened) {
+        CPString message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
+        const CPString reason = SystemErrorText(openError);
+        if (!reason.IsEmpty()) {
+            message += L"\n\n";
+            message += reason;
+        }
         ::MessageBeep(MB_ICONWARNING);
-        ShowBox(TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened), TextId::ImportTitle,
-                MB_OK | MB_ICONWARNING);
+        ShowBox(message, TextId::ImportTitle, MB_OK | MB_ICONWARNING);
         return false;
     }
     m_counters = import.GetCounters();
+    // The records not taken go into a file beside the one imported, to be mended and imported again.
+    CPString savedTo;
+    if (!import.GetRejected().empty()) {
+        const CPString rejectedPath = DelimitedTextImport::RejectedFileName(path);
+        if (import.SaveRejected(rejectedPath))
+            savedTo = rejectedPath;
+    }
     if (DelimitedTextImport::NeedsSummary(m_counters)) {
         m_messageTitle = TextResourceLoader::LoadStringW(TextId::ImportTitle);
-        m_messageText = DelimitedTextImport::BuildSummary(m_counters);
+        m_messageText = DelimitedTextImport::BuildSummary(m_counters, import.GetRejected(), savedTo);
         m_messageButton = TextResourceLoader::LoadStringW(TextId::MessageButton);
         ShowMessageDialog(m_window, m_messageTitle, m_messageText, m_messageButton, m_rightToLeft);
     }

@@ -78,11 +78,64 @@ std::vector<ImportCase> ImportCases()
          Options(kNameFax),
          {2, 2, 0, 0, 0},
          {L"Anna|1||||", L"Bob|2||||"}},
-        {"a header line is a rejected record",
+        {"a header row is not a record",
          "Name,Fax number\r\nAnna,1\r\n",
          Options(kNameFax),
-         {2, 1, 1, 0, 0},
+         {1, 1, 0, 0, 0},
          {L"Anna|1||||"}},
+        {"a header row decides which column is which, other columns are left out",
+         "Last Name,Address,First Name,E-mail Address,Business Fax,Company\r\n"
+         "Berg,\"Main St 1\r\nBerlin\",Anna,anna@example.com,030/555-1234,Acme\r\n",
+         Options(kAllSix),
+         {1, 1, 0, 0, 0},
+         {L"Anna Berg|0305551234|Acme||anna@example.com|"}},
+        {"German spreadsheet: semicolons, code page 1252, a header row, the UTF-8 box on",
+         "Vorname;Nachname;Firma;Fax gesch\xE4"
+         "ftlich;Telefon gesch\xE4"
+         "ftlich\r\n"
+         "J\xFCrgen;M\xFCller;B\xE4"
+         "ckerei Stra\xDF"
+         "e;+49 (0)30 555 12;030 1\r\n",
+         Options(kAllSix, L"\r\n", L";"),
+         {1, 1, 0, 0, 0},
+         {L"J\u00FCrgen M\u00FCller|+49 30 555 12|B\u00E4ckerei Stra\u00DFe|030 1||"}},
+        {"line feeds alone end records with CR LF chosen",
+         "Anna,1\nBob,2\n",
+         Options(kNameFax),
+         {2, 2, 0, 0, 0},
+         {L"Anna|1||||", L"Bob|2||||"}},
+        {"carriage returns alone end records with CR LF chosen",
+         "Anna,1\rBob,2",
+         Options(kNameFax),
+         {2, 2, 0, 0, 0},
+         {L"Anna|1||||", L"Bob|2||||"}},
+        {"a quoted value holds delimiters, line ends and doubled quotation marks",
+         "\"Berg,\r\nAnna \"\"A\"\"\",1,\"Acme\nBerlin\"\r\nBob,2,x\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}),
+         {2, 2, 0, 0, 0},
+         {L"Berg, Anna \"A\"|1|Acme Berlin|||", L"Bob|2|x|||"}},
+        {"numbers as people write them",
+         "A,030/555-1234\r\nB,+49 (0)30 555.12\r\nC,030\xC2\xA0"
+         "555\xE2\x80\x93"
+         "12\r\nD,(0)30 1\r\n",
+         Options(kNameFax),
+         {4, 4, 0, 0, 0},
+         {L"A|0305551234||||", L"B|+49 30 55512||||", L"C|030 55512||||", L"D|(0)30 1||||"}},
+        {"a mailbox that does not fit is refused, not cut",
+         "Anna,1,1234\r\nBob,2,123\r\n",
+         Options({F::Name, F::FaxNumber, F::Mailbox}),
+         {2, 1, 1, 0, 0},
+         {L"Bob|2||||123"}},
+        {"UTF-16 big-endian with its mark",
+         std::string("\xFE\xFF\0A\0n\0n\0a\0,\0\x31\0\r\0\n", 18),
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
+         {L"Anna|1||||"}},
+        {"UTF-16 big-endian without a mark",
+         std::string("\0B\0o\0b\0,\0\x32\0\n", 12),
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
+         {L"Bob|2||||"}},
         {"a blank line in the middle is rejected and the import goes on",
          "Anna,1\r\n\r\nBob,2\r\n",
          Options(kNameFax),
@@ -137,10 +190,10 @@ std::vector<ImportCase> ImportCases()
          Options({F::Name, F::FirstName, F::LastName, F::FaxNumber}),
          {1, 1, 0, 0, 0},
          {L"Boss|1||||"}},
-        {"no name at all is not added",
+        {"no name at all is rejected",
          ",,1,\r\n",
          Options({F::FirstName, F::LastName, F::FaxNumber, F::Organization}),
-         {1, 0, 0, 0, 0},
+         {1, 0, 1, 0, 0},
          {}},
         {"an empty fax number or one with letters is rejected",
          "Anna,\r\nBob,12ab\r\nCarl,3\r\n",
@@ -316,6 +369,97 @@ TEST_F(ImportTest, SummaryNamesRejectedAndDuplicates)
     c.rejected = 0;
     c.added = 5;
     EXPECT_FALSE(DelimitedTextImport::NeedsSummary(c));
+}
+
+// Every rejection is counted by its reason, with the line on which its record starts (a quoted value of
+// two lines counts both), and the rejected records are saved as read, with the header row, so that they
+// can be mended and imported again.
+TEST_F(ImportTest, RejectionsAreCountedByReasonWithTheirLines)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"mixed.csv"), "Name,Fax,Mailbox\r\n"     // line 1
+                                   "\"Two\r\nlines\",1,\r\n"  // lines 2-3: added
+                                   ",2,\r\n"                  // 4: no name
+                                   "Carl,,\r\n"               // 5: no fax number
+                                   "Dora,12ab,\r\n"           // 6: fax number not valid
+                                   "   \r\n"                  // 7: blank
+                                   "Emil,5,1234\r\n"          // 8: mailbox too long
+                                   "Fritz,6,x\r\n"            // 9: mailbox not a number
+                                   "[Team],7,\r\n");          // 10: reads as a group
+    DelimitedTextImport import(Options({F::Name, F::FaxNumber, F::Mailbox}), model->GetFaxCharacters(),
+                               model->GetMailboxCharacters());
+    ASSERT_TRUE(import.Run(Path(L"mixed.csv").c_str(), [this](const ImportedEntry& e) {
+        return model->AddNewEntry(e.name, e.faxNumber, e.organization, e.phoneNumber, e.emailAddress, e.mailbox, false,
+                                  false);
+    }));
+    const ImportCounters& c = import.GetCounters();
+    EXPECT_TRUE((Counts{8, 1, 7, 0, 0} == c)) << c;
+    EXPECT_TRUE(c.headerSkipped);
+    const auto reason = [&c](RejectReason r) { return c.byReason[static_cast<size_t>(r)]; };
+    EXPECT_EQ(reason(RejectReason::NoName), 1u);
+    EXPECT_EQ(reason(RejectReason::FaxNumber), 2u);
+    EXPECT_EQ(reason(RejectReason::Blank), 1u);
+    EXPECT_EQ(reason(RejectReason::MailboxTooLong), 1u);
+    EXPECT_EQ(reason(RejectReason::MailboxInvalid), 1u);
+    EXPECT_EQ(reason(RejectReason::LooksLikeGroup), 1u);
+    std::vector<uint32_t> lines;
+    for (const RejectedRecord& r : import.GetRejected())
+        lines.push_back(r.line);
+    EXPECT_EQ(lines, (std::vector<uint32_t>{4, 5, 6, 7, 8, 9, 10}));
+
+    const std::wstring summary = DelimitedTextImport::BuildSummary(c, import.GetRejected(), L"C:\\x.csv").GetString();
+    EXPECT_NE(summary.find(Format(TextId::ImportReasonFaxNumber, 2, L"5, 6")), std::wstring::npos) << summary;
+    EXPECT_NE(summary.find(Format(TextId::ImportReasonMailboxTooLong, 3, 1, L"8")), std::wstring::npos) << summary;
+    EXPECT_NE(summary.find(Format(TextId::ImportRejectedSaved, L"C:\\x.csv")), std::wstring::npos);
+
+    const CPString saved = DelimitedTextImport::RejectedFileName(Path(L"mixed.csv").c_str());
+    EXPECT_STREQ(saved.GetString(), Path(L"mixed.not-imported.csv").c_str());
+    ASSERT_TRUE(import.SaveRejected(saved));
+    EXPECT_EQ(ReadBytes(saved.GetString()), "\xEF\xBB\xBFName,Fax,Mailbox\r\n,2,\r\nCarl,,\r\nDora,12ab,\r\n   \r\n"
+                                            "Emil,5,1234\r\nFritz,6,x\r\n[Team],7,\r\n");
+    WriteBytes(saved.GetString(), "x");
+    EXPECT_STREQ(DelimitedTextImport::RejectedFileName(Path(L"mixed.csv").c_str()).GetString(),
+                 Path(L"mixed (2).not-imported.csv").c_str())
+        << "an earlier file of that name is kept";
+}
+
+// With the UTF-8 box on, a file that is not UTF-8 is read in the ANSI code page and the summary says so;
+// no replacement character reaches the book.
+TEST_F(ImportTest, NotUtf8IsReadInTheAnsiCodePage)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"ansi.csv"), "M\xFCller,1\r\nCaf\xE9,2\r\n");
+    const ImportCounters counters = Import(Path(L"ansi.csv"), Options(kNameFax));
+    EXPECT_EQ(counters.added, 2u) << counters;
+    EXPECT_TRUE(counters.readAsAnsi);
+    EXPECT_TRUE(DelimitedTextImport::NeedsSummary(counters));
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Caf\u00E9|2||||", L"M\u00FCller|1||||"}));
+    // Valid UTF-8 after a long ASCII start, and a cut sequence at the very end: the whole file decides.
+    WriteBytes(Path(L"late.csv"), std::string(100000, ' ') + "\r\nZo\xC3\xAB,3\r\nX\xC3,4\r\n");
+    const ImportCounters late = Import(Path(L"late.csv"), Options(kNameFax));
+    EXPECT_TRUE(late.readAsAnsi);
+    for (const std::wstring& entry : BookEntries(*model))
+        EXPECT_EQ(entry.find(L'\uFFFD'), std::wstring::npos) << "replacement character in " << entry.size();
+    WriteBytes(Path(L"utf8.csv"), "Zo\xC3\xAB,5\r\n");
+    const ImportCounters utf8 = Import(Path(L"utf8.csv"), Options(kNameFax));
+    EXPECT_FALSE(utf8.readAsAnsi);
+    const auto entries = BookEntries(*model);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), L"Zo\u00EB|5||||"), entries.end());
+}
+
+// A file another program keeps open for writing (a spreadsheet that has it open) is read all the same.
+TEST_F(ImportTest, FileOpenForWritingElsewhereIsRead)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"open.csv"), "Anna,1\r\n");
+    const HANDLE other = ::CreateFileW(Path(L"open.csv").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    bool opened = false;
+    const ImportCounters counters = Import(Path(L"open.csv"), Options(kNameFax), &opened);
+    ::CloseHandle(other);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(counters.added, 1u) << counters;
 }
 
 // An ANSI file (code page 1252 here) into an old-format book, which keeps ANSI texts.

@@ -2,6 +2,7 @@
 // book; every message it shows is answered by the modal responder.
 #include <windows.h>
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 #include "CheckListUIControl.h"
@@ -78,6 +79,21 @@ bool Enabled(HWND dialog, int id)
 bool Visible(HWND dialog, int id)
 {
     return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// The system's text for error, as the dialogs show it.
+std::wstring SystemText(DWORD error)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", length);
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && iswspace(text.back()))
+        text.pop_back();
+    return text;
 }
 
 class ImportExportDlgTest : public ModelTest
@@ -297,17 +313,23 @@ TEST_F(ImportExportDlgTest, ImportAddsEntriesAndShowsTheSummary)
         SetPath(w.window, Path(L"missing.csv"));
         pbtest::ClickButton(w.window, IDOK);
     });
-    ExpectBox(Text(TextId::ImportTitle), Text(TextId::FileCannotBeOpened), IDOK);
+    ExpectBox(Text(TextId::ImportTitle), Text(TextId::FileCannotBeOpened) + L"\n\n" + SystemText(ERROR_FILE_NOT_FOUND),
+              IDOK);
     modal.Expect([&](const ModalWindow& w) {
         SetPath(w.window, Path(L"in.csv"));
         pbtest::ClickButton(w.window, IDOK);
     });
-    ExpectMessage(Text(TextId::ImportTitle), Format(TextId::ImportSummaryAdded, 3, 5) + L"\n\n" +
-                                                 Format(TextId::ImportSummaryRejectedAndDuplicates, 2, 3) + L"\n\n" +
-                                                 Format(TextId::ImportSummaryDuplicates, 1, 3));
+    // Each reason with the lines it concerns; the rejected records are saved beside the file.
+    ExpectMessage(
+        Text(TextId::ImportTitle),
+        Format(TextId::ImportSummaryAdded, 3, 5) + L"\n\n" + Format(TextId::ImportSummaryRejectedAndDuplicates, 2, 3) +
+            L"\n" + Format(TextId::ImportReasonBlank, 1, L"2") + L"\n" +
+            Format(TextId::ImportReasonFaxNumber, 1, L"4") + L"\n\n" + Format(TextId::ImportSummaryDuplicates, 1, 3) +
+            L"\n\n" + Format(TextId::ImportRejectedSaved, Path(L"in.not-imported.csv").c_str()));
     EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
     EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|1||||", L"Carl|3|Firm|||", L"Emil|5||||"}));
     EXPECT_EQ(model->GetRowCount(), 3);
+    EXPECT_EQ(ReadBytes(Path(L"in.not-imported.csv")), "\xEF\xBB\xBF" "Dora,12ab\r\n");
 }
 
 TEST_F(ImportExportDlgTest, ImportIntoFullListIsRefusedBeforeTheDialog)
