@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <utility>
 #include "DelimitedTextReader.h"
 #include "DelimitedTextWriter.h"
 #include "TextIds.h"
@@ -290,6 +291,58 @@ std::vector<std::pair<ExchangeField, int>> DelimitedTextImport::MapHeader(const 
     if (map.size() < 2 || !nameOrFax)
         map.clear();
     return map;
+}
+
+bool DelimitedTextImport::Examine(const CPString& path, const DelimitedTextOptions& options, size_t maxRows,
+                                  FileLook& look)
+{
+    look = FileLook{};
+    const int fieldCount = static_cast<int>(std::max<size_t>(options.fields.size(), 1));
+    std::wstring record;
+    {
+        DelimitedTextReader first(options.recordDelimiter, options.fieldDelimiter, fieldCount, options.utf8);
+        if (!first.Open(path))
+            return false;
+        if (first.Next(record) != DelimitedTextReader::Result::Record)
+            return true;
+        look.readAsAnsi = first.FellBackToAnsi();
+    }
+    // The candidates counted outside quotation marks.
+    size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (wchar_t c : record) {
+        if (c == kQuote)
+            quoted = !quoted;
+        else if (!quoted && c == L',')
+            ++commas;
+        else if (!quoted && c == L';')
+            ++semicolons;
+        else if (!quoted && c == L'\t')
+            ++tabs;
+    }
+    const size_t most = std::max({commas, semicolons, tabs});
+    if (most > 0)
+        look.fieldDelimiter = tabs == most ? L"\t" : semicolons == most ? L";" : L",";
+    const CPString delimiter = look.fieldDelimiter.IsEmpty() ? options.fieldDelimiter : look.fieldDelimiter;
+    const std::wstring split(delimiter.GetString());
+    look.header = MapHeader(SplitValues(record, split));
+
+    DelimitedTextReader reader(options.recordDelimiter, delimiter, fieldCount, options.utf8);
+    if (!reader.Open(path))
+        return false;
+    bool skip = !look.header.empty() || options.headerRow;
+    while (look.rows.size() < maxRows) {
+        const DelimitedTextReader::Result result = reader.Next(record);
+        if (result == DelimitedTextReader::Result::End || result == DelimitedTextReader::Result::ReadError)
+            break;
+        if (std::exchange(skip, false))
+            continue;
+        if (result == DelimitedTextReader::Result::Record)
+            look.rows.push_back(SplitValues(record, split));
+        else
+            look.rows.emplace_back();
+    }
+    return true;
 }
 
 bool DelimitedTextImport::ParseRecord(const std::wstring& record, ImportedEntry& entry, RejectReason& reason) const

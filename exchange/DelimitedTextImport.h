@@ -67,6 +67,21 @@ public:
     // them is a name or the fax number.
     static std::vector<std::pair<ExchangeField, int>> MapHeader(const std::vector<std::wstring>& values);
 
+    // What the start of a file shows before it is imported: the field delimiter it seems to use, the columns
+    // its first record names, and its first records split into values (without a header row).
+    struct FileLook
+    {
+        CPString fieldDelimiter;  // ",", ";" or "\t": the most frequent outside quotation marks in the first
+                                  // record; empty when none of them is in it
+        std::vector<std::pair<ExchangeField, int>> header;  // as MapHeader gives it
+        std::vector<std::vector<std::wstring>> rows;        // at most maxRows records
+        bool readAsAnsi = false;
+    };
+    // Looks at the start of the file at path with options' record delimiter and encoding; the field
+    // delimiter it proposes (or options' when it proposes none) splits the rows. False when it cannot be
+    // opened.
+    static bool Examine(const CPString& path, const DelimitedTextOptions& options, size_t maxRows, FileLook& look);
+
     // Splits record into the chosen fields' values (trimmed; the fax number normalised; the name made of
     // first and last name when it is empty) and checks them. False, with the reason, when it is rejected.
     bool ParseRecord(const std::wstring& record, ImportedEntry& entry, RejectReason& reason) const;

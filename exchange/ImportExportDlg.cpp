@@ -1,5 +1,6 @@
 #include "ImportExportDlg.h"
 #include <windowsx.h>
+#include <algorithm>
 #include <array>
 #include <cwchar>
 #include <memory>
@@ -195,6 +196,15 @@ DelimitedTextOptions CImportExportDlg::GetOptions() const
         if (m_fieldList.GetItemCheck(row) == 1 && RowField(row, field))
             options.fields.push_back(field);
     }
+    if (m_mode == ImportMode && !m_headerColumns.empty()) {
+        // The first record names the columns: each checked field is read from the column named for it.
+        options.headerRow = true;
+        for (ExchangeField field : options.fields) {
+            const auto named = std::find_if(m_headerColumns.begin(), m_headerColumns.end(),
+                                            [field](const auto& h) { return h.first == field; });
+            options.columns.push_back(named == m_headerColumns.end() ? -1 : named->second);
+        }
+    }
     return options;
 }
 
@@ -360,6 +370,10 @@ bool CImportExportDlg::OnControlNotification(WORD id, WORD code, HWND /*control*
         OnCustomDelimiter(id == IDC_IMPEXP_RECORD_DELIM_CUSTOM);
         return true;
     }
+    if (code == EN_KILLFOCUS && id == IDC_IMPEXP_FILE) {
+        OnFileChosen();
+        return true;
+    }
     if (code == LBN_SELCHANGE && id == IDC_IMPEXP_FIELDS) {
         UpdateMoveButtons();
         return true;
@@ -496,8 +510,68 @@ void CImportExportDlg::OnBrowse()
     dialog.title =
         TextResourceLoader::LoadStringW(import ? TextId::ImportFileDialogTitle : TextId::ExportFileDialogTitle);
     DWORD error = 0;
-    if (dialog.Show(error))
+    if (dialog.Show(error)) {
         dialog.GetSelectedPath().SetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+        OnFileChosen();
+    }
+}
+
+void CImportExportDlg::OnFileChosen()
+{
+    if (m_mode != ImportMode)
+        return;
+    CPString path;
+    path.GetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+    path.Trim();
+    if (path.IsEmpty() || path == m_examinedPath)
+        return;
+    m_examinedPath = path;
+    DelimitedTextImport::FileLook look;
+    if (!DelimitedTextImport::Examine(path, GetOptions(), 0, look))
+        return;  // OK says why the file cannot be read
+    if (!look.fieldDelimiter.IsEmpty())
+        ChooseFieldDelimiter(look.fieldDelimiter);
+    m_headerColumns = look.header;
+    if (!m_headerColumns.empty())
+        ShowHeaderRows();
+}
+
+void CImportExportDlg::ChooseFieldDelimiter(const CPString& delimiter)
+{
+    HWND list = GetItem(IDC_IMPEXP_FIELD_DELIM);
+    HWND edit = GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM);
+    m_fieldDelimiter = delimiter;
+    for (size_t i = 0; i + 1 < kFieldDelimiters.size(); ++i) {
+        if (delimiter == kFieldDelimiters[i].characters) {
+            ComboBox_SetCurSel(list, static_cast<int>(i));
+            ::ShowWindow(edit, SW_HIDE);
+            return;
+        }
+    }
+    // Any other delimiter (a semicolon) stands in the custom edit, where the user sees and can change it.
+    ComboBox_SetCurSel(list, static_cast<int>(kFieldDelimiters.size()) - 1);
+    delimiter.SetWindowTextW(edit);
+    ::ShowWindow(edit, SW_SHOW);
+}
+
+void CImportExportDlg::ShowHeaderRows()
+{
+    // The fields the file names come first, checked, in the file's order; the others follow, unchecked.
+    HWND list = m_fieldList.GetListWindow();
+    std::vector<ExchangeField> order;
+    for (const auto& [field, column] : m_headerColumns)
+        order.push_back(field);
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto field = static_cast<ExchangeField>(i);
+        if (std::find(order.begin(), order.end(), field) == order.end())
+            order.push_back(field);
+    }
+    ListBox_ResetContent(list);
+    for (size_t row = 0; row < order.size(); ++row) {
+        ListBox_InsertString(list, static_cast<int>(row), m_labels[static_cast<int>(order[row])].GetString());
+        m_fieldList.SetItemCheck(static_cast<int>(row), row < m_headerColumns.size() ? 1 : 0);
+    }
+    UpdateMoveButtons();
 }
 
 void CImportExportDlg::ShowMessage(UINT titleId, UINT textId)
@@ -534,6 +608,8 @@ void CImportExportDlg::OnConfirm()
             End(IDOK);
         return;
     }
+    // Enter ends the dialog without the path losing the focus: the file is looked at all the same.
+    OnFileChosen();
     if (!IsFieldChecked(ExchangeField::Name) && !IsFieldChecked(ExchangeField::FirstName) &&
         !IsFieldChecked(ExchangeField::LastName)) {
         ShowMessage(TextId::ImportTitle, TextId::NoNameFieldChosen);

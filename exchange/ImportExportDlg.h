@@ -1,5 +1,7 @@
 #pragma once
 #include <windows.h>
+#include <utility>
+#include <vector>
 #include "CPString.h"
 #include "CheckListUIControl.h"
 #include "DelimitedTextOptions.h"
@@ -70,6 +72,11 @@ private:
     void UpdateMoveButtons();
     void OnBrowse();
     void OnConfirm();
+    // Import: looks at the file the path names (once per path): proposes its field delimiter and, when its
+    // first record names the columns, orders and checks the field rows from it.
+    void OnFileChosen();
+    void ChooseFieldDelimiter(const CPString& delimiter);
+    void ShowHeaderRows();
     // The row showing field's label, or -1.
     int FindFieldRow(ExchangeField field) const;
     // The field of row (by its label), false when the row shows none.
@@ -97,4 +104,7 @@ private:
     bool m_utf8On = true;
     bool m_rightToLeft = false;
     CPString m_labels[kFieldCount];
+    CPString m_examinedPath;
+    // The fields the file's first record names, with their columns, in column order; empty when it names none.
+    std::vector<std::pair<ExchangeField, int>> m_headerColumns;
 };

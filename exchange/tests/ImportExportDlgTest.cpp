@@ -329,7 +329,40 @@ TEST_F(ImportExportDlgTest, ImportAddsEntriesAndShowsTheSummary)
     EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
     EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|1||||", L"Carl|3|Firm|||", L"Emil|5||||"}));
     EXPECT_EQ(model->GetRowCount(), 3);
-    EXPECT_EQ(ReadBytes(Path(L"in.not-imported.csv")), "\xEF\xBB\xBF" "Dora,12ab\r\n");
+    EXPECT_EQ(ReadBytes(Path(L"in.not-imported.csv")), "\xEF\xBB\xBF"
+                                                       "Dora,12ab\r\n");
+}
+
+// A spreadsheet's file as it is saved in a German locale: once the path is given, the dialog proposes its
+// semicolon and orders and checks the field rows from its header row; OK imports it as it stands.
+TEST_F(ImportExportDlgTest, HeaderRowAndDelimiterAreTakenFromTheFile)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"de.csv"), "Vorname;Nachname;Stra\xDF"
+                                "e;Fax gesch\xE4"
+                                "ftlich;Firma\r\n"
+                                "J\xFCrgen;M\xFCller;\"Hauptstr. 1\r\n10115 Berlin\";030/555-1234;B\xE4"
+                                "ckerei\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"de.csv"));
+        Notify(w.window, IDC_IMPEXP_FILE, EN_KILLFOCUS);
+        HWND list = GetDlgItem(w.window, IDC_IMPEXP_FIELDS);
+        EXPECT_EQ(ListRows(list),
+                  (std::vector<std::wstring>{Text(TextId::FieldFirstName), Text(TextId::FieldLastName),
+                                             Text(TextId::FieldFaxNumber), Text(TextId::FieldOrganisation),
+                                             Text(TextId::FieldName), Text(TextId::FieldPhoneNumber),
+                                             Text(TextId::FieldEmailAddress), Text(TextId::FieldMailbox)}));
+        EXPECT_EQ(CheckStates(list), (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 0}));
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCURSEL, 0, 0), 2);
+        EXPECT_TRUE(Visible(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM)), L";");
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    // The file is not UTF-8: the summary says it was read in the Windows code page.
+    ExpectMessage(Text(TextId::ImportTitle),
+                  Format(TextId::ImportSummaryAdded, 0, 1) + L"\n\n" + Text(TextId::ImportReadAsAnsi));
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"J\u00FCrgen M\u00FCller|0305551234|B\u00E4ckerei|||"}));
 }
 
 TEST_F(ImportExportDlgTest, ImportIntoFullListIsRefusedBeforeTheDialog)
