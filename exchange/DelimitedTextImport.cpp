@@ -455,8 +455,10 @@ bool DelimitedTextImport::Run(const CPString& path, const AddFunction& add)
             first = false;
             m_counters.readAsAnsi = reader.FellBackToAnsi();
             if (result == DelimitedTextReader::Result::Record) {
-                const auto header = MapHeader(SplitValues(record, m_fieldDelimiter));
-                if (!header.empty() || m_options.headerRow) {
+                const auto header = m_options.headerRow || m_options.findHeaderRow
+                                        ? MapHeader(SplitValues(record, m_fieldDelimiter))
+                                        : std::vector<std::pair<ExchangeField, int>>();
+                if ((!header.empty() && m_options.findHeaderRow) || m_options.headerRow) {
                     m_counters.headerSkipped = true;
                     m_headerRecord = record;
                     if (m_options.columns.empty() && !header.empty()) {

@@ -30,6 +30,9 @@ struct DelimitedTextOptions
     std::vector<int> columns;
     // Import: the first record names the columns and is not an entry. Export: write such a record first.
     bool headerRow = false;
+    // Import: when headerRow is false, a first record that names the columns is found by itself (and then
+    // decides the columns when none are given). The dialog decides this itself and turns it off.
+    bool findHeaderRow = true;
     // Export: start the file with a byte order mark (UTF-8 only), so spreadsheets know its encoding.
     bool byteOrderMark = false;
 };

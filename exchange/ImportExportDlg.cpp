@@ -18,6 +18,7 @@
 #include "StoreText.h"
 #include "MessageDialog.h"
 #include "PbeBuffer.h"
+#include "RegistryKey.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
@@ -196,9 +197,16 @@ DelimitedTextOptions CImportExportDlg::GetOptions() const
         if (m_fieldList.GetItemCheck(row) == 1 && RowField(row, field))
             options.fields.push_back(field);
     }
-    if (m_mode == ImportMode && !m_headerColumns.empty()) {
-        // The first record names the columns: each checked field is read from the column named for it.
-        options.headerRow = true;
+    if (m_mode == ExportMode) {
+        options.headerRow = m_optionOn;
+        options.byteOrderMark = m_optionOn && options.utf8;
+        return options;
+    }
+    // The dialog decides whether the first record names the columns (the option box, set from the file).
+    options.findHeaderRow = false;
+    options.headerRow = m_optionOn;
+    if (m_optionOn && !m_headerColumns.empty()) {
+        // Each checked field is read from the column the first record names for it.
         for (ExchangeField field : options.fields) {
             const auto named = std::find_if(m_headerColumns.begin(), m_headerColumns.end(),
                                             [field](const auto& h) { return h.first == field; });
@@ -297,6 +305,12 @@ BOOL CImportExportDlg::OnInitDialog()
     ::EnableWindow(utf8, m_utf8Offered);
     ::ShowWindow(utf8, m_utf8Offered ? SW_SHOW : SW_HIDE);
     m_utf8On = m_utf8Offered;
+
+    SetControlTexts(m_window, {{IDC_IMPEXP_OPTION,
+                                m_mode == ImportMode ? TextId::ImportFirstRowNames : TextId::ExportForSpreadsheets}});
+    if (m_mode == ExportMode)
+        RestoreExportChoices();
+    Button_SetCheck(GetItem(IDC_IMPEXP_OPTION), m_optionOn ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
 }
 
@@ -354,6 +368,9 @@ bool CImportExportDlg::OnCommand(WORD id)
         return true;
     case IDC_IMPEXP_UTF8:
         m_utf8On = Button_GetCheck(GetItem(IDC_IMPEXP_UTF8)) == BST_CHECKED;
+        return true;
+    case IDC_IMPEXP_OPTION:
+        m_optionOn = Button_GetCheck(GetItem(IDC_IMPEXP_OPTION)) == BST_CHECKED;
         return true;
     default:
         return false;
@@ -532,6 +549,8 @@ void CImportExportDlg::OnFileChosen()
     if (!look.fieldDelimiter.IsEmpty())
         ChooseFieldDelimiter(look.fieldDelimiter);
     m_headerColumns = look.header;
+    m_optionOn = !m_headerColumns.empty();
+    Button_SetCheck(GetItem(IDC_IMPEXP_OPTION), m_optionOn ? BST_CHECKED : BST_UNCHECKED);
     if (!m_headerColumns.empty())
         ShowHeaderRows();
 }
@@ -566,12 +585,111 @@ void CImportExportDlg::ShowHeaderRows()
         if (std::find(order.begin(), order.end(), field) == order.end())
             order.push_back(field);
     }
+    std::vector<std::pair<ExchangeField, bool>> rows;
+    for (size_t row = 0; row < order.size(); ++row)
+        rows.emplace_back(order[row], row < m_headerColumns.size());
+    ShowFieldRows(rows);
+}
+
+void CImportExportDlg::ShowFieldRows(const std::vector<std::pair<ExchangeField, bool>>& rows)
+{
+    HWND list = m_fieldList.GetListWindow();
     ListBox_ResetContent(list);
-    for (size_t row = 0; row < order.size(); ++row) {
-        ListBox_InsertString(list, static_cast<int>(row), m_labels[static_cast<int>(order[row])].GetString());
-        m_fieldList.SetItemCheck(static_cast<int>(row), row < m_headerColumns.size() ? 1 : 0);
+    int row = 0;
+    for (const auto& [field, checked] : rows) {
+        ListBox_InsertString(list, row, m_labels[static_cast<int>(field)].GetString());
+        m_fieldList.SetItemCheck(row, checked ? 1 : 0);
+        ++row;
     }
     UpdateMoveButtons();
+}
+
+// ---- Remembered export choices -------------------------------------------------------------------------------
+// Under the program's key of the current user, in "Export": the two delimiters, the field rows (each field's
+// number followed by "+" when checked or "-"), and the spreadsheet option.
+
+namespace {
+
+CPString ExportChoicesKeyPath()
+{
+    return CPString(L"Software\\Pellam\\") + TextResourceLoader::LoadStringW(TextId::MainWindowClassName) + L"\\Export";
+}
+
+bool SetStringValue(const RegistryKey& key, const wchar_t* name, const CPString& value)
+{
+    return ::RegSetValueExW(key.GetHandle(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
+                            static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void CImportExportDlg::RestoreExportChoices()
+{
+    RegistryKey user(HKEY_CURRENT_USER, false);
+    RegistryKey key;
+    if (!RegistryKey::OpenRegistryKey(key, user, ExportChoicesKeyPath().GetString(), KEY_QUERY_VALUE))
+        return;
+    DWORD option = 0;
+    if (key.GetDwordValue(L"ForSpreadsheets", option))
+        m_optionOn = option != 0;
+    const CPString record = key.GetStringValue(L"RecordDelimiter", L"");
+    const CPString field = key.GetStringValue(L"FieldDelimiter", L"");
+    if (!field.IsEmpty() && field.GetLength() <= kDelimiterLimit)
+        ChooseFieldDelimiter(field);
+    if (!record.IsEmpty() && record.GetLength() <= kDelimiterLimit) {
+        HWND list = GetItem(IDC_IMPEXP_RECORD_DELIM);
+        HWND edit = GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM);
+        m_recordDelimiter = record;
+        int position = static_cast<int>(kRecordDelimiters.size()) - 1;
+        for (size_t i = 0; i + 1 < kRecordDelimiters.size(); ++i) {
+            if (record == kRecordDelimiters[i].characters)
+                position = static_cast<int>(i);
+        }
+        ComboBox_SetCurSel(list, position);
+        if (position == static_cast<int>(kRecordDelimiters.size()) - 1) {
+            record.SetWindowTextW(edit);
+            ::ShowWindow(edit, SW_SHOW);
+        }
+    }
+    // The rows as saved; a text that does not name every export field once is left alone.
+    const CPString saved = key.GetStringValue(L"Fields", L"");
+    std::vector<std::pair<ExchangeField, bool>> rows;
+    for (int i = 0; i + 1 < saved.GetLength(); i += 2) {
+        const int number = saved.GetAt(i) - L'0';
+        const wchar_t state = saved.GetAt(i + 1);
+        const bool known = std::any_of(kExportRows.begin(), kExportRows.end(),
+                                       [number](const FieldRow& r) { return static_cast<int>(r.field) == number; });
+        if (!known || (state != L'+' && state != L'-'))
+            return;
+        const auto field = static_cast<ExchangeField>(number);
+        if (std::any_of(rows.begin(), rows.end(), [field](const auto& r) { return r.first == field; }))
+            return;
+        rows.emplace_back(field, state == L'+');
+    }
+    if (rows.size() == kExportRows.size() && saved.GetLength() == static_cast<int>(2 * rows.size()))
+        ShowFieldRows(rows);
+}
+
+void CImportExportDlg::SaveExportChoices(const DelimitedTextOptions& options) const
+{
+    RegistryKey user(HKEY_CURRENT_USER, false);
+    RegistryKey key;
+    if (!RegistryKey::CreateRegistryKey(key, user, ExportChoicesKeyPath().GetString(), KEY_SET_VALUE))
+        return;
+    CPString fields;
+    HWND list = m_fieldList.GetListWindow();
+    const int rows = list ? ListBox_GetCount(list) : 0;
+    for (int row = 0; row < rows; ++row) {
+        ExchangeField field{};
+        if (!RowField(row, field))
+            return;
+        fields += static_cast<wchar_t>(L'0' + static_cast<int>(field));
+        fields += m_fieldList.GetItemCheck(row) == 1 ? L'+' : L'-';
+    }
+    SetStringValue(key, L"RecordDelimiter", options.recordDelimiter);
+    SetStringValue(key, L"FieldDelimiter", options.fieldDelimiter);
+    SetStringValue(key, L"Fields", fields);
+    key.SetDwordValue(L"ForSpreadsheets", m_optionOn ? 1 : 0);
 }
 
 void CImportExportDlg::ShowMessage(UINT titleId, UINT textId)
@@ -604,8 +722,11 @@ void CImportExportDlg::OnConfirm()
         return;
     }
     if (m_mode == ExportMode) {
-        if (ExportDelimitedText(path, GetOptions()))
+        const DelimitedTextOptions options = GetOptions();
+        if (ExportDelimitedText(path, options)) {
+            SaveExportChoices(options);
             End(IDOK);
+        }
         return;
     }
     // Enter ends the dialog without the path losing the focus: the file is looked at all the same.

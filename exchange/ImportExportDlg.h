@@ -77,6 +77,10 @@ private:
     void OnFileChosen();
     void ChooseFieldDelimiter(const CPString& delimiter);
     void ShowHeaderRows();
+    // Export: the choices of the last export that succeeded, put into the controls; and kept for the next.
+    void RestoreExportChoices();
+    void SaveExportChoices(const DelimitedTextOptions& options) const;
+    void ShowFieldRows(const std::vector<std::pair<ExchangeField, bool>>& rows);
     // The row showing field's label, or -1.
     int FindFieldRow(ExchangeField field) const;
     // The field of row (by its label), false when the row shows none.
@@ -103,6 +107,7 @@ private:
     bool m_utf8Offered = true;
     bool m_utf8On = true;
     bool m_rightToLeft = false;
+    bool m_optionOn = false;  // import: the first row names the columns; export: for spreadsheets
     CPString m_labels[kFieldCount];
     CPString m_examinedPath;
     // The fields the file's first record names, with their columns, in column order; empty when it names none.

@@ -99,6 +99,12 @@ std::wstring SystemText(DWORD error)
 class ImportExportDlgTest : public ModelTest
 {
 protected:
+    // Every test starts from the dialog's defaults: no export choices remembered from an earlier one.
+    ImportExportDlgTest()
+    {
+        const std::wstring key = L"Software\\Pellam\\" + Text(TextId::MainWindowClassName) + L"\\Export";
+        RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    }
     INT_PTR Run(CImportExportDlg::Mode mode, bool rightToLeft = false)
     {
         return CImportExportDlg::RunCommand(mainDialog, *model, mode, rightToLeft);
@@ -222,6 +228,73 @@ TEST_F(ImportExportDlgTest, ExportWritesWhatTheUserChose)
     // Nothing in the book changed: the list keeps its rows and the user's selection.
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), rowsBefore);
     EXPECT_EQ(SelectedRows(PrimaryWindow()), std::vector<int>{2});
+}
+
+// The spreadsheet option writes a byte order mark and a row of column titles (which the import maps
+// back); the next export starts from the choices of this one.
+TEST_F(ImportExportDlgTest, ExportForSpreadsheetsIsRemembered)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_OPTION)), Text(TextId::ExportForSpreadsheets));
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_UNCHECKED));
+        SendDlgItemMessageW(w.window, IDC_IMPEXP_OPTION, BM_CLICK, 0, 0);
+        ChooseDelimiter(w.window, IDC_IMPEXP_FIELD_DELIM, 1);
+        for (int row = 2; row < 6; ++row) {
+            SelectField(w.window, row);
+            ToggleSelectedField(w.window);
+        }
+        SetPath(w.window, Path(L"sheet.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    const auto utf8 = [](const std::wstring& text) {
+        std::string bytes(text.size() * 3, '\0');
+        bytes.resize(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+                                         static_cast<int>(bytes.size()), nullptr, nullptr));
+        return bytes;
+    };
+    EXPECT_EQ(ReadBytes(Path(L"sheet.csv")), "\xEF\xBB\xBF" + utf8(Text(TextId::FieldName)) + "\t" +
+                                                 utf8(Text(TextId::FieldFaxNumber)) +
+                                                 "\r\nAnna Berg\t030 1\r\nBob\t040 2\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(CheckStates(GetDlgItem(w.window, IDC_IMPEXP_FIELDS)), (std::vector<int>{1, 1, 0, 0, 0, 0}));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDCANCEL);
+
+    // The file goes back in with its title row recognised and left out.
+    model->CloseBook();
+    MakeBook(Path(L"to.xpb"), {});
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"sheet.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna Berg|030 1||||", L"Bob|040 2||||"}));
+}
+
+// Unchecking the first-row option reads the first row as an entry.
+TEST_F(ImportExportDlgTest, FirstRowOptionCanBeTurnedOff)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"two.csv"), "Name,Fax\r\nAnna,1\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_OPTION)), Text(TextId::ImportFirstRowNames));
+        SetPath(w.window, Path(L"two.csv"));
+        Notify(w.window, IDC_IMPEXP_FILE, EN_KILLFOCUS);
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_CHECKED));
+        SendDlgItemMessageW(w.window, IDC_IMPEXP_OPTION, BM_CLICK, 0, 0);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessage(Text(TextId::ImportTitle),
+                  Format(TextId::ImportSummaryAdded, 1, 2) + L"\n\n" + Format(TextId::ImportSummaryRejected, 1, 1) +
+                      L"\n" + Format(TextId::ImportReasonFaxNumber, 1, L"1") + L"\n\n" +
+                      Format(TextId::ImportRejectedSaved, Path(L"two.not-imported.csv").c_str()));
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|1||||"}));
 }
 
 // The export serves a row's hidden fields from the records the list was filled from; a row whose record
