@@ -10,6 +10,7 @@
 #include "PbeBuffer.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "VCard.h"
 
 namespace {
 
@@ -137,6 +138,39 @@ bool DelimitedTextExport::Run(CPhonebook& model, const CPString& path, const Del
                 }
             }
             written = writer.WriteRecord(values.data(), values.size());
+            return written;
+        },
+        m_storeCode);
+    if (!written) {
+        m_failure = Failure::File;
+        return false;
+    }
+    if (!walked) {
+        writer.Abandon();
+        m_failure = Failure::Store;
+        return false;
+    }
+    if (!writer.Commit()) {
+        m_failure = Failure::File;
+        return false;
+    }
+    return true;
+}
+
+bool DelimitedTextExport::RunCards(CPhonebook& model, const CPString& path, DelimitedTextWriter& writer)
+{
+    m_failure = Failure::None;
+    m_storeCode = 0;
+    if (!writer.Begin(path)) {
+        m_failure = Failure::File;
+        return false;
+    }
+    bool written = true;
+    const bool walked = ForEachEntryRow(
+        model, false,
+        [&](const ExportRow& row) {
+            written = writer.WriteBytes(
+                vcard::Card(row.name, row.faxNumber, row.organization, row.phoneNumber, row.emailAddress, row.mailbox));
             return written;
         },
         m_storeCode);

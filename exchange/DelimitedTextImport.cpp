@@ -5,6 +5,7 @@
 #include <utility>
 #include "DelimitedTextReader.h"
 #include "DelimitedTextWriter.h"
+#include "VCard.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 
@@ -398,6 +399,11 @@ bool DelimitedTextImport::ParseRecord(const std::wstring& record, ImportedEntry&
         entry.name = firstName + L" " + lastName;
         entry.name.Trim();
     }
+    return CheckEntry(entry, reason);
+}
+
+bool DelimitedTextImport::CheckEntry(const ImportedEntry& entry, RejectReason& reason) const
+{
     if (entry.name.IsEmpty()) {
         reason = RejectReason::NoName;
         return false;
@@ -434,6 +440,7 @@ bool DelimitedTextImport::Run(const CPString& path, const AddFunction& add)
     m_counters = ImportCounters{};
     m_rejected.clear();
     m_headerRecord.clear();
+    m_cards = false;
     const std::vector<ExchangeField> chosen = m_options.fields;
     const std::vector<int> columns = m_options.columns;
     int fieldCount = static_cast<int>(chosen.size());
@@ -483,23 +490,80 @@ bool DelimitedTextImport::Run(const CPString& path, const AddFunction& add)
             Reject(reader.GetRecordLine(), reason, result == DelimitedTextReader::Result::TooLong ? L"" : record);
             continue;
         }
-        switch (add(entry)) {
-        case kAdded:
-            ++m_counters.added;
-            break;
-        case kDuplicate:
-            ++m_counters.duplicates;
-            break;
-        case kFull:
-            ++m_counters.full;
-            m_counters.stoppedEarly = true;
-            break;
-        default:
-            break;
-        }
+        Add(entry, add);
     }
     m_options.fields = chosen;
     m_options.columns = columns;
+    return true;
+}
+
+void DelimitedTextImport::Add(const ImportedEntry& entry, const AddFunction& add)
+{
+    switch (add(entry)) {
+    case kAdded:
+        ++m_counters.added;
+        break;
+    case kDuplicate:
+        ++m_counters.duplicates;
+        break;
+    case kFull:
+        ++m_counters.full;
+        m_counters.stoppedEarly = true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool DelimitedTextImport::RunVCard(const CPString& path, const AddFunction& add)
+{
+    m_counters = ImportCounters{};
+    m_rejected.clear();
+    m_headerRecord.clear();
+    m_cards = true;
+    // Far more than the cards of a full book, with pictures; a larger file is no address book.
+    constexpr size_t kMaxBytes = 256u * 1024 * 1024;
+    std::string bytes;
+    if (!vcard::ReadWholeFile(path, bytes, kMaxBytes))
+        return false;
+    bool readAsAnsi = false;
+    const std::vector<VCardContact> cards = vcard::Parse(bytes, readAsAnsi);
+    m_counters.readAsAnsi = readAsAnsi && m_options.utf8;
+    const auto text = [](const std::wstring& value) {
+        CPString result(value.c_str(), static_cast<int>(value.size()));
+        result.Trim();
+        return result;
+    };
+    for (const VCardContact& card : cards) {
+        if (m_counters.stoppedEarly) {
+            ++m_counters.notRead;
+            continue;
+        }
+        ++m_counters.processed;
+        ImportedEntry entry;
+        entry.name = text(card.name);
+        entry.faxNumber = NormaliseFaxNumber(text(card.faxNumber));
+        entry.organization = text(card.organization);
+        entry.phoneNumber = text(card.phoneNumber);
+        entry.emailAddress = text(card.emailAddress);
+        entry.mailbox = text(card.mailbox);
+        RejectReason reason = RejectReason::Blank;
+        if (!CheckEntry(entry, reason)) {
+            std::string raw = card.text;
+            while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r'))
+                raw.pop_back();
+            const UINT codePage = readAsAnsi ? CP_ACP : CP_UTF8;
+            const int size =
+                raw.empty() ? 0
+                            : ::MultiByteToWideChar(codePage, 0, raw.data(), static_cast<int>(raw.size()), nullptr, 0);
+            std::wstring wide(static_cast<size_t>(std::max(size, 0)), L'\0');
+            if (size > 0)
+                ::MultiByteToWideChar(codePage, 0, raw.data(), static_cast<int>(raw.size()), wide.data(), size);
+            Reject(card.line, reason, wide);
+            continue;
+        }
+        Add(entry, add);
+    }
     return true;
 }
 
@@ -510,6 +574,7 @@ CPString DelimitedTextImport::RejectedFileName(const CPString& source)
     if (dot <= slash)
         dot = source.GetLength();
     const CPString stem = source.Left(dot);
+    const CPString extension = dot < source.GetLength() ? source.Mid(dot) : CPString(L".csv");
     for (int n = 1; n < 1000; ++n) {
         CPString name = stem;
         if (n > 1) {
@@ -517,18 +582,19 @@ CPString DelimitedTextImport::RejectedFileName(const CPString& source)
             number.Format(L" (%d)", n);
             name += number;
         }
-        name += L".not-imported.csv";
+        name += L".not-imported";
+        name += extension;
         if (::GetFileAttributesW(name.GetString()) == INVALID_FILE_ATTRIBUTES)
             return name;
     }
-    return stem + L".not-imported.csv";
+    return stem + L".not-imported" + extension;
 }
 
 bool DelimitedTextImport::SaveRejected(const CPString& path) const
 {
     DelimitedTextOptions options;
     options.utf8 = true;
-    options.byteOrderMark = true;
+    options.byteOrderMark = !m_cards;
     options.recordDelimiter = L"\r\n";
     options.fieldDelimiter = m_options.fieldDelimiter;
     DelimitedTextWriter writer(options);

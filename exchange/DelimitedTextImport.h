@@ -92,6 +92,11 @@ public:
     // the file is only counted.
     bool Run(const CPString& path, const AddFunction& add);
 
+    // Imports the cards of a contact card file (vCard) at path, counted and checked as records are; a card's
+    // line is that of its BEGIN line, and a card without a fax number is rejected for it. False only when the
+    // file cannot be read (GetLastError() tells why).
+    bool RunVCard(const CPString& path, const AddFunction& add);
+
     const ImportCounters& GetCounters() const { return m_counters; }
     const std::vector<RejectedRecord>& GetRejected() const { return m_rejected; }
     // The first record when it named the columns, as read; empty otherwise.
@@ -101,7 +106,8 @@ public:
     // a new UTF-8 file (with a byte order mark) at path, so that they can be mended and imported again with
     // the same choices. False when it cannot be written whole (GetLastError() tells why).
     bool SaveRejected(const CPString& path) const;
-    // A free name beside source for the rejected records: "<name>.not-imported.csv", or with " (2)" and on.
+    // A free name beside source for the rejected records: "<name>.not-imported" with source's extension (".csv"
+    // when it has none), or with " (2)" and on before it.
     static CPString RejectedFileName(const CPString& source);
 
     // The summary shown after an import that did not add every record: the texts 985, 1791 / 877, 1282,
@@ -119,6 +125,10 @@ public:
 
 private:
     bool AllIn(const CPString& text, const CPString& allowed) const;
+    // Checks an entry whose fax number is normalised; false, with the reason, when it cannot be added.
+    bool CheckEntry(const ImportedEntry& entry, RejectReason& reason) const;
+    // Hands a checked entry to add and counts the answer.
+    void Add(const ImportedEntry& entry, const AddFunction& add);
     void Reject(uint32_t line, RejectReason reason, const std::wstring& record);
 
     DelimitedTextOptions m_options;
@@ -128,4 +138,5 @@ private:
     ImportCounters m_counters;
     std::vector<RejectedRecord> m_rejected;
     std::wstring m_headerRecord;
+    bool m_cards = false;  // the last run read contact cards: the rejected ones are saved as cards
 };

@@ -32,7 +32,8 @@ DelimitedTextWriter::~DelimitedTextWriter()
 CPString DelimitedTextWriter::WithExtension(const CPString& path)
 {
     const CPString last = path.Right(4);
-    if (path.GetLength() >= 4 && (last.CompareNoCase(L".csv") == 0 || last.CompareNoCase(L".txt") == 0))
+    if (path.GetLength() >= 4 &&
+        (last.CompareNoCase(L".csv") == 0 || last.CompareNoCase(L".txt") == 0 || last.CompareNoCase(L".vcf") == 0))
         return path;
     if (path.GetLength() > 0 && path.GetAt(path.GetLength() - 1) == L'.')
         return path + L"csv";

@@ -34,7 +34,8 @@ public:
     DelimitedTextWriter(const DelimitedTextWriter&) = delete;
     DelimitedTextWriter& operator=(const DelimitedTextWriter&) = delete;
 
-    // path with the extension rule applied: unchanged when it ends in ".csv" or ".txt" (any case), else
+    // path with the extension rule applied: unchanged when it ends in ".csv", ".txt" or ".vcf" (a contact
+    // card file; any case), else
     // "csv" appended when it ends in "." and ".csv" otherwise.
     static CPString WithExtension(const CPString& path);
 

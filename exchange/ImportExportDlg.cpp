@@ -22,6 +22,7 @@
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
+#include "VCard.h"
 #include "resource.h"
 
 namespace {
@@ -519,8 +520,9 @@ void CImportExportDlg::SelectRowAndFocus(int row)
 
 void CImportExportDlg::OnBrowse()
 {
-    const std::array<UINT, 3> labels = {TextId::FilterCsvFiles, TextId::FilterTextFiles, TextId::FilterAllFiles};
-    const std::array<const wchar_t*, 3> patterns = {L"*.csv", L"*.txt", L"*.*"};
+    const std::array<UINT, 4> labels = {TextId::FilterCsvFiles, TextId::FilterTextFiles, TextId::FilterVCardFiles,
+                                        TextId::FilterAllFiles};
+    const std::array<const wchar_t*, 4> patterns = {L"*.csv", L"*.txt", L"*.vcf", L"*.*"};
     const bool import = m_mode == ImportMode;
     UIFileSelectionDialog dialog(false, L".csv", L"", import ? kImportBrowseFlags : kExportBrowseFlags,
                                  UIFileSelectionDialog::BuildFilterList(labels, patterns), m_window);
@@ -540,7 +542,8 @@ void CImportExportDlg::OnFileChosen()
     CPString path;
     path.GetWindowTextW(GetItem(IDC_IMPEXP_FILE));
     path.Trim();
-    if (path.IsEmpty() || path == m_examinedPath)
+    // A contact card file names its fields itself.
+    if (path.IsEmpty() || path == m_examinedPath || vcard::IsCardFile(path))
         return;
     m_examinedPath = path;
     DelimitedTextImport::FileLook look;
@@ -576,7 +579,6 @@ void CImportExportDlg::ChooseFieldDelimiter(const CPString& delimiter)
 void CImportExportDlg::ShowHeaderRows()
 {
     // The fields the file names come first, checked, in the file's order; the others follow, unchecked.
-    HWND list = m_fieldList.GetListWindow();
     std::vector<ExchangeField> order;
     for (const auto& [field, column] : m_headerColumns)
         order.push_back(field);
@@ -731,6 +733,11 @@ void CImportExportDlg::OnConfirm()
     }
     // Enter ends the dialog without the path losing the focus: the file is looked at all the same.
     OnFileChosen();
+    if (vcard::IsCardFile(path)) {
+        if (ImportDelimitedText(path, GetOptions()))
+            End(IDOK);
+        return;
+    }
     if (!IsFieldChecked(ExchangeField::Name) && !IsFieldChecked(ExchangeField::FirstName) &&
         !IsFieldChecked(ExchangeField::LastName)) {
         ShowMessage(TextId::ImportTitle, TextId::NoNameFieldChosen);
@@ -775,7 +782,8 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
     {
         // The list is only read: it keeps painting, and nothing of it is painted again afterwards.
         BusyList busy(nullptr);
-        written = exporter.Run(*m_phonebook, path, options, writer);
+        written = vcard::IsCardFile(path) ? exporter.RunCards(*m_phonebook, path, writer)
+                                          : exporter.Run(*m_phonebook, path, options, writer);
     }
     if (written)
         return true;
@@ -812,10 +820,11 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     const bool batch = db.SupportsBatches() && db.BeginChanges() == 0;
     {
         BusyList busy(m_phonebook->GetCurrentList());
-        opened = import.Run(path, [this](const ImportedEntry& entry) {
+        const auto add = [this](const ImportedEntry& entry) {
             return m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
                                             entry.emailAddress, entry.mailbox, false, false);
-        });
+        };
+        opened = vcard::IsCardFile(path) ? import.RunVCard(path, add) : import.Run(path, add);
         openError = opened ? 0 : ::GetLastError();
     }
     if (batch) {

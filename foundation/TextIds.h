@@ -184,8 +184,6 @@
     X(ExportForSpreadsheets, 5410) /* export check box: byte order mark and a header row */                            \
     X(ImportFirstRowNames, 5411) /* import check box: the first row names the columns */                               \
     X(FilterVCardFiles, 5412) /* file dialog filter: vCard files */                                                    \
-    X(ImportPreviewLabel, 5413) /* label of the import preview list */                                                 \
-    X(ExportVCard, 5414) /* book menu: export the shown entries as vCard */                                            \
     /* Main window: the title naming the open book, key names for the shortcuts shown in menus, the list's */          \
     /* context menu, messages of the open flow, accessible names */                                                    \
     X(MainWindowTitleWithBook, 5150)         /* %s book file name: title, book writable */                             \
