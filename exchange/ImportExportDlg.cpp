@@ -96,6 +96,45 @@ CPString ListText(HWND list, int row)
     return text;
 }
 
+// A custom delimiter as the user types it: "\t", "\n" and "\r" stand for a tab, a line feed and a carriage
+// return, "\\" for a backslash; every other character for itself.
+CPString TypedDelimiter(const CPString& typed)
+{
+    CPString delimiter;
+    for (int i = 0; i < typed.GetLength(); ++i) {
+        wchar_t c = typed.GetAt(i);
+        if (c == L'\\' && i + 1 < typed.GetLength()) {
+            const wchar_t next = typed.GetAt(i + 1);
+            const wchar_t meant = next == L't'    ? L'\t'
+                                  : next == L'n'  ? L'\n'
+                                  : next == L'r'  ? L'\r'
+                                  : next == L'\\' ? L'\\'
+                                                  : 0;
+            if (meant != 0) {
+                c = meant;
+                ++i;
+            }
+        }
+        delimiter += c;
+    }
+    return delimiter;
+}
+
+// A delimiter as the custom edit shows it: the other way round.
+CPString WrittenDelimiter(const CPString& delimiter)
+{
+    CPString written;
+    for (int i = 0; i < delimiter.GetLength(); ++i) {
+        const wchar_t c = delimiter.GetAt(i);
+        written += c == L'\t'   ? L"\\t"
+                   : c == L'\n' ? L"\\n"
+                   : c == L'\r' ? L"\\r"
+                   : c == L'\\' ? L"\\\\"
+                                : CPString(c, 1);
+    }
+    return written;
+}
+
 CPString SystemErrorText(DWORD error)
 {
     wchar_t* buffer = nullptr;
@@ -288,8 +327,9 @@ BOOL CImportExportDlg::OnInitDialog()
                               });
 
     FillLists();
-    Edit_LimitText(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), kDelimiterLimit);
-    Edit_LimitText(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), kDelimiterLimit);
+    // Room for each of the characters written with a backslash (a tab as \t).
+    Edit_LimitText(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), 2 * kDelimiterLimit);
+    Edit_LimitText(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), 2 * kDelimiterLimit);
 
     SetUpImageButtons(
         m_window, {24, 25, 14, 13},
@@ -413,7 +453,7 @@ void CImportExportDlg::OnDelimiterChoice(bool record)
     CPString& delimiter = record ? m_recordDelimiter : m_fieldDelimiter;
     if (position == count - 1) {
         // Custom: the edit shows the delimiter in force and waits for the user's text.
-        delimiter.SetWindowTextW(edit);
+        WrittenDelimiter(delimiter).SetWindowTextW(edit);
         ::ShowWindow(edit, SW_SHOW);
         Edit_SetSel(edit, 0, -1);
         ::SetFocus(edit);
@@ -433,7 +473,7 @@ void CImportExportDlg::OnCustomDelimiter(bool record)
     text.GetWindowTextW(edit);
     CPString& delimiter = record ? m_recordDelimiter : m_fieldDelimiter;
     if (!text.IsEmpty()) {
-        delimiter = text.Left(kDelimiterLimit);
+        delimiter = TypedDelimiter(text).Left(kDelimiterLimit);
         return;
     }
     ComboBox_SetCurSel(list, 0);
@@ -572,7 +612,7 @@ void CImportExportDlg::ChooseFieldDelimiter(const CPString& delimiter)
     }
     // Any other delimiter (a semicolon) stands in the custom edit, where the user sees and can change it.
     ComboBox_SetCurSel(list, static_cast<int>(kFieldDelimiters.size()) - 1);
-    delimiter.SetWindowTextW(edit);
+    WrittenDelimiter(delimiter).SetWindowTextW(edit);
     ::ShowWindow(edit, SW_SHOW);
 }
 
@@ -649,7 +689,7 @@ void CImportExportDlg::RestoreExportChoices()
         }
         ComboBox_SetCurSel(list, position);
         if (position == static_cast<int>(kRecordDelimiters.size()) - 1) {
-            record.SetWindowTextW(edit);
+            WrittenDelimiter(record).SetWindowTextW(edit);
             ::ShowWindow(edit, SW_SHOW);
         }
     }

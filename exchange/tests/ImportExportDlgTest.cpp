@@ -297,6 +297,33 @@ TEST_F(ImportExportDlgTest, FirstRowOptionCanBeTurnedOff)
     EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|1||||"}));
 }
 
+// Custom delimiters take "\t", "\n" and "\r" as the characters they stand for, and show them so again.
+TEST_F(ImportExportDlgTest, CustomDelimitersTakeEscapes)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    modal.Expect([&](const ModalWindow& w) {
+        ChooseDelimiter(w.window, IDC_IMPEXP_RECORD_DELIM, 3);
+        TypeText(GetDlgItem(w.window, IDC_IMPEXP_RECORD_DELIM_CUSTOM), L"\\n");
+        ChooseDelimiter(w.window, IDC_IMPEXP_FIELD_DELIM, 2);
+        TypeText(GetDlgItem(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM), L"\\t|");
+        SetFocus(GetDlgItem(w.window, IDC_IMPEXP_FIELDS));
+        for (int row = 2; row < 6; ++row) {
+            SelectField(w.window, row);
+            ToggleSelectedField(w.window);
+        }
+        SetPath(w.window, Path(L"lf.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    EXPECT_EQ(ReadBytes(Path(L"lf.csv")), "Anna Berg\t|030 1\nBob\t|040 2\n");
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_RECORD_DELIM_CUSTOM)), L"\\n");
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM)), L"\\t|");
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDCANCEL);
+}
+
 // The export serves a row's hidden fields from the records the list was filled from; a row whose record
 // is not among them (after a deletion the view model holds the deleted records) is looked up in the book.
 TEST_F(ImportExportDlgTest, ExportLooksUpRowsWhoseRecordsItDoesNotHold)
