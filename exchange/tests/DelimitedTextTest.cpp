@@ -481,6 +481,7 @@ TEST(DelimitedTextWriterTest, ExtensionRule)
         {L"C:\\a\\list", L"C:\\a\\list.csv"},         {L"C:\\a\\list.", L"C:\\a\\list.csv"},
         {L"C:\\a\\list.CSV", L"C:\\a\\list.CSV"},     {L"C:\\a\\list.TxT", L"C:\\a\\list.TxT"},
         {L"C:\\a\\list.xls", L"C:\\a\\list.xls.csv"}, {L"C:\\a.b\\list", L"C:\\a.b\\list.csv"},
+        {L"C:\\a\\cards.VCF", L"C:\\a\\cards.VCF"},
     };
     for (const auto& [given, expected] : cases)
         EXPECT_STREQ(DelimitedTextWriter::WithExtension(given).GetString(), expected) << given;
@@ -524,6 +525,19 @@ TEST_F(ExportTest, RoundTripKeepsNamesInEveryScript)
     EXPECT_EQ(BookEntries(*model), std::vector<std::wstring>(before.begin(), before.end()));
 }
 
+// The file is written beside the target under one name of its own: one that an export cut short by a crash
+// left behind is replaced, and none is left after a finished export.
+TEST_F(ExportTest, TemporaryFileOfACutExportIsReplaced)
+{
+    MakeBook(Path(L"book.xpb"), {{L"Anna", L"1", L"", L"", L"", L""}});
+    const std::wstring leftover = DelimitedTextWriter::TemporaryFor(Path(L"out.csv").c_str()).GetString();
+    EXPECT_EQ(leftover, Path(L"~out.csv.tmp"));
+    WriteBytes(leftover, std::string(5000, 'x'));
+    ASSERT_TRUE(ExportBook(*model, Path(L"out.csv"), Options(kNameFax)));
+    EXPECT_EQ(ReadBytes(Path(L"out.csv")), "Anna,1\r\n");
+    EXPECT_EQ(GetFileAttributesW(leftover.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // The default options write a file that Python's csv module reads into the same fields, and a file that
 // module writes imports.
 TEST_F(ExportTest, FilesExchangeWithPythonsCsvModule)
@@ -557,6 +571,100 @@ TEST_F(ExportTest, FilesExchangeWithPythonsCsvModule)
     EXPECT_EQ(counters.added, 2u) << counters;
     EXPECT_EQ(BookEntries(*model),
               (std::vector<std::wstring>{L"Carl, \"Charly\" Dunn|0503|Firm|||", L"D\u00F6rte|060 4|||d@example.de|9"}));
+}
+
+// LibreOffice Calc, run headless on the host, as a spreadsheet program no one here wrote: the CSV files it
+// saves (semicolons in code page 1252, and commas in UTF-8; a header row, a cell of two lines, line feeds
+// alone) import as they stand, and it reads the file the export writes for spreadsheets with every value in
+// its cell. Skipped when python3 or soffice cannot be started from here.
+TEST_F(ExportTest, FilesExchangeWithLibreOfficeCalc)
+{
+    if (!PythonAvailable() || RunPython(L"import shutil\nassert shutil.which('soffice')\n", {}) != 0)
+        GTEST_SKIP() << "soffice cannot be started from here";
+    // One profile of its own, so that no other instance of the program is joined.
+    const std::wstring soffice = L"import subprocess, sys, os, tempfile\n"
+                                 L"profile = 'file://' + tempfile.mkdtemp(prefix='pb-lo-')\n"
+                                 L"def soffice(*args):\n"
+                                 L"    subprocess.run(['soffice', '-env:UserInstallation=' + profile, '--headless'] + "
+                                 L"list(args), check=True, capture_output=True, timeout=170)\n";
+    ASSERT_EQ(RunPython(soffice + LR"(from xml.sax.saxutils import escape
+rows = [['Vorname', 'Nachname', 'Firma', 'Fax gesch\u00e4ftlich'],
+        ['J\u00fcrgen', 'M\u00fcller', 'B\u00e4ckerei\nStra\u00dfe', '030/555-1234'],
+        ['Zo\u00eb', '\u00c5ngstr\u00f6m', 'Caf\u00e9, Ltd', '+49 (0)40 1']]
+def cell(v):
+    return '<table:table-cell office:value-type="string">%s</table:table-cell>' % ''.join(
+        '<text:p>%s</text:p>' % escape(x) for x in v.split('\n'))
+body = ''.join('<table:table-row>%s</table:table-row>' % ''.join(cell(v) for v in r) for r in rows)
+ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+sheet = os.path.join(os.path.dirname(sys.argv[1]), 'sheet.fods')
+open(sheet, 'w', encoding='utf-8').write('<?xml version="1.0" encoding="UTF-8"?><office:document %s '
+    'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body>'
+    '<office:spreadsheet><table:table table:name="S">%s</table:table></office:spreadsheet></office:body>'
+    '</office:document>' % (ns, body))
+for target, options in [(sys.argv[1], '59,34,1'), (sys.argv[2], '44,34,76')]:
+    folder = tempfile.mkdtemp(prefix='pb-csv-')
+    soffice('--convert-to', 'csv:Text - txt - csv (StarCalc):' + options, '--outdir', folder, sheet)
+    os.replace(os.path.join(folder, 'sheet.csv'), target)
+)",
+                        {Path(L"semicolons.csv"), Path(L"commas.csv")}, 180000),
+              0);
+    const std::vector<std::wstring> expected = {L"J\u00FCrgen M\u00FCller|0305551234|B\u00E4ckerei Stra\u00DFe|||",
+                                                L"Zo\u00EB \u00C5ngstr\u00F6m|+49 40 1|Caf\u00E9, Ltd|||"};
+    MakeBook(Path(L"semicolons.xpb"), {});
+    const ImportCounters semicolons = Import(Path(L"semicolons.csv"), Options(kAllSix, L"\r\n", L";"));
+    EXPECT_TRUE((Counts{2, 2, 0, 0, 0} == semicolons)) << semicolons;
+    EXPECT_TRUE(semicolons.readAsAnsi);
+    EXPECT_EQ(BookEntries(*model), expected);
+    model->CloseBook();
+    MakeBook(Path(L"commas.xpb"), {});
+    const ImportCounters commas = Import(Path(L"commas.csv"), Options(kAllSix));
+    EXPECT_TRUE((Counts{2, 2, 0, 0, 0} == commas)) << commas;
+    EXPECT_FALSE(commas.readAsAnsi);
+    EXPECT_EQ(BookEntries(*model), expected);
+    model->CloseBook();
+
+    // The export for spreadsheets, read by the spreadsheet program.
+    const std::vector<Entry> people = {
+        {L"Berg, Anna", L"030 1", L"Acme \"Best\"", L"", L"anna@example.com", L"7"},
+        {L"Zo\u00EB \u05D3\u05E0\u05D4 \u0395\u03BB\u03AD\u03BD\u03B7 \u738B", L"040 2", L"", L"", L"", L""},
+    };
+    MakeBook(Path(L"book.xpb"), people);
+    DelimitedTextOptions options = Options({F::Name, F::FaxNumber, F::Organization, F::EmailAddress});
+    options.headerRow = true;
+    options.byteOrderMark = true;
+    ASSERT_TRUE(ExportBook(*model, Path(L"sheet.csv"), options));
+    ASSERT_EQ(RunPython(soffice + LR"(import xml.etree.ElementTree as ET
+folder = tempfile.mkdtemp(prefix='pb-ods-')
+soffice('--infilter=CSV:44,34,76,1', '--convert-to', 'fods', '--outdir', folder, sys.argv[1])
+table = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'
+text = 'urn:oasis:names:tc:opendocument:xmlns:text:1.0'
+rows = []
+for row in ET.parse(os.path.join(folder, 'sheet.fods')).iter('{%s}table-row' % table):
+    cells = []
+    for c in row.findall('{%s}table-cell' % table):
+        repeat = min(int(c.get('{%s}number-columns-repeated' % table, '1')), 20)
+        cells += ['\n'.join(''.join(p.itertext()) for p in c.findall('{%s}p' % text))] * repeat
+    while cells and cells[-1] == '':
+        cells.pop()
+    if cells:
+        rows.append(cells)
+open(sys.argv[2], 'w').write(ascii(rows))
+)",
+                        {Path(L"sheet.csv"), Path(L"cells.txt")}, 180000),
+              0);
+    const auto label = [](UINT id) {
+        std::string ascii;
+        for (wchar_t c : Text(id))
+            ascii += static_cast<char>(c);
+        return "'" + ascii + "'";
+    };
+    EXPECT_EQ(ReadBytes(Path(L"cells.txt")),
+              "[[" + label(TextId::FieldName) + ", " + label(TextId::FieldFaxNumber) + ", " +
+                  label(TextId::FieldOrganisation) + ", " + label(TextId::FieldEmailAddress) +
+                  "], ['Berg, Anna', '030 1', 'Acme \"Best\"', 'anna@example.com'], "
+                  "['Zo\\xeb \\u05d3\\u05e0\\u05d4 \\u0395\\u03bb\\u03ad\\u03bd\\u03b7 \\u738b', '040 2']]");
 }
 
 }  // namespace
