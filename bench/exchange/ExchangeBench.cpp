@@ -378,7 +378,9 @@ private:
 };
 
 // The floor of the import: the same records added through the store library into a new book.
-double AddsThroughStore(const std::wstring& book)
+// The time of 1000 adds through the store binding into a new book: each its own commit, or (batch) all in one
+// batch of the store, as the import writes them.
+double AddsThroughStore(const std::wstring& book, bool batch = false)
 {
     PhonebookDB db;
     db.FindStoreLibrary();
@@ -386,6 +388,8 @@ double AddsThroughStore(const std::wstring& book)
     if (!db.Create(book.c_str()))
         return -1.0;
     const double start = bench::NowMs();
+    if (batch && (!db.SupportsBatches() || db.BeginChanges() != 0))
+        return -1.0;
     for (int i = 0; i < kRecords; ++i) {
         const std::vector<std::wstring> values = Values(i);
         std::unique_ptr<PbeBuffer> record = db.CreatePbe();
@@ -399,6 +403,8 @@ double AddsThroughStore(const std::wstring& book)
         if (db.AddEntry(*record, false) != 0)
             return -1.0;
     }
+    if (batch && db.CommitChanges() != 0)
+        return -1.0;
     const double elapsed = bench::NowMs() - start;
     db.Close();
     return elapsed;
@@ -426,7 +432,7 @@ int main(int argc, char** argv)
     }
     const std::wstring editorLine = L"\"" + bench::ExeFolder() + L"PhoneBookEditor.exe\" -f \"";
     const std::wstring floorLine = L"\"" + bench::ExeFolder() + L"exchange_bench.exe\" --export-floor";
-    std::vector<double> imports, importsSettled, importFloors, cardImports, cardImportsSettled;
+    std::vector<double> imports, importsSettled, importFloors, batchFloors, cardImports, cardImportsSettled;
     std::vector<double> exports, exportsSettled, exportFiles, exportFloors, exportFloorsSettled, exportFloorFiles;
     bool sameBytes = true;
     for (int run = 0; run < runs; ++run) {
@@ -437,6 +443,7 @@ int main(int argc, char** argv)
         DeleteFileW(output.c_str());
         DeleteFileW(floorOutput.c_str());
         importFloors.push_back(AddsThroughStore(floorBook));
+        batchFloors.push_back(AddsThroughStore(floorBook, true));
         {
             PhonebookDB db;
             db.FindStoreLibrary();
@@ -526,6 +533,9 @@ int main(int argc, char** argv)
     report("import of 1000 records, OK -> window settled", importsSettled, importFloors);
     report("import of 1000 cards (vCard), OK -> dialog gone", cardImports, importFloors);
     report("import of 1000 cards (vCard), OK -> window settled", cardImportsSettled, importFloors);
+    // The stricter floor: the same adds as one batch (without the refill of the list the import also does).
+    report("import of 1000 records, OK -> settled / batch", importsSettled, batchFloors);
+    report("import of 1000 cards, OK -> settled / batch", cardImportsSettled, batchFloors);
     report("export of 1000 entries, OK -> dialog gone", exports, exportFloors);
     report("export of 1000 entries, OK -> window settled", exportsSettled, exportFloorsSettled);
     report("  of which OK -> file in place", exportFiles, exportFloorFiles);
