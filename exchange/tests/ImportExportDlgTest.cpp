@@ -465,6 +465,41 @@ TEST_F(ImportExportDlgTest, HeaderRowAndDelimiterAreTakenFromTheFile)
     EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"J\u00FCrgen M\u00FCller|0305551234|B\u00E4ckerei|||"}));
 }
 
+// A path ending in ".vcf" exports the shown entries as contact cards and imports cards, whatever the
+// delimiters and field rows say; the summary is the same as for delimited text.
+TEST_F(ImportExportDlgTest, ContactCardsGoThroughTheSameDialog)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"cards.vcf"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    const std::string cards = ReadBytes(Path(L"cards.vcf"));
+    EXPECT_EQ(cards.substr(0, 26), "BEGIN:VCARD\r\nVERSION:3.0\r\n");
+    EXPECT_NE(cards.find("TEL;TYPE=WORK,FAX:040 2\r\n"), std::string::npos);
+
+    WriteBytes(Path(L"more.vcf"), cards + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl\r\nEND:VCARD\r\n");
+    model->CloseBook();
+    MakeBook(Path(L"to.xpb"), {});
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"more.vcf"));
+        // Cards name their fields: no name row needs to be checked.
+        SelectField(w.window, 0);
+        ToggleSelectedField(w.window);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    const size_t cardLines = static_cast<size_t>(std::count(cards.begin(), cards.end(), '\n'));
+    ExpectMessage(Text(TextId::ImportTitle),
+                  Format(TextId::ImportSummaryAdded, 1, 3) + L"\n\n" + Format(TextId::ImportSummaryRejected, 1, 1) +
+                      L"\n" + Format(TextId::ImportReasonFaxNumber, 1, std::to_wstring(cardLines + 1).c_str()) +
+                      L"\n\n" + Format(TextId::ImportRejectedSaved, Path(L"more.not-imported.vcf").c_str()));
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model),
+              (std::vector<std::wstring>{L"Anna Berg|030 1|Acme, Inc.|030 9|anna@example.com|7", L"Bob|040 2||||"}));
+    EXPECT_EQ(ReadBytes(Path(L"more.not-imported.vcf")), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl\r\nEND:VCARD\r\n");
+}
+
 TEST_F(ImportExportDlgTest, ImportIntoFullListIsRefusedBeforeTheDialog)
 {
     std::vector<Entry> people;
