@@ -164,7 +164,7 @@ std::vector<std::pair<ExchangeField, int>> DelimitedTextImport::MapHeader(const 
 }
 
 bool DelimitedTextImport::Examine(const CPString& path, const DelimitedTextOptions& options, size_t maxRows,
-                                  FileLook& look)
+                                  FileLook& look, bool proposeDelimiter)
 {
     look = FileLook{};
     const int fieldCount = static_cast<int>(std::max<size_t>(options.fields.size(), 1));
@@ -191,7 +191,7 @@ bool DelimitedTextImport::Examine(const CPString& path, const DelimitedTextOptio
             ++tabs;
     }
     const size_t most = std::max({commas, semicolons, tabs});
-    if (most > 0)
+    if (most > 0 && proposeDelimiter)
         look.fieldDelimiter = tabs == most ? L"\t" : semicolons == most ? L";" : L",";
     const CPString delimiter = look.fieldDelimiter.IsEmpty() ? options.fieldDelimiter : look.fieldDelimiter;
     const std::wstring split(delimiter.GetString());

@@ -78,9 +78,10 @@ public:
         bool readAsAnsi = false;
     };
     // Looks at the start of the file at path with options' record delimiter and encoding; the field
-    // delimiter it proposes (or options' when it proposes none) splits the rows. False when it cannot be
-    // opened.
-    static bool Examine(const CPString& path, const DelimitedTextOptions& options, size_t maxRows, FileLook& look);
+    // delimiter it proposes (or options' when it proposes none, or when proposeDelimiter is false) splits
+    // the rows. False when it cannot be opened.
+    static bool Examine(const CPString& path, const DelimitedTextOptions& options, size_t maxRows, FileLook& look,
+                        bool proposeDelimiter = true);
 
     // Splits record into the chosen fields' values (trimmed; the fax number normalised; the name made of
     // first and last name when it is empty) and checks them. False, with the reason, when it is rejected.

@@ -461,6 +461,8 @@ void CImportExportDlg::OnDelimiterChoice(bool record)
     }
     ::ShowWindow(edit, SW_HIDE);
     delimiter = choices[position].characters;
+    if (!record)
+        RemapHeader();
 }
 
 void CImportExportDlg::OnCustomDelimiter(bool record)
@@ -474,11 +476,13 @@ void CImportExportDlg::OnCustomDelimiter(bool record)
     CPString& delimiter = record ? m_recordDelimiter : m_fieldDelimiter;
     if (!text.IsEmpty()) {
         delimiter = TypedDelimiter(text).Left(kDelimiterLimit);
-        return;
+    } else {
+        ComboBox_SetCurSel(list, 0);
+        ::ShowWindow(edit, SW_HIDE);
+        delimiter = record ? kRecordDelimiters[0].characters : kFieldDelimiters[0].characters;
     }
-    ComboBox_SetCurSel(list, 0);
-    ::ShowWindow(edit, SW_HIDE);
-    delimiter = record ? kRecordDelimiters[0].characters : kFieldDelimiters[0].characters;
+    if (!record)
+        RemapHeader();
 }
 
 void CImportExportDlg::MoveSelectedRow(int step)
@@ -591,6 +595,25 @@ void CImportExportDlg::OnFileChosen()
         return;  // OK says why the file cannot be read
     if (!look.fieldDelimiter.IsEmpty())
         ChooseFieldDelimiter(look.fieldDelimiter);
+    m_headerColumns = look.header;
+    m_optionOn = !m_headerColumns.empty();
+    Button_SetCheck(GetItem(IDC_IMPEXP_OPTION), m_optionOn ? BST_CHECKED : BST_UNCHECKED);
+    if (!m_headerColumns.empty())
+        ShowHeaderRows();
+}
+
+void CImportExportDlg::RemapHeader()
+{
+    if (m_mode != ImportMode || m_examinedPath.IsEmpty())
+        return;
+    CPString path;
+    path.GetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+    path.Trim();
+    if (path != m_examinedPath)
+        return;  // the new file is looked at when its path is given
+    DelimitedTextImport::FileLook look;
+    if (!DelimitedTextImport::Examine(path, GetOptions(), 0, look, false) || look.header == m_headerColumns)
+        return;
     m_headerColumns = look.header;
     m_optionOn = !m_headerColumns.empty();
     Button_SetCheck(GetItem(IDC_IMPEXP_OPTION), m_optionOn ? BST_CHECKED : BST_UNCHECKED);

@@ -76,6 +76,9 @@ private:
     // first record names the columns, orders and checks the field rows from it.
     void OnFileChosen();
     void ChooseFieldDelimiter(const CPString& delimiter);
+    // Import: after the user changed the field delimiter, finds the columns of the file looked at again
+    // with it (the rows change only when the columns found change).
+    void RemapHeader();
     void ShowHeaderRows();
     // Export: the choices of the last export that succeeded, put into the controls; and kept for the next.
     void RestoreExportChoices();

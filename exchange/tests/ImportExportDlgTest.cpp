@@ -500,6 +500,28 @@ TEST_F(ImportExportDlgTest, ContactCardsGoThroughTheSameDialog)
     EXPECT_EQ(ReadBytes(Path(L"more.not-imported.vcf")), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl\r\nEND:VCARD\r\n");
 }
 
+// A file whose first record holds more commas than tabs: the proposal (comma) is wrong, the user chooses
+// tab, and the columns are found again with it.
+TEST_F(ImportExportDlgTest, ChangedDelimiterFindsTheColumnsAgain)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"tabs.csv"), "Name\tFax\tNotes, more, and, more\r\nAnna\t030 1\tx, y, z\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"tabs.csv"));
+        Notify(w.window, IDC_IMPEXP_FILE, EN_KILLFOCUS);
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCURSEL, 0, 0), 0) << "comma proposed";
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_UNCHECKED));
+        ChooseDelimiter(w.window, IDC_IMPEXP_FIELD_DELIM, 1);
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_CHECKED));
+        HWND list = GetDlgItem(w.window, IDC_IMPEXP_FIELDS);
+        EXPECT_EQ(ListRows(list)[1], Text(TextId::FieldFaxNumber));
+        EXPECT_EQ(CheckStates(list), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0}));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|030 1||||"}));
+}
+
 TEST_F(ImportExportDlgTest, ImportIntoFullListIsRefusedBeforeTheDialog)
 {
     std::vector<Entry> people;
