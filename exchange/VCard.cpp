@@ -1,7 +1,6 @@
 #include "VCard.h"
 #include <algorithm>
 #include <cstring>
-#include "ScopedGdi.h"
 
 namespace vcard {
 namespace {
@@ -437,39 +436,6 @@ std::vector<VCardContact> Parse(const std::string& input, bool& readAsAnsi)
     return cards;
 }
 
-bool ReadWholeFile(const CPString& path, std::string& bytes, size_t maxBytes)
-{
-    bytes.clear();
-    ui::ScopedHandle file(::CreateFileW(path.GetString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file)
-        return false;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file.Get(), &info))
-        return false;
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size > maxBytes) {
-        ::SetLastError(ERROR_FILE_TOO_LARGE);
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!::ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return false;
-        if (read == 0)
-            break;
-        done += read;
-    }
-    bytes.resize(done);
-    return true;
-}
-
 std::string Card(const wchar_t* name, const wchar_t* faxNumber, const wchar_t* organization, const wchar_t* phoneNumber,
                  const wchar_t* emailAddress, const wchar_t* mailbox)
 {
@@ -490,15 +456,6 @@ std::string Card(const wchar_t* name, const wchar_t* faxNumber, const wchar_t* o
         AppendFolded(card, "X-MAILBOX:" + Escaped(mailbox));
     card += "END:VCARD\r\n";
     return card;
-}
-
-bool IsCardFile(const CPString& path)
-{
-    const auto endsWith = [&path](const wchar_t* ending) {
-        const int length = static_cast<int>(std::wcslen(ending));
-        return path.GetLength() >= length && path.Right(length).CompareNoCase(ending) == 0;
-    };
-    return endsWith(L".vcf") || endsWith(L".vcard");
 }
 
 }  // namespace vcard

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "CPString.h"
+
+class CPString;
 
 // One contact card as the import takes it: the texts of an entry and where the card stands in its file.
 struct VCardContact
