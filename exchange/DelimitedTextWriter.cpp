@@ -32,7 +32,8 @@ DelimitedTextWriter::~DelimitedTextWriter()
 CPString DelimitedTextWriter::WithExtension(const CPString& path)
 {
     const CPString last = path.Right(4);
-    if (path.GetLength() >= 4 && (last.CompareNoCase(L".csv") == 0 || last.CompareNoCase(L".txt") == 0))
+    if (path.GetLength() >= 4 &&
+        (last.CompareNoCase(L".csv") == 0 || last.CompareNoCase(L".txt") == 0 || last.CompareNoCase(L".vcf") == 0))
         return path;
     if (path.GetLength() > 0 && path.GetAt(path.GetLength() - 1) == L'.')
         return path + L"csv";
@@ -53,7 +54,8 @@ DelimitedTextWriter::Target DelimitedTextWriter::ProbeTarget(const CPString& pat
 void DelimitedTextWriter::AppendQuoted(std::wstring& line, const wchar_t* value) const
 {
     const std::wstring_view text(value ? value : L"");
-    const bool quote = text.find(m_fieldDelimiter) != std::wstring_view::npos || (!text.empty() && text[0] == kQuote);
+    const bool quote = text.find(m_fieldDelimiter) != std::wstring_view::npos || (!text.empty() && text[0] == kQuote) ||
+                       text.find_first_of(L"\r\n") != std::wstring_view::npos;
     if (!quote) {
         line.append(text);
         return;
@@ -88,14 +90,20 @@ const std::string& DelimitedTextWriter::EncodeRecord(const wchar_t* const* value
     return m_bytes;
 }
 
-bool DelimitedTextWriter::Fail(Stage stage)
+bool DelimitedTextWriter::Fail(Stage stage, DWORD error)
 {
-    m_error = ::GetLastError();
+    m_error = error != 0 ? error : ::GetLastError();
     if (m_error == 0)
         m_error = ERROR_WRITE_FAULT;
     m_failedStage = stage;
     Abandon();
     return false;
+}
+
+CPString DelimitedTextWriter::TemporaryFor(const CPString& target)
+{
+    const CPString folder = FolderOf(target);
+    return folder + L"~" + target.Mid(folder.GetLength()) + L".tmp";
 }
 
 bool DelimitedTextWriter::Begin(const CPString& path)
@@ -104,31 +112,30 @@ bool DelimitedTextWriter::Begin(const CPString& path)
     m_failedStage = Stage::None;
     m_error = 0;
     m_target = path;
-    CPString folder = FolderOf(path);
-    if (folder.IsEmpty())
-        folder = L".";
-    wchar_t name[MAX_PATH + 1] = {};
-    // Makes an empty file with a name of its own in the target's folder.
-    if (::GetTempFileNameW(folder.GetString(), L"pbx", 0, name) == 0)
+    // Made anew (or over one that an earlier export left behind), shared with no one while it is written.
+    const CPString temporary = TemporaryFor(path);
+    m_file.Reset(::CreateFileW(temporary.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!m_file)
         return Fail(Stage::Create);
-    m_temporary = name;
-    m_file = ::CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (m_file == INVALID_HANDLE_VALUE)
-        return Fail(Stage::Create);
+    m_temporary = temporary;
+    if (m_options.byteOrderMark && m_options.utf8)
+        return WriteBytes("\xEF\xBB\xBF");
     return true;
 }
 
 bool DelimitedTextWriter::WriteBytes(const std::string& bytes)
 {
-    if (m_file == INVALID_HANDLE_VALUE)
+    if (!m_file)
         return false;
     if (bytes.empty())
         return true;
     DWORD written = 0;
-    if (!::WriteFile(m_file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size())
+    if (!::WriteFile(m_file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
         return Fail(Stage::Write);
+    // A write that returns with fewer bytes than asked sets no error: the disk is full.
+    if (written != bytes.size())
+        return Fail(Stage::Write, ERROR_DISK_FULL);
     return true;
 }
 
@@ -139,16 +146,12 @@ bool DelimitedTextWriter::WriteRecord(const wchar_t* const* values, size_t count
 
 bool DelimitedTextWriter::Commit()
 {
-    if (m_file == INVALID_HANDLE_VALUE)
+    if (!m_file)
         return false;
-    if (!::FlushFileBuffers(m_file))
+    if (!::FlushFileBuffers(m_file.Get()))
         return Fail(Stage::Write);
-    HANDLE file = m_file;
-    m_file = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(file)) {
-        m_file = INVALID_HANDLE_VALUE;
+    if (!::CloseHandle(m_file.Release()))
         return Fail(Stage::Write);
-    }
     if (!::MoveFileExW(m_temporary.GetString(), m_target.GetString(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Fail(Stage::Replace);
@@ -158,14 +161,11 @@ bool DelimitedTextWriter::Commit()
 
 void DelimitedTextWriter::Abandon()
 {
-    if (m_file != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(m_file);
-        m_file = INVALID_HANDLE_VALUE;
-    }
+    const DWORD error = ::GetLastError();
+    m_file.Reset();
     if (!m_temporary.IsEmpty()) {
-        const DWORD error = ::GetLastError();
         ::DeleteFileW(m_temporary.GetString());
-        ::SetLastError(error);
         m_temporary.Empty();
     }
+    ::SetLastError(error);
 }

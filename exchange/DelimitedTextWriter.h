@@ -5,15 +5,19 @@
 #include <vector>
 #include "CPString.h"
 #include "DelimitedTextOptions.h"
+#include "ScopedGdi.h"
 
-// Writes delimited text records safely: into a new file beside the target, moved onto the target only when
-// every record has been written, so that a failure (a full disk, a lost share) leaves the target as it
-// was and no file that looks complete when it is not. One write per record.
+// Writes delimited text records safely: into a new file beside the target ("~<name>.tmp", the same name
+// for every try, so that one left by an export that a crash cut short is replaced by the next), moved onto
+// the target only when every record has been written, so that a failure (a full disk, a lost share) leaves
+// the target as it was and no file that looks complete when it is not. One write per record.
 //
 // Quoting: a value is written in quotation marks when it contains the field delimiter or begins with a
 // quotation mark; inside them a quotation mark is doubled (so the reader, and common spreadsheet programs,
 // read the value back as it was). Every other value
-// is written as it stands. No byte order mark is written.
+// is written as it stands. Values that hold a carriage return or a line feed (an imported cell of several
+// lines) are quoted too, so that spreadsheets and the reader keep them in one value. With the byte order mark option (UTF-8 only) the file
+// starts with one; with the header row option its first record holds the chosen fields' labels.
 class DelimitedTextWriter
 {
 public:
@@ -30,7 +34,8 @@ public:
     DelimitedTextWriter(const DelimitedTextWriter&) = delete;
     DelimitedTextWriter& operator=(const DelimitedTextWriter&) = delete;
 
-    // path with the extension rule applied: unchanged when it ends in ".csv" or ".txt" (any case), else
+    // path with the extension rule applied: unchanged when it ends in ".csv", ".txt" or ".vcf" (a contact
+    // card file; any case), else
     // "csv" appended when it ends in "." and ".csv" otherwise.
     static CPString WithExtension(const CPString& path);
 
@@ -52,8 +57,11 @@ public:
         return EncodeRecord(values.begin(), values.size());
     }
 
-    // Starts writing the file that will replace path. False (Stage::Create) when it cannot be made.
+    // Starts writing the file that will replace path: its byte order mark when asked for. False
+    // (Stage::Create) when it cannot be made.
     bool Begin(const CPString& path);
+    // The temporary file that Begin writes for target.
+    static CPString TemporaryFor(const CPString& target);
     bool WriteRecord(const wchar_t* const* values, size_t count);
     // Writes the bytes of one record as they are.
     bool WriteBytes(const std::string& bytes);
@@ -67,7 +75,8 @@ public:
     DWORD GetError() const { return m_error; }
 
 private:
-    bool Fail(Stage stage);
+    // Records the failure (error, or GetLastError() when it is 0) and abandons the file; false.
+    bool Fail(Stage stage, DWORD error = 0);
     void AppendQuoted(std::wstring& line, const wchar_t* value) const;
 
     DelimitedTextOptions m_options;
@@ -78,7 +87,7 @@ private:
     std::string m_bytes;
     CPString m_target;
     CPString m_temporary;
-    HANDLE m_file = INVALID_HANDLE_VALUE;
+    ScopedHandle m_file;
     Stage m_failedStage = Stage::None;
     DWORD m_error = 0;
 };

@@ -1,5 +1,6 @@
 #include "ImportExportDlg.h"
 #include <windowsx.h>
+#include <algorithm>
 #include <array>
 #include <cwchar>
 #include <memory>
@@ -7,17 +8,21 @@
 #include <vector>
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
+#include "DelimitedTextExport.h"
 #include "DelimitedTextImport.h"
 #include "DelimitedTextWriter.h"
 #include "Help.h"
 #include "ImageButtonSet.h"
 #include "LeftToRightField.h"
 #include "ListViewUIControl.h"
+#include "StoreText.h"
 #include "MessageDialog.h"
 #include "PbeBuffer.h"
+#include "RegistryKey.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
+#include "VCard.h"
 #include "resource.h"
 
 namespace {
@@ -89,6 +94,45 @@ CPString ListText(HWND list, int row)
     ListBox_GetText(list, row, buffer);
     text.ReleaseBuffer();
     return text;
+}
+
+// A custom delimiter as the user types it: "\t", "\n" and "\r" stand for a tab, a line feed and a carriage
+// return, "\\" for a backslash; every other character for itself.
+CPString TypedDelimiter(const CPString& typed)
+{
+    CPString delimiter;
+    for (int i = 0; i < typed.GetLength(); ++i) {
+        wchar_t c = typed.GetAt(i);
+        if (c == L'\\' && i + 1 < typed.GetLength()) {
+            const wchar_t next = typed.GetAt(i + 1);
+            const wchar_t meant = next == L't'    ? L'\t'
+                                  : next == L'n'  ? L'\n'
+                                  : next == L'r'  ? L'\r'
+                                  : next == L'\\' ? L'\\'
+                                                  : 0;
+            if (meant != 0) {
+                c = meant;
+                ++i;
+            }
+        }
+        delimiter += c;
+    }
+    return delimiter;
+}
+
+// A delimiter as the custom edit shows it: the other way round.
+CPString WrittenDelimiter(const CPString& delimiter)
+{
+    CPString written;
+    for (int i = 0; i < delimiter.GetLength(); ++i) {
+        const wchar_t c = delimiter.GetAt(i);
+        written += c == L'\t'   ? L"\\t"
+                   : c == L'\n' ? L"\\n"
+                   : c == L'\r' ? L"\\r"
+                   : c == L'\\' ? L"\\\\"
+                                : CPString(c, 1);
+    }
+    return written;
 }
 
 CPString SystemErrorText(DWORD error)
@@ -193,6 +237,22 @@ DelimitedTextOptions CImportExportDlg::GetOptions() const
         if (m_fieldList.GetItemCheck(row) == 1 && RowField(row, field))
             options.fields.push_back(field);
     }
+    if (m_mode == ExportMode) {
+        options.headerRow = m_optionOn;
+        options.byteOrderMark = m_optionOn && options.utf8;
+        return options;
+    }
+    // The dialog decides whether the first record names the columns (the option box, set from the file).
+    options.findHeaderRow = false;
+    options.headerRow = m_optionOn;
+    if (m_optionOn && !m_headerColumns.empty()) {
+        // Each checked field is read from the column the first record names for it.
+        for (ExchangeField field : options.fields) {
+            const auto named = std::find_if(m_headerColumns.begin(), m_headerColumns.end(),
+                                            [field](const auto& h) { return h.first == field; });
+            options.columns.push_back(named == m_headerColumns.end() ? -1 : named->second);
+        }
+    }
     return options;
 }
 
@@ -267,8 +327,9 @@ BOOL CImportExportDlg::OnInitDialog()
                               });
 
     FillLists();
-    Edit_LimitText(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), kDelimiterLimit);
-    Edit_LimitText(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), kDelimiterLimit);
+    // Room for each of the characters written with a backslash (a tab as \t).
+    Edit_LimitText(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), 2 * kDelimiterLimit);
+    Edit_LimitText(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), 2 * kDelimiterLimit);
 
     SetUpImageButtons(
         m_window, {24, 25, 14, 13},
@@ -285,6 +346,12 @@ BOOL CImportExportDlg::OnInitDialog()
     ::EnableWindow(utf8, m_utf8Offered);
     ::ShowWindow(utf8, m_utf8Offered ? SW_SHOW : SW_HIDE);
     m_utf8On = m_utf8Offered;
+
+    SetControlTexts(m_window, {{IDC_IMPEXP_OPTION,
+                                m_mode == ImportMode ? TextId::ImportFirstRowNames : TextId::ExportForSpreadsheets}});
+    if (m_mode == ExportMode)
+        RestoreExportChoices();
+    Button_SetCheck(GetItem(IDC_IMPEXP_OPTION), m_optionOn ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
 }
 
@@ -343,6 +410,9 @@ bool CImportExportDlg::OnCommand(WORD id)
     case IDC_IMPEXP_UTF8:
         m_utf8On = Button_GetCheck(GetItem(IDC_IMPEXP_UTF8)) == BST_CHECKED;
         return true;
+    case IDC_IMPEXP_OPTION:
+        m_optionOn = Button_GetCheck(GetItem(IDC_IMPEXP_OPTION)) == BST_CHECKED;
+        return true;
     default:
         return false;
     }
@@ -356,6 +426,10 @@ bool CImportExportDlg::OnControlNotification(WORD id, WORD code, HWND /*control*
     }
     if (code == EN_KILLFOCUS && (id == IDC_IMPEXP_RECORD_DELIM_CUSTOM || id == IDC_IMPEXP_FIELD_DELIM_CUSTOM)) {
         OnCustomDelimiter(id == IDC_IMPEXP_RECORD_DELIM_CUSTOM);
+        return true;
+    }
+    if (code == EN_KILLFOCUS && id == IDC_IMPEXP_FILE) {
+        OnFileChosen();
         return true;
     }
     if (code == LBN_SELCHANGE && id == IDC_IMPEXP_FIELDS) {
@@ -379,7 +453,7 @@ void CImportExportDlg::OnDelimiterChoice(bool record)
     CPString& delimiter = record ? m_recordDelimiter : m_fieldDelimiter;
     if (position == count - 1) {
         // Custom: the edit shows the delimiter in force and waits for the user's text.
-        delimiter.SetWindowTextW(edit);
+        WrittenDelimiter(delimiter).SetWindowTextW(edit);
         ::ShowWindow(edit, SW_SHOW);
         Edit_SetSel(edit, 0, -1);
         ::SetFocus(edit);
@@ -387,6 +461,8 @@ void CImportExportDlg::OnDelimiterChoice(bool record)
     }
     ::ShowWindow(edit, SW_HIDE);
     delimiter = choices[position].characters;
+    if (!record)
+        RemapHeader();
 }
 
 void CImportExportDlg::OnCustomDelimiter(bool record)
@@ -399,12 +475,14 @@ void CImportExportDlg::OnCustomDelimiter(bool record)
     text.GetWindowTextW(edit);
     CPString& delimiter = record ? m_recordDelimiter : m_fieldDelimiter;
     if (!text.IsEmpty()) {
-        delimiter = text.Left(kDelimiterLimit);
-        return;
+        delimiter = TypedDelimiter(text).Left(kDelimiterLimit);
+    } else {
+        ComboBox_SetCurSel(list, 0);
+        ::ShowWindow(edit, SW_HIDE);
+        delimiter = record ? kRecordDelimiters[0].characters : kFieldDelimiters[0].characters;
     }
-    ComboBox_SetCurSel(list, 0);
-    ::ShowWindow(edit, SW_HIDE);
-    delimiter = record ? kRecordDelimiters[0].characters : kFieldDelimiters[0].characters;
+    if (!record)
+        RemapHeader();
 }
 
 void CImportExportDlg::MoveSelectedRow(int step)
@@ -486,16 +564,197 @@ void CImportExportDlg::SelectRowAndFocus(int row)
 
 void CImportExportDlg::OnBrowse()
 {
-    const std::array<UINT, 3> labels = {TextId::FilterCsvFiles, TextId::FilterTextFiles, TextId::FilterAllFiles};
-    const std::array<const wchar_t*, 3> patterns = {L"*.csv", L"*.txt", L"*.*"};
+    const std::array<UINT, 4> labels = {TextId::FilterCsvFiles, TextId::FilterTextFiles, TextId::FilterVCardFiles,
+                                        TextId::FilterAllFiles};
+    const std::array<const wchar_t*, 4> patterns = {L"*.csv", L"*.txt", L"*.vcf", L"*.*"};
     const bool import = m_mode == ImportMode;
     UIFileSelectionDialog dialog(false, L".csv", L"", import ? kImportBrowseFlags : kExportBrowseFlags,
                                  UIFileSelectionDialog::BuildFilterList(labels, patterns), m_window);
     dialog.title =
         TextResourceLoader::LoadStringW(import ? TextId::ImportFileDialogTitle : TextId::ExportFileDialogTitle);
     DWORD error = 0;
-    if (dialog.Show(error))
+    if (dialog.Show(error)) {
         dialog.GetSelectedPath().SetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+        OnFileChosen();
+    }
+}
+
+void CImportExportDlg::OnFileChosen()
+{
+    if (m_mode != ImportMode)
+        return;
+    CPString path;
+    path.GetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+    path.Trim();
+    // A contact card file names its fields itself.
+    if (path.IsEmpty() || path == m_examinedPath || vcard::IsCardFile(path))
+        return;
+    m_examinedPath = path;
+    DelimitedTextImport::FileLook look;
+    if (!DelimitedTextImport::Examine(path, GetOptions(), 0, look))
+        return;  // OK says why the file cannot be read
+    if (!look.fieldDelimiter.IsEmpty())
+        ChooseFieldDelimiter(look.fieldDelimiter);
+    m_headerColumns = look.header;
+    m_optionOn = !m_headerColumns.empty();
+    Button_SetCheck(GetItem(IDC_IMPEXP_OPTION), m_optionOn ? BST_CHECKED : BST_UNCHECKED);
+    if (!m_headerColumns.empty())
+        ShowHeaderRows();
+}
+
+void CImportExportDlg::RemapHeader()
+{
+    if (m_mode != ImportMode || m_examinedPath.IsEmpty())
+        return;
+    CPString path;
+    path.GetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+    path.Trim();
+    if (path != m_examinedPath)
+        return;  // the new file is looked at when its path is given
+    DelimitedTextImport::FileLook look;
+    if (!DelimitedTextImport::Examine(path, GetOptions(), 0, look, false) || look.header == m_headerColumns)
+        return;
+    m_headerColumns = look.header;
+    m_optionOn = !m_headerColumns.empty();
+    Button_SetCheck(GetItem(IDC_IMPEXP_OPTION), m_optionOn ? BST_CHECKED : BST_UNCHECKED);
+    if (!m_headerColumns.empty())
+        ShowHeaderRows();
+}
+
+void CImportExportDlg::ChooseFieldDelimiter(const CPString& delimiter)
+{
+    HWND list = GetItem(IDC_IMPEXP_FIELD_DELIM);
+    HWND edit = GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM);
+    m_fieldDelimiter = delimiter;
+    for (size_t i = 0; i + 1 < kFieldDelimiters.size(); ++i) {
+        if (delimiter == kFieldDelimiters[i].characters) {
+            ComboBox_SetCurSel(list, static_cast<int>(i));
+            ::ShowWindow(edit, SW_HIDE);
+            return;
+        }
+    }
+    // Any other delimiter (a semicolon) stands in the custom edit, where the user sees and can change it.
+    ComboBox_SetCurSel(list, static_cast<int>(kFieldDelimiters.size()) - 1);
+    WrittenDelimiter(delimiter).SetWindowTextW(edit);
+    ::ShowWindow(edit, SW_SHOW);
+}
+
+void CImportExportDlg::ShowHeaderRows()
+{
+    // The fields the file names come first, checked, in the file's order; the others follow, unchecked.
+    std::vector<ExchangeField> order;
+    for (const auto& [field, column] : m_headerColumns)
+        order.push_back(field);
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto field = static_cast<ExchangeField>(i);
+        if (std::find(order.begin(), order.end(), field) == order.end())
+            order.push_back(field);
+    }
+    std::vector<std::pair<ExchangeField, bool>> rows;
+    for (size_t row = 0; row < order.size(); ++row)
+        rows.emplace_back(order[row], row < m_headerColumns.size());
+    ShowFieldRows(rows);
+}
+
+void CImportExportDlg::ShowFieldRows(const std::vector<std::pair<ExchangeField, bool>>& rows)
+{
+    HWND list = m_fieldList.GetListWindow();
+    ListBox_ResetContent(list);
+    int row = 0;
+    for (const auto& [field, checked] : rows) {
+        ListBox_InsertString(list, row, m_labels[static_cast<int>(field)].GetString());
+        m_fieldList.SetItemCheck(row, checked ? 1 : 0);
+        ++row;
+    }
+    UpdateMoveButtons();
+}
+
+// ---- Remembered export choices -------------------------------------------------------------------------------
+// Under the program's key of the current user, in "Export": the two delimiters, the field rows (each field's
+// number followed by "+" when checked or "-"), and the spreadsheet option.
+
+namespace {
+
+CPString ExportChoicesKeyPath()
+{
+    return CPString(L"Software\\Pellam\\") + TextResourceLoader::LoadStringW(TextId::MainWindowClassName) + L"\\Export";
+}
+
+bool SetStringValue(const RegistryKey& key, const wchar_t* name, const CPString& value)
+{
+    return ::RegSetValueExW(key.GetHandle(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
+                            static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void CImportExportDlg::RestoreExportChoices()
+{
+    RegistryKey user(HKEY_CURRENT_USER, false);
+    RegistryKey key;
+    if (!RegistryKey::OpenRegistryKey(key, user, ExportChoicesKeyPath().GetString(), KEY_QUERY_VALUE))
+        return;
+    DWORD option = 0;
+    if (key.GetDwordValue(L"ForSpreadsheets", option))
+        m_optionOn = option != 0;
+    const CPString record = key.GetStringValue(L"RecordDelimiter", L"");
+    const CPString field = key.GetStringValue(L"FieldDelimiter", L"");
+    if (!field.IsEmpty() && field.GetLength() <= kDelimiterLimit)
+        ChooseFieldDelimiter(field);
+    if (!record.IsEmpty() && record.GetLength() <= kDelimiterLimit) {
+        HWND list = GetItem(IDC_IMPEXP_RECORD_DELIM);
+        HWND edit = GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM);
+        m_recordDelimiter = record;
+        int position = static_cast<int>(kRecordDelimiters.size()) - 1;
+        for (size_t i = 0; i + 1 < kRecordDelimiters.size(); ++i) {
+            if (record == kRecordDelimiters[i].characters)
+                position = static_cast<int>(i);
+        }
+        ComboBox_SetCurSel(list, position);
+        if (position == static_cast<int>(kRecordDelimiters.size()) - 1) {
+            WrittenDelimiter(record).SetWindowTextW(edit);
+            ::ShowWindow(edit, SW_SHOW);
+        }
+    }
+    // The rows as saved; a text that does not name every export field once is left alone.
+    const CPString saved = key.GetStringValue(L"Fields", L"");
+    std::vector<std::pair<ExchangeField, bool>> rows;
+    for (int i = 0; i + 1 < saved.GetLength(); i += 2) {
+        const int number = saved.GetAt(i) - L'0';
+        const wchar_t state = saved.GetAt(i + 1);
+        const bool known = std::any_of(kExportRows.begin(), kExportRows.end(),
+                                       [number](const FieldRow& r) { return static_cast<int>(r.field) == number; });
+        if (!known || (state != L'+' && state != L'-'))
+            return;
+        const auto field = static_cast<ExchangeField>(number);
+        if (std::any_of(rows.begin(), rows.end(), [field](const auto& r) { return r.first == field; }))
+            return;
+        rows.emplace_back(field, state == L'+');
+    }
+    if (rows.size() == kExportRows.size() && saved.GetLength() == static_cast<int>(2 * rows.size()))
+        ShowFieldRows(rows);
+}
+
+void CImportExportDlg::SaveExportChoices(const DelimitedTextOptions& options) const
+{
+    RegistryKey user(HKEY_CURRENT_USER, false);
+    RegistryKey key;
+    if (!RegistryKey::CreateRegistryKey(key, user, ExportChoicesKeyPath().GetString(), KEY_SET_VALUE))
+        return;
+    CPString fields;
+    HWND list = m_fieldList.GetListWindow();
+    const int rows = list ? ListBox_GetCount(list) : 0;
+    for (int row = 0; row < rows; ++row) {
+        ExchangeField field{};
+        if (!RowField(row, field))
+            return;
+        fields += static_cast<wchar_t>(L'0' + static_cast<int>(field));
+        fields += m_fieldList.GetItemCheck(row) == 1 ? L'+' : L'-';
+    }
+    SetStringValue(key, L"RecordDelimiter", options.recordDelimiter);
+    SetStringValue(key, L"FieldDelimiter", options.fieldDelimiter);
+    SetStringValue(key, L"Fields", fields);
+    key.SetDwordValue(L"ForSpreadsheets", m_optionOn ? 1 : 0);
 }
 
 void CImportExportDlg::ShowMessage(UINT titleId, UINT textId)
@@ -528,7 +787,17 @@ void CImportExportDlg::OnConfirm()
         return;
     }
     if (m_mode == ExportMode) {
-        if (ExportDelimitedText(path, GetOptions()))
+        const DelimitedTextOptions options = GetOptions();
+        if (ExportDelimitedText(path, options)) {
+            SaveExportChoices(options);
+            End(IDOK);
+        }
+        return;
+    }
+    // Enter ends the dialog without the path losing the focus: the file is looked at all the same.
+    OnFileChosen();
+    if (vcard::IsCardFile(path)) {
+        if (ImportDelimitedText(path, GetOptions()))
             End(IDOK);
         return;
     }
@@ -571,100 +840,29 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
     }
 
     DelimitedTextWriter writer(options);
-    bool written = writer.Begin(path);
-    if (written) {
-        // The list is only read here: it keeps painting, and nothing of it is painted again afterwards.
+    DelimitedTextExport exporter;
+    bool written = false;
+    {
+        // The list is only read: it keeps painting, and nothing of it is painted again afterwards.
         BusyList busy(nullptr);
-        ListViewUIControl* list = m_phonebook->GetCurrentList();
-        // The records the view model read for the list serve the four columns it does not show, one look-up
-        // in memory per row; a row whose record is not among them (added or changed since) is looked up in
-        // the store.
-        std::unordered_map<int32_t, const PhonebookEntry*> read;
-        read.reserve(m_phonebook->GetResultList().size());
-        for (const SharedPtr<PhonebookEntry>& entry : m_phonebook->GetResultList()) {
-            if (entry && !entry->IsGroup())
-                read.emplace(entry->id, entry.operator->());
-        }
-        std::unique_ptr<PbeBuffer> record = m_phonebook->GetDB().CreatePbe();
-        // A row's two shown texts, read from the list (as the user sees them) into buffers of their own.
-        constexpr int kShown = CPhonebook::kMaxVisibleText + 1;
-        wchar_t name[kShown];
-        wchar_t fax[kShown];
-        CPString lookedUp[4];  // a record looked up in the store: organisation, phone, e-mail, mailbox
-        std::vector<const wchar_t*> values;
-        values.reserve(options.fields.size());
-        const int rows = list ? m_phonebook->GetRowCount() : 0;
-        for (int row = 0; row < rows && written; ++row) {
-            // Column 0 and the row's param in one message: a group's row is left out.
-            LPARAM param = ListViewUIControl::kNoParam;
-            list->ReadItemText(row, CPhonebook::ColumnName, name, kShown, &param);
-            if (CPhonebook::IsGroupText(name))
-                continue;
-            list->ReadItemText(row, CPhonebook::ColumnFaxNumber, fax, kShown);
-            const wchar_t* organization = L"";
-            const wchar_t* phone = L"";
-            const wchar_t* email = L"";
-            const wchar_t* mailbox = L"";
-            const auto found = read.find(static_cast<int32_t>(param));
-            if (found != read.end() && std::wcscmp(name, found->second->name) == 0 &&
-                std::wcscmp(fax, found->second->faxNumber) == 0) {
-                organization = found->second->organization;
-                phone = found->second->phoneNumber;
-                email = found->second->emailAddress;
-                mailbox = found->second->mailboxText;
-            } else if (record) {
-                record->Clear();
-                if (m_phonebook->LookupRecord(*record, row) == PhonebookDB::kCodeOk) {
-                    lookedUp[0] = record->GetExtra(PbeBuffer::Organization);
-                    lookedUp[1] = record->GetExtra(PbeBuffer::PhoneNumber);
-                    lookedUp[2] = record->GetExtra(PbeBuffer::EmailAddress);
-                    lookedUp[3] = record->GetExtra(PbeBuffer::Mailbox);
-                    organization = lookedUp[0].GetString();
-                    phone = lookedUp[1].GetString();
-                    email = lookedUp[2].GetString();
-                    mailbox = lookedUp[3].GetString();
-                }
-            }
-            values.clear();
-            for (ExchangeField field : options.fields) {
-                switch (field) {
-                case ExchangeField::Name:
-                    values.push_back(name);
-                    break;
-                case ExchangeField::FaxNumber:
-                    values.push_back(fax);
-                    break;
-                case ExchangeField::Organization:
-                    values.push_back(organization);
-                    break;
-                case ExchangeField::PhoneNumber:
-                    values.push_back(phone);
-                    break;
-                case ExchangeField::EmailAddress:
-                    values.push_back(email);
-                    break;
-                case ExchangeField::Mailbox:
-                    values.push_back(mailbox);
-                    break;
-                default:
-                    values.push_back(L"");
-                    break;
-                }
-            }
-            written = writer.WriteRecord(values.data(), values.size());
-        }
-        if (written)
-            written = writer.Commit();
+        written = vcard::IsCardFile(path) ? exporter.RunCards(*m_phonebook, path, writer)
+                                          : exporter.Run(*m_phonebook, path, options, writer);
     }
     if (written)
         return true;
 
-    // Nothing was replaced: say why, in the system's words where it has them.
-    CPString message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
-    const CPString reason = SystemErrorText(writer.GetError());
-    if (!reason.IsEmpty()) {
-        message += L"\n\n";
-        message += reason;
+    // Nothing was replaced: say why, in the store's or the system's words.
+    CPString message;
+    if (exporter.GetFailure() == DelimitedTextExport::Failure::Store) {
+        message.Format(TextResourceLoader::LoadStringW(TextId::ExportBookNotRead).GetString(),
+                       storetext::StoreReason(exporter.GetStoreCode()).GetString());
+    } else {
+        message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
+        const CPString reason = SystemErrorText(writer.GetError());
+        if (!reason.IsEmpty()) {
+            message += L"\n\n";
+            message += reason;
+        }
     }
     ::MessageBeep(MB_ICONWARNING);
     ShowBox(message, TextId::ExportTitle, MB_OK | MB_ICONWARNING);
@@ -678,16 +876,19 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         return false;
     DelimitedTextImport import(options, m_phonebook->GetFaxCharacters(), m_phonebook->GetMailboxCharacters());
     bool opened = false;
+    DWORD openError = 0;
     // The records go in as one batch of the store: one commit for the whole file, written all at once or
     // not at all. Without batches (or when one cannot start) each record is its own commit.
     PhonebookDB& db = m_phonebook->GetDB();
     const bool batch = db.SupportsBatches() && db.BeginChanges() == 0;
     {
         BusyList busy(m_phonebook->GetCurrentList());
-        opened = import.Run(path, [this](const ImportedEntry& entry) {
+        const auto add = [this](const ImportedEntry& entry) {
             return m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
                                             entry.emailAddress, entry.mailbox, false, false);
-        });
+        };
+        opened = vcard::IsCardFile(path) ? import.RunVCard(path, add) : import.Run(path, add);
+        openError = opened ? 0 : ::GetLastError();
     }
     if (batch) {
         if (!opened) {
@@ -699,15 +900,27 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         }
     }
     if (!opened) {
+        CPString message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
+        const CPString reason = SystemErrorText(openError);
+        if (!reason.IsEmpty()) {
+            message += L"\n\n";
+            message += reason;
+        }
         ::MessageBeep(MB_ICONWARNING);
-        ShowBox(TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened), TextId::ImportTitle,
-                MB_OK | MB_ICONWARNING);
+        ShowBox(message, TextId::ImportTitle, MB_OK | MB_ICONWARNING);
         return false;
     }
     m_counters = import.GetCounters();
+    // The records not taken go into a file beside the one imported, to be mended and imported again.
+    CPString savedTo;
+    if (!import.GetRejected().empty()) {
+        const CPString rejectedPath = DelimitedTextImport::RejectedFileName(path);
+        if (import.SaveRejected(rejectedPath))
+            savedTo = rejectedPath;
+    }
     if (DelimitedTextImport::NeedsSummary(m_counters)) {
         m_messageTitle = TextResourceLoader::LoadStringW(TextId::ImportTitle);
-        m_messageText = DelimitedTextImport::BuildSummary(m_counters);
+        m_messageText = DelimitedTextImport::BuildSummary(m_counters, import.GetRejected(), savedTo);
         m_messageButton = TextResourceLoader::LoadStringW(TextId::MessageButton);
         ShowMessageDialog(m_window, m_messageTitle, m_messageText, m_messageButton, m_rightToLeft);
     }

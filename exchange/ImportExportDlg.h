@@ -1,5 +1,7 @@
 #pragma once
 #include <windows.h>
+#include <utility>
+#include <vector>
 #include "CPString.h"
 #include "CheckListUIControl.h"
 #include "DelimitedTextOptions.h"
@@ -70,6 +72,18 @@ private:
     void UpdateMoveButtons();
     void OnBrowse();
     void OnConfirm();
+    // Import: looks at the file the path names (once per path): proposes its field delimiter and, when its
+    // first record names the columns, orders and checks the field rows from it.
+    void OnFileChosen();
+    void ChooseFieldDelimiter(const CPString& delimiter);
+    // Import: after the user changed the field delimiter, finds the columns of the file looked at again
+    // with it (the rows change only when the columns found change).
+    void RemapHeader();
+    void ShowHeaderRows();
+    // Export: the choices of the last export that succeeded, put into the controls; and kept for the next.
+    void RestoreExportChoices();
+    void SaveExportChoices(const DelimitedTextOptions& options) const;
+    void ShowFieldRows(const std::vector<std::pair<ExchangeField, bool>>& rows);
     // The row showing field's label, or -1.
     int FindFieldRow(ExchangeField field) const;
     // The field of row (by its label), false when the row shows none.
@@ -96,5 +110,9 @@ private:
     bool m_utf8Offered = true;
     bool m_utf8On = true;
     bool m_rightToLeft = false;
+    bool m_optionOn = false;  // import: the first row names the columns; export: for spreadsheets
     CPString m_labels[kFieldCount];
+    CPString m_examinedPath;
+    // The fields the file's first record names, with their columns, in column order; empty when it names none.
+    std::vector<std::pair<ExchangeField, int>> m_headerColumns;
 };

@@ -176,6 +176,20 @@
     /* Import summary, after the sentences above */                                                                    \
     X(ImportStoppedEarly, 4410) /* summary: the import stopped when the book was full. %d records not read */          \
     X(ImportReadFailed, 4411)   /* summary: the file could not be read to its end */                                   \
+    /* Import and export, added: reasons of rejection with their line numbers, encoding, files */                      \
+    X(ImportReasonBlank, 5400)     /* summary, one reason of rejection: %d blank records, %s their line numbers */     \
+    X(ImportReasonTooLong, 5401)   /* %d records too long to be entries, %s their line numbers */                      \
+    X(ImportReasonNoName, 5402)    /* %d records without a name, %s their line numbers */                              \
+    X(ImportReasonFaxNumber, 5403) /* %d records whose fax number is missing or not valid, %s line numbers */          \
+    X(ImportReasonMailboxInvalid, 5404) /* %d records whose mailbox is not a number, %s line numbers */                \
+    X(ImportReasonMailboxTooLong, 5405) /* %d most digits (3), %d records with a longer mailbox, %s line numbers */    \
+    X(ImportReasonLooksLikeGroup, 5406) /* %d records whose name holds [, ] or |, %s line numbers */                   \
+    X(ImportReadAsAnsi, 5407)           /* summary: the file is not UTF-8 and was read in the ANSI code page */        \
+    X(ImportRejectedSaved, 5408)        /* summary: %s path of the file that holds the records not imported */         \
+    X(ExportBookNotRead, 5409)     /* export: %s the store's reason: a record could not be read, no file written */    \
+    X(ExportForSpreadsheets, 5410) /* export check box: byte order mark and a header row */                            \
+    X(ImportFirstRowNames, 5411)   /* import check box: the first row names the columns */                             \
+    X(FilterVCardFiles, 5412)      /* file dialog filter: vCard files */                                               \
     /* Main window: the title naming the open book, key names for the shortcuts shown in menus, the list's */          \
     /* context menu, messages of the open flow, accessible names */                                                    \
     X(MainWindowTitleWithBook, 5150)         /* %s book file name: title, book writable */                             \

@@ -82,7 +82,8 @@
 #define IDC_IMPEXP_FIELD_DELIM_CUSTOM 1225   // edit, hidden until the custom field delimiter is chosen
 #define IDC_IMPEXP_HELP 1396                 // image button, help
 #define IDC_IMPEXP_UTF8 1400                 // check box, UTF-8
-#define IDC_IMPEXP_HEADER 1405               // header picture placeholder: in neither template, so no header is drawn
+#define IDC_IMPEXP_OPTION 1406  // check box: import, the first row names the columns; export, for spreadsheets
+#define IDC_IMPEXP_HEADER 1405  // header picture placeholder: in neither template, so no header is drawn
 
 // ---------------------------------------------------------------------------------------------------
 // Busy indicator (IDD_BUSY_WITH_TEXT, IDD_BUSY).

@@ -70,6 +70,21 @@ std::string ImportFile()
     return bytes;
 }
 
+// The same records as contact cards (vCard 3.0), as a contact program writes them.
+std::string CardFile()
+{
+    std::string bytes;
+    for (int i = 0; i < kRecords; ++i) {
+        const std::vector<std::wstring> v = Values(i);
+        bytes += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+        bytes += Utf8(L"FN:" + v[0] + L"\r\nN:" + v[0] + L";;;;\r\nORG:" + v[2] + L"\r\nTEL;TYPE=WORK,FAX:" + v[1] +
+                      L"\r\nTEL;TYPE=WORK,VOICE:" + v[3] + L"\r\nEMAIL;TYPE=INTERNET:" + v[4] + L"\r\nX-MAILBOX:" +
+                      v[5] + L"\r\n");
+        bytes += "END:VCARD\r\n";
+    }
+    return bytes;
+}
+
 bool WriteWhole(const std::wstring& path, const std::string& bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -363,7 +378,9 @@ private:
 };
 
 // The floor of the import: the same records added through the store library into a new book.
-double AddsThroughStore(const std::wstring& book)
+// The time of 1000 adds through the store binding into a new book: each its own commit, or (batch) all in one
+// batch of the store, as the import writes them.
+double AddsThroughStore(const std::wstring& book, bool batch = false)
 {
     PhonebookDB db;
     db.FindStoreLibrary();
@@ -371,6 +388,8 @@ double AddsThroughStore(const std::wstring& book)
     if (!db.Create(book.c_str()))
         return -1.0;
     const double start = bench::NowMs();
+    if (batch && (!db.SupportsBatches() || db.BeginChanges() != 0))
+        return -1.0;
     for (int i = 0; i < kRecords; ++i) {
         const std::vector<std::wstring> values = Values(i);
         std::unique_ptr<PbeBuffer> record = db.CreatePbe();
@@ -384,6 +403,8 @@ double AddsThroughStore(const std::wstring& book)
         if (db.AddEntry(*record, false) != 0)
             return -1.0;
     }
+    if (batch && db.CommitChanges() != 0)
+        return -1.0;
     const double elapsed = bench::NowMs() - start;
     db.Close();
     return elapsed;
@@ -404,13 +425,14 @@ int main(int argc, char** argv)
     const std::wstring folder = std::wstring(temp) + L"pbexchange-bench\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring input = folder + L"in.csv";
-    if (!WriteWhole(input, ImportFile())) {
+    const std::wstring cards = folder + L"in.vcf";
+    if (!WriteWhole(input, ImportFile()) || !WriteWhole(cards, CardFile())) {
         std::printf("cannot write %ls\n", input.c_str());
         return 1;
     }
     const std::wstring editorLine = L"\"" + bench::ExeFolder() + L"PhoneBookEditor.exe\" -f \"";
     const std::wstring floorLine = L"\"" + bench::ExeFolder() + L"exchange_bench.exe\" --export-floor";
-    std::vector<double> imports, importsSettled, importFloors;
+    std::vector<double> imports, importsSettled, importFloors, batchFloors, cardImports, cardImportsSettled;
     std::vector<double> exports, exportsSettled, exportFiles, exportFloors, exportFloorsSettled, exportFloorFiles;
     bool sameBytes = true;
     for (int run = 0; run < runs; ++run) {
@@ -421,6 +443,7 @@ int main(int argc, char** argv)
         DeleteFileW(output.c_str());
         DeleteFileW(floorOutput.c_str());
         importFloors.push_back(AddsThroughStore(floorBook));
+        batchFloors.push_back(AddsThroughStore(floorBook, true));
         {
             PhonebookDB db;
             db.FindStoreLibrary();
@@ -454,6 +477,30 @@ int main(int argc, char** argv)
         }
         if (run % 2 == 0)
             runFloor();
+        {
+            // The same records as cards, into a new book of their own.
+            const std::wstring cardBook = folder + L"cards.xpb";
+            PhonebookDB db;
+            db.FindStoreLibrary();
+            DeleteFileW(cardBook.c_str());
+            if (!db.Create(cardBook.c_str())) {
+                std::printf("cannot create %ls\n", cardBook.c_str());
+                return 1;
+            }
+            db.Close();
+            RunningProgram editor(editorLine + cardBook + L"\"");
+            if (!editor.Ready()) {
+                std::printf("the editor did not come up\n");
+                return 1;
+            }
+            const DialogTimes cardImport = editor.RunDialog(ID_BOOK_IMPORT, L"Import", cards);
+            if (cardImport.settled < 0) {
+                std::printf("run %d failed: the card import's dialog stayed open or did not come\n", run);
+                return 1;
+            }
+            cardImports.push_back(cardImport.gone);
+            cardImportsSettled.push_back(cardImport.settled);
+        }
         if (!floorStarted) {
             std::printf("the export floor program did not come up\n");
             return 1;
@@ -484,6 +531,11 @@ int main(int argc, char** argv)
     std::printf("%d runs, %d records (medians)\n", runs, kRecords);
     report("import of 1000 records, OK -> dialog gone", imports, importFloors);
     report("import of 1000 records, OK -> window settled", importsSettled, importFloors);
+    report("import of 1000 cards (vCard), OK -> dialog gone", cardImports, importFloors);
+    report("import of 1000 cards (vCard), OK -> window settled", cardImportsSettled, importFloors);
+    // The stricter floor: the same adds as one batch (without the refill of the list the import also does).
+    report("import of 1000 records, OK -> settled / batch", importsSettled, batchFloors);
+    report("import of 1000 cards, OK -> settled / batch", cardImportsSettled, batchFloors);
     report("export of 1000 entries, OK -> dialog gone", exports, exportFloors);
     report("export of 1000 entries, OK -> window settled", exportsSettled, exportFloorsSettled);
     report("  of which OK -> file in place", exportFiles, exportFloorFiles);

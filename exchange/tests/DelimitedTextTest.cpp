@@ -78,11 +78,64 @@ std::vector<ImportCase> ImportCases()
          Options(kNameFax),
          {2, 2, 0, 0, 0},
          {L"Anna|1||||", L"Bob|2||||"}},
-        {"a header line is a rejected record",
+        {"a header row is not a record",
          "Name,Fax number\r\nAnna,1\r\n",
          Options(kNameFax),
-         {2, 1, 1, 0, 0},
+         {1, 1, 0, 0, 0},
          {L"Anna|1||||"}},
+        {"a header row decides which column is which, other columns are left out",
+         "Last Name,Address,First Name,E-mail Address,Business Fax,Company\r\n"
+         "Berg,\"Main St 1\r\nBerlin\",Anna,anna@example.com,030/555-1234,Acme\r\n",
+         Options(kAllSix),
+         {1, 1, 0, 0, 0},
+         {L"Anna Berg|0305551234|Acme||anna@example.com|"}},
+        {"German spreadsheet: semicolons, code page 1252, a header row, the UTF-8 box on",
+         "Vorname;Nachname;Firma;Fax gesch\xE4"
+         "ftlich;Telefon gesch\xE4"
+         "ftlich\r\n"
+         "J\xFCrgen;M\xFCller;B\xE4"
+         "ckerei Stra\xDF"
+         "e;+49 (0)30 555 12;030 1\r\n",
+         Options(kAllSix, L"\r\n", L";"),
+         {1, 1, 0, 0, 0},
+         {L"J\u00FCrgen M\u00FCller|+49 30 555 12|B\u00E4ckerei Stra\u00DFe|030 1||"}},
+        {"line feeds alone end records with CR LF chosen",
+         "Anna,1\nBob,2\n",
+         Options(kNameFax),
+         {2, 2, 0, 0, 0},
+         {L"Anna|1||||", L"Bob|2||||"}},
+        {"carriage returns alone end records with CR LF chosen",
+         "Anna,1\rBob,2",
+         Options(kNameFax),
+         {2, 2, 0, 0, 0},
+         {L"Anna|1||||", L"Bob|2||||"}},
+        {"a quoted value holds delimiters, line ends and doubled quotation marks",
+         "\"Berg,\r\nAnna \"\"A\"\"\",1,\"Acme\nBerlin\"\r\nBob,2,x\r\n",
+         Options({F::Name, F::FaxNumber, F::Organization}),
+         {2, 2, 0, 0, 0},
+         {L"Berg, Anna \"A\"|1|Acme Berlin|||", L"Bob|2|x|||"}},
+        {"numbers as people write them",
+         "A,030/555-1234\r\nB,+49 (0)30 555.12\r\nC,030\xC2\xA0"
+         "555\xE2\x80\x93"
+         "12\r\nD,(0)30 1\r\n",
+         Options(kNameFax),
+         {4, 4, 0, 0, 0},
+         {L"A|0305551234||||", L"B|+49 30 55512||||", L"C|030 55512||||", L"D|(0)30 1||||"}},
+        {"a mailbox that does not fit is refused, not cut",
+         "Anna,1,1234\r\nBob,2,123\r\n",
+         Options({F::Name, F::FaxNumber, F::Mailbox}),
+         {2, 1, 1, 0, 0},
+         {L"Bob|2||||123"}},
+        {"UTF-16 big-endian with its mark",
+         std::string("\xFE\xFF\0A\0n\0n\0a\0,\0\x31\0\r\0\n", 18),
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
+         {L"Anna|1||||"}},
+        {"UTF-16 big-endian without a mark",
+         std::string("\0B\0o\0b\0,\0\x32\0\n", 12),
+         Options(kNameFax),
+         {1, 1, 0, 0, 0},
+         {L"Bob|2||||"}},
         {"a blank line in the middle is rejected and the import goes on",
          "Anna,1\r\n\r\nBob,2\r\n",
          Options(kNameFax),
@@ -137,10 +190,10 @@ std::vector<ImportCase> ImportCases()
          Options({F::Name, F::FirstName, F::LastName, F::FaxNumber}),
          {1, 1, 0, 0, 0},
          {L"Boss|1||||"}},
-        {"no name at all is not added",
+        {"no name at all is rejected",
          ",,1,\r\n",
          Options({F::FirstName, F::LastName, F::FaxNumber, F::Organization}),
-         {1, 0, 0, 0, 0},
+         {1, 0, 1, 0, 0},
          {}},
         {"an empty fax number or one with letters is rejected",
          "Anna,\r\nBob,12ab\r\nCarl,3\r\n",
@@ -318,6 +371,97 @@ TEST_F(ImportTest, SummaryNamesRejectedAndDuplicates)
     EXPECT_FALSE(DelimitedTextImport::NeedsSummary(c));
 }
 
+// Every rejection is counted by its reason, with the line on which its record starts (a quoted value of
+// two lines counts both), and the rejected records are saved as read, with the header row, so that they
+// can be mended and imported again.
+TEST_F(ImportTest, RejectionsAreCountedByReasonWithTheirLines)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"mixed.csv"), "Name,Fax,Mailbox\r\n"     // line 1
+                                   "\"Two\r\nlines\",1,\r\n"  // lines 2-3: added
+                                   ",2,\r\n"                  // 4: no name
+                                   "Carl,,\r\n"               // 5: no fax number
+                                   "Dora,12ab,\r\n"           // 6: fax number not valid
+                                   "   \r\n"                  // 7: blank
+                                   "Emil,5,1234\r\n"          // 8: mailbox too long
+                                   "Fritz,6,x\r\n"            // 9: mailbox not a number
+                                   "[Team],7,\r\n");          // 10: reads as a group
+    DelimitedTextImport import(Options({F::Name, F::FaxNumber, F::Mailbox}), model->GetFaxCharacters(),
+                               model->GetMailboxCharacters());
+    ASSERT_TRUE(import.Run(Path(L"mixed.csv").c_str(), [this](const ImportedEntry& e) {
+        return model->AddNewEntry(e.name, e.faxNumber, e.organization, e.phoneNumber, e.emailAddress, e.mailbox, false,
+                                  false);
+    }));
+    const ImportCounters& c = import.GetCounters();
+    EXPECT_TRUE((Counts{8, 1, 7, 0, 0} == c)) << c;
+    EXPECT_TRUE(c.headerSkipped);
+    const auto reason = [&c](RejectReason r) { return c.byReason[static_cast<size_t>(r)]; };
+    EXPECT_EQ(reason(RejectReason::NoName), 1u);
+    EXPECT_EQ(reason(RejectReason::FaxNumber), 2u);
+    EXPECT_EQ(reason(RejectReason::Blank), 1u);
+    EXPECT_EQ(reason(RejectReason::MailboxTooLong), 1u);
+    EXPECT_EQ(reason(RejectReason::MailboxInvalid), 1u);
+    EXPECT_EQ(reason(RejectReason::LooksLikeGroup), 1u);
+    std::vector<uint32_t> lines;
+    for (const RejectedRecord& r : import.GetRejected())
+        lines.push_back(r.line);
+    EXPECT_EQ(lines, (std::vector<uint32_t>{4, 5, 6, 7, 8, 9, 10}));
+
+    const std::wstring summary = DelimitedTextImport::BuildSummary(c, import.GetRejected(), L"C:\\x.csv").GetString();
+    EXPECT_NE(summary.find(Format(TextId::ImportReasonFaxNumber, 2, L"5, 6")), std::wstring::npos) << summary;
+    EXPECT_NE(summary.find(Format(TextId::ImportReasonMailboxTooLong, 3, 1, L"8")), std::wstring::npos) << summary;
+    EXPECT_NE(summary.find(Format(TextId::ImportRejectedSaved, L"C:\\x.csv")), std::wstring::npos);
+
+    const CPString saved = DelimitedTextImport::RejectedFileName(Path(L"mixed.csv").c_str());
+    EXPECT_STREQ(saved.GetString(), Path(L"mixed.not-imported.csv").c_str());
+    ASSERT_TRUE(import.SaveRejected(saved));
+    EXPECT_EQ(ReadBytes(saved.GetString()), "\xEF\xBB\xBFName,Fax,Mailbox\r\n,2,\r\nCarl,,\r\nDora,12ab,\r\n   \r\n"
+                                            "Emil,5,1234\r\nFritz,6,x\r\n[Team],7,\r\n");
+    WriteBytes(saved.GetString(), "x");
+    EXPECT_STREQ(DelimitedTextImport::RejectedFileName(Path(L"mixed.csv").c_str()).GetString(),
+                 Path(L"mixed (2).not-imported.csv").c_str())
+        << "an earlier file of that name is kept";
+}
+
+// With the UTF-8 box on, a file that is not UTF-8 is read in the ANSI code page and the summary says so;
+// no replacement character reaches the book.
+TEST_F(ImportTest, NotUtf8IsReadInTheAnsiCodePage)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"ansi.csv"), "M\xFCller,1\r\nCaf\xE9,2\r\n");
+    const ImportCounters counters = Import(Path(L"ansi.csv"), Options(kNameFax));
+    EXPECT_EQ(counters.added, 2u) << counters;
+    EXPECT_TRUE(counters.readAsAnsi);
+    EXPECT_TRUE(DelimitedTextImport::NeedsSummary(counters));
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Caf\u00E9|2||||", L"M\u00FCller|1||||"}));
+    // Valid UTF-8 after a long ASCII start, and a cut sequence at the very end: the whole file decides.
+    WriteBytes(Path(L"late.csv"), std::string(100000, ' ') + "\r\nZo\xC3\xAB,3\r\nX\xC3,4\r\n");
+    const ImportCounters late = Import(Path(L"late.csv"), Options(kNameFax));
+    EXPECT_TRUE(late.readAsAnsi);
+    for (const std::wstring& entry : BookEntries(*model))
+        EXPECT_EQ(entry.find(L'\uFFFD'), std::wstring::npos) << "replacement character in " << entry.size();
+    WriteBytes(Path(L"utf8.csv"), "Zo\xC3\xAB,5\r\n");
+    const ImportCounters utf8 = Import(Path(L"utf8.csv"), Options(kNameFax));
+    EXPECT_FALSE(utf8.readAsAnsi);
+    const auto entries = BookEntries(*model);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), L"Zo\u00EB|5||||"), entries.end());
+}
+
+// A file another program keeps open for writing (a spreadsheet that has it open) is read all the same.
+TEST_F(ImportTest, FileOpenForWritingElsewhereIsRead)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"open.csv"), "Anna,1\r\n");
+    const HANDLE other = ::CreateFileW(Path(L"open.csv").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    bool opened = false;
+    const ImportCounters counters = Import(Path(L"open.csv"), Options(kNameFax), &opened);
+    ::CloseHandle(other);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(counters.added, 1u) << counters;
+}
+
 // An ANSI file (code page 1252 here) into an old-format book, which keeps ANSI texts.
 TEST_F(ImportTest, AnsiFileIntoOldFormatBook)
 {
@@ -337,6 +481,7 @@ TEST(DelimitedTextWriterTest, ExtensionRule)
         {L"C:\\a\\list", L"C:\\a\\list.csv"},         {L"C:\\a\\list.", L"C:\\a\\list.csv"},
         {L"C:\\a\\list.CSV", L"C:\\a\\list.CSV"},     {L"C:\\a\\list.TxT", L"C:\\a\\list.TxT"},
         {L"C:\\a\\list.xls", L"C:\\a\\list.xls.csv"}, {L"C:\\a.b\\list", L"C:\\a.b\\list.csv"},
+        {L"C:\\a\\cards.VCF", L"C:\\a\\cards.VCF"},
     };
     for (const auto& [given, expected] : cases)
         EXPECT_STREQ(DelimitedTextWriter::WithExtension(given).GetString(), expected) << given;
@@ -380,6 +525,19 @@ TEST_F(ExportTest, RoundTripKeepsNamesInEveryScript)
     EXPECT_EQ(BookEntries(*model), std::vector<std::wstring>(before.begin(), before.end()));
 }
 
+// The file is written beside the target under one name of its own: one that an export cut short by a crash
+// left behind is replaced, and none is left after a finished export.
+TEST_F(ExportTest, TemporaryFileOfACutExportIsReplaced)
+{
+    MakeBook(Path(L"book.xpb"), {{L"Anna", L"1", L"", L"", L"", L""}});
+    const std::wstring leftover = DelimitedTextWriter::TemporaryFor(Path(L"out.csv").c_str()).GetString();
+    EXPECT_EQ(leftover, Path(L"~out.csv.tmp"));
+    WriteBytes(leftover, std::string(5000, 'x'));
+    ASSERT_TRUE(ExportBook(*model, Path(L"out.csv"), Options(kNameFax)));
+    EXPECT_EQ(ReadBytes(Path(L"out.csv")), "Anna,1\r\n");
+    EXPECT_EQ(GetFileAttributesW(leftover.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // The default options write a file that Python's csv module reads into the same fields, and a file that
 // module writes imports.
 TEST_F(ExportTest, FilesExchangeWithPythonsCsvModule)
@@ -413,6 +571,100 @@ TEST_F(ExportTest, FilesExchangeWithPythonsCsvModule)
     EXPECT_EQ(counters.added, 2u) << counters;
     EXPECT_EQ(BookEntries(*model),
               (std::vector<std::wstring>{L"Carl, \"Charly\" Dunn|0503|Firm|||", L"D\u00F6rte|060 4|||d@example.de|9"}));
+}
+
+// LibreOffice Calc, run headless on the host, as a spreadsheet program no one here wrote: the CSV files it
+// saves (semicolons in code page 1252, and commas in UTF-8; a header row, a cell of two lines, line feeds
+// alone) import as they stand, and it reads the file the export writes for spreadsheets with every value in
+// its cell. Skipped when python3 or soffice cannot be started from here.
+TEST_F(ExportTest, FilesExchangeWithLibreOfficeCalc)
+{
+    if (!PythonAvailable() || RunPython(L"import shutil\nassert shutil.which('soffice')\n", {}) != 0)
+        GTEST_SKIP() << "soffice cannot be started from here";
+    // One profile of its own, so that no other instance of the program is joined.
+    const std::wstring soffice = L"import subprocess, sys, os, tempfile\n"
+                                 L"profile = 'file://' + tempfile.mkdtemp(prefix='pb-lo-')\n"
+                                 L"def soffice(*args):\n"
+                                 L"    subprocess.run(['soffice', '-env:UserInstallation=' + profile, '--headless'] + "
+                                 L"list(args), check=True, capture_output=True, timeout=170)\n";
+    ASSERT_EQ(RunPython(soffice + LR"(from xml.sax.saxutils import escape
+rows = [['Vorname', 'Nachname', 'Firma', 'Fax gesch\u00e4ftlich'],
+        ['J\u00fcrgen', 'M\u00fcller', 'B\u00e4ckerei\nStra\u00dfe', '030/555-1234'],
+        ['Zo\u00eb', '\u00c5ngstr\u00f6m', 'Caf\u00e9, Ltd', '+49 (0)40 1']]
+def cell(v):
+    return '<table:table-cell office:value-type="string">%s</table:table-cell>' % ''.join(
+        '<text:p>%s</text:p>' % escape(x) for x in v.split('\n'))
+body = ''.join('<table:table-row>%s</table:table-row>' % ''.join(cell(v) for v in r) for r in rows)
+ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+sheet = os.path.join(os.path.dirname(sys.argv[1]), 'sheet.fods')
+open(sheet, 'w', encoding='utf-8').write('<?xml version="1.0" encoding="UTF-8"?><office:document %s '
+    'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body>'
+    '<office:spreadsheet><table:table table:name="S">%s</table:table></office:spreadsheet></office:body>'
+    '</office:document>' % (ns, body))
+for target, options in [(sys.argv[1], '59,34,1'), (sys.argv[2], '44,34,76')]:
+    folder = tempfile.mkdtemp(prefix='pb-csv-')
+    soffice('--convert-to', 'csv:Text - txt - csv (StarCalc):' + options, '--outdir', folder, sheet)
+    os.replace(os.path.join(folder, 'sheet.csv'), target)
+)",
+                        {Path(L"semicolons.csv"), Path(L"commas.csv")}, 180000),
+              0);
+    const std::vector<std::wstring> expected = {L"J\u00FCrgen M\u00FCller|0305551234|B\u00E4ckerei Stra\u00DFe|||",
+                                                L"Zo\u00EB \u00C5ngstr\u00F6m|+49 40 1|Caf\u00E9, Ltd|||"};
+    MakeBook(Path(L"semicolons.xpb"), {});
+    const ImportCounters semicolons = Import(Path(L"semicolons.csv"), Options(kAllSix, L"\r\n", L";"));
+    EXPECT_TRUE((Counts{2, 2, 0, 0, 0} == semicolons)) << semicolons;
+    EXPECT_TRUE(semicolons.readAsAnsi);
+    EXPECT_EQ(BookEntries(*model), expected);
+    model->CloseBook();
+    MakeBook(Path(L"commas.xpb"), {});
+    const ImportCounters commas = Import(Path(L"commas.csv"), Options(kAllSix));
+    EXPECT_TRUE((Counts{2, 2, 0, 0, 0} == commas)) << commas;
+    EXPECT_FALSE(commas.readAsAnsi);
+    EXPECT_EQ(BookEntries(*model), expected);
+    model->CloseBook();
+
+    // The export for spreadsheets, read by the spreadsheet program.
+    const std::vector<Entry> people = {
+        {L"Berg, Anna", L"030 1", L"Acme \"Best\"", L"", L"anna@example.com", L"7"},
+        {L"Zo\u00EB \u05D3\u05E0\u05D4 \u0395\u03BB\u03AD\u03BD\u03B7 \u738B", L"040 2", L"", L"", L"", L""},
+    };
+    MakeBook(Path(L"book.xpb"), people);
+    DelimitedTextOptions options = Options({F::Name, F::FaxNumber, F::Organization, F::EmailAddress});
+    options.headerRow = true;
+    options.byteOrderMark = true;
+    ASSERT_TRUE(ExportBook(*model, Path(L"sheet.csv"), options));
+    ASSERT_EQ(RunPython(soffice + LR"(import xml.etree.ElementTree as ET
+folder = tempfile.mkdtemp(prefix='pb-ods-')
+soffice('--infilter=CSV:44,34,76,1', '--convert-to', 'fods', '--outdir', folder, sys.argv[1])
+table = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'
+text = 'urn:oasis:names:tc:opendocument:xmlns:text:1.0'
+rows = []
+for row in ET.parse(os.path.join(folder, 'sheet.fods')).iter('{%s}table-row' % table):
+    cells = []
+    for c in row.findall('{%s}table-cell' % table):
+        repeat = min(int(c.get('{%s}number-columns-repeated' % table, '1')), 20)
+        cells += ['\n'.join(''.join(p.itertext()) for p in c.findall('{%s}p' % text))] * repeat
+    while cells and cells[-1] == '':
+        cells.pop()
+    if cells:
+        rows.append(cells)
+open(sys.argv[2], 'w').write(ascii(rows))
+)",
+                        {Path(L"sheet.csv"), Path(L"cells.txt")}, 180000),
+              0);
+    const auto label = [](UINT id) {
+        std::string ascii;
+        for (wchar_t c : Text(id))
+            ascii += static_cast<char>(c);
+        return "'" + ascii + "'";
+    };
+    EXPECT_EQ(ReadBytes(Path(L"cells.txt")),
+              "[[" + label(TextId::FieldName) + ", " + label(TextId::FieldFaxNumber) + ", " +
+                  label(TextId::FieldOrganisation) + ", " + label(TextId::FieldEmailAddress) +
+                  "], ['Berg, Anna', '030 1', 'Acme \"Best\"', 'anna@example.com'], "
+                  "['Zo\\xeb \\u05d3\\u05e0\\u05d4 \\u0395\\u03bb\\u03ad\\u03bd\\u03b7 \\u738b', '040 2']]");
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ std::wstring Widen(const std::string& text)
 
 // Starts the host's python3 on the script through Wine's start /unix (a Unix program is not started by
 // CreateProcessW itself), and waits for the marker file the script writes last: start does not wait for
-// a Unix program. The script's exit code (0 when it ran through), or -1 when no marker came within 30 s.
-int RunScript(const std::wstring& scriptPath, const std::vector<std::wstring>& arguments)
+// a Unix program. The script's exit code (0 when it ran through), or -1 when no marker came within timeoutMs.
+int RunScript(const std::wstring& scriptPath, const std::vector<std::wstring>& arguments, DWORD timeoutMs)
 {
     const std::wstring marker = scriptPath + L".done";
     ::DeleteFileW(marker.c_str());
@@ -106,10 +106,10 @@ int RunScript(const std::wstring& scriptPath, const std::vector<std::wstring>& a
     if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &process))
         return -1;
-    ::WaitForSingleObject(process.hProcess, 30000);
+    ::WaitForSingleObject(process.hProcess, timeoutMs);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
-    for (int waited = 0; waited < 3000; ++waited) {
+    for (DWORD waited = 0; waited < timeoutMs / 10; ++waited) {
         const std::string code = ReadBytes(marker);
         if (code != "<missing>" && !code.empty()) {
             ::DeleteFileW(marker.c_str());
@@ -133,7 +133,7 @@ std::wstring Wrapped(const std::wstring& script)
            L"\n    _code = 0\nfinally:\n    open(_marker, 'w').write(str(_code))\n";
 }
 
-int RunWrapped(const std::wstring& script, const std::vector<std::wstring>& arguments)
+int RunWrapped(const std::wstring& script, const std::vector<std::wstring>& arguments, DWORD timeoutMs = 30000)
 {
     wchar_t folder[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, folder);
@@ -143,7 +143,7 @@ int RunWrapped(const std::wstring& script, const std::vector<std::wstring>& argu
     std::string bytes(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
     WriteBytes(scriptPath, bytes);
-    const int code = RunScript(scriptPath, arguments);
+    const int code = RunScript(scriptPath, arguments, timeoutMs);
     ::DeleteFileW(scriptPath.c_str());
     return code;
 }
@@ -156,9 +156,9 @@ bool PythonAvailable()
     return available == 1;
 }
 
-int RunPython(const std::wstring& script, const std::vector<std::wstring>& arguments)
+int RunPython(const std::wstring& script, const std::vector<std::wstring>& arguments, DWORD timeoutMs)
 {
-    return RunWrapped(script, arguments);
+    return RunWrapped(script, arguments, timeoutMs);
 }
 
 }  // namespace exchangetest

@@ -23,7 +23,7 @@ bool ExportBook(CPhonebook& model, const std::wstring& path, const DelimitedText
 // Whether python3 of the host can be started as a Unix program from this Wine process.
 bool PythonAvailable();
 // Runs script with python3, each argument a Windows path handed over as its Unix path. The exit code, or
-// -1 when python3 cannot be started or does not end within 30 seconds.
-int RunPython(const std::wstring& script, const std::vector<std::wstring>& arguments);
+// -1 when python3 cannot be started or does not end within timeoutMs.
+int RunPython(const std::wstring& script, const std::vector<std::wstring>& arguments, DWORD timeoutMs = 30000);
 
 }  // namespace exchangetest

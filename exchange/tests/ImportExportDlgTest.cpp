@@ -2,6 +2,7 @@
 // book; every message it shows is answered by the modal responder.
 #include <windows.h>
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 #include "CheckListUIControl.h"
@@ -80,9 +81,30 @@ bool Visible(HWND dialog, int id)
     return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+// The system's text for error, as the dialogs show it.
+std::wstring SystemText(DWORD error)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", length);
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && iswspace(text.back()))
+        text.pop_back();
+    return text;
+}
+
 class ImportExportDlgTest : public ModelTest
 {
 protected:
+    // Every test starts from the dialog's defaults: no export choices remembered from an earlier one.
+    ImportExportDlgTest()
+    {
+        const std::wstring key = L"Software\\Pellam\\" + Text(TextId::MainWindowClassName) + L"\\Export";
+        RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    }
     INT_PTR Run(CImportExportDlg::Mode mode, bool rightToLeft = false)
     {
         return CImportExportDlg::RunCommand(mainDialog, *model, mode, rightToLeft);
@@ -208,6 +230,100 @@ TEST_F(ImportExportDlgTest, ExportWritesWhatTheUserChose)
     EXPECT_EQ(SelectedRows(PrimaryWindow()), std::vector<int>{2});
 }
 
+// The spreadsheet option writes a byte order mark and a row of column titles (which the import maps
+// back); the next export starts from the choices of this one.
+TEST_F(ImportExportDlgTest, ExportForSpreadsheetsIsRemembered)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_OPTION)), Text(TextId::ExportForSpreadsheets));
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_UNCHECKED));
+        SendDlgItemMessageW(w.window, IDC_IMPEXP_OPTION, BM_CLICK, 0, 0);
+        ChooseDelimiter(w.window, IDC_IMPEXP_FIELD_DELIM, 1);
+        for (int row = 2; row < 6; ++row) {
+            SelectField(w.window, row);
+            ToggleSelectedField(w.window);
+        }
+        SetPath(w.window, Path(L"sheet.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    const auto utf8 = [](const std::wstring& text) {
+        std::string bytes(text.size() * 3, '\0');
+        bytes.resize(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+                                         static_cast<int>(bytes.size()), nullptr, nullptr));
+        return bytes;
+    };
+    EXPECT_EQ(ReadBytes(Path(L"sheet.csv")), "\xEF\xBB\xBF" + utf8(Text(TextId::FieldName)) + "\t" +
+                                                 utf8(Text(TextId::FieldFaxNumber)) +
+                                                 "\r\nAnna Berg\t030 1\r\nBob\t040 2\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(CheckStates(GetDlgItem(w.window, IDC_IMPEXP_FIELDS)), (std::vector<int>{1, 1, 0, 0, 0, 0}));
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDCANCEL);
+
+    // The file goes back in with its title row recognised and left out.
+    model->CloseBook();
+    MakeBook(Path(L"to.xpb"), {});
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"sheet.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna Berg|030 1||||", L"Bob|040 2||||"}));
+}
+
+// Unchecking the first-row option reads the first row as an entry.
+TEST_F(ImportExportDlgTest, FirstRowOptionCanBeTurnedOff)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"two.csv"), "Name,Fax\r\nAnna,1\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_OPTION)), Text(TextId::ImportFirstRowNames));
+        SetPath(w.window, Path(L"two.csv"));
+        Notify(w.window, IDC_IMPEXP_FILE, EN_KILLFOCUS);
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_CHECKED));
+        SendDlgItemMessageW(w.window, IDC_IMPEXP_OPTION, BM_CLICK, 0, 0);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessage(Text(TextId::ImportTitle),
+                  Format(TextId::ImportSummaryAdded, 1, 2) + L"\n\n" + Format(TextId::ImportSummaryRejected, 1, 1) +
+                      L"\n" + Format(TextId::ImportReasonFaxNumber, 1, L"1") + L"\n\n" +
+                      Format(TextId::ImportRejectedSaved, Path(L"two.not-imported.csv").c_str()));
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|1||||"}));
+}
+
+// Custom delimiters take "\t", "\n" and "\r" as the characters they stand for, and show them so again.
+TEST_F(ImportExportDlgTest, CustomDelimitersTakeEscapes)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    modal.Expect([&](const ModalWindow& w) {
+        ChooseDelimiter(w.window, IDC_IMPEXP_RECORD_DELIM, 3);
+        TypeText(GetDlgItem(w.window, IDC_IMPEXP_RECORD_DELIM_CUSTOM), L"\\n");
+        ChooseDelimiter(w.window, IDC_IMPEXP_FIELD_DELIM, 2);
+        TypeText(GetDlgItem(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM), L"\\t|");
+        SetFocus(GetDlgItem(w.window, IDC_IMPEXP_FIELDS));
+        for (int row = 2; row < 6; ++row) {
+            SelectField(w.window, row);
+            ToggleSelectedField(w.window);
+        }
+        SetPath(w.window, Path(L"lf.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    EXPECT_EQ(ReadBytes(Path(L"lf.csv")), "Anna Berg\t|030 1\nBob\t|040 2\n");
+    modal.Expect([&](const ModalWindow& w) {
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_RECORD_DELIM_CUSTOM)), L"\\n");
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM)), L"\\t|");
+        pbtest::ClickButton(w.window, IDCANCEL);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDCANCEL);
+}
+
 // The export serves a row's hidden fields from the records the list was filled from; a row whose record
 // is not among them (after a deletion the view model holds the deleted records) is looked up in the book.
 TEST_F(ImportExportDlgTest, ExportLooksUpRowsWhoseRecordsItDoesNotHold)
@@ -297,17 +413,113 @@ TEST_F(ImportExportDlgTest, ImportAddsEntriesAndShowsTheSummary)
         SetPath(w.window, Path(L"missing.csv"));
         pbtest::ClickButton(w.window, IDOK);
     });
-    ExpectBox(Text(TextId::ImportTitle), Text(TextId::FileCannotBeOpened), IDOK);
+    ExpectBox(Text(TextId::ImportTitle), Text(TextId::FileCannotBeOpened) + L"\n\n" + SystemText(ERROR_FILE_NOT_FOUND),
+              IDOK);
     modal.Expect([&](const ModalWindow& w) {
         SetPath(w.window, Path(L"in.csv"));
         pbtest::ClickButton(w.window, IDOK);
     });
-    ExpectMessage(Text(TextId::ImportTitle), Format(TextId::ImportSummaryAdded, 3, 5) + L"\n\n" +
-                                                 Format(TextId::ImportSummaryRejectedAndDuplicates, 2, 3) + L"\n\n" +
-                                                 Format(TextId::ImportSummaryDuplicates, 1, 3));
+    // Each reason with the lines it concerns; the rejected records are saved beside the file.
+    ExpectMessage(
+        Text(TextId::ImportTitle),
+        Format(TextId::ImportSummaryAdded, 3, 5) + L"\n\n" + Format(TextId::ImportSummaryRejectedAndDuplicates, 2, 3) +
+            L"\n" + Format(TextId::ImportReasonBlank, 1, L"2") + L"\n" +
+            Format(TextId::ImportReasonFaxNumber, 1, L"4") + L"\n\n" + Format(TextId::ImportSummaryDuplicates, 1, 3) +
+            L"\n\n" + Format(TextId::ImportRejectedSaved, Path(L"in.not-imported.csv").c_str()));
     EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
     EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|1||||", L"Carl|3|Firm|||", L"Emil|5||||"}));
     EXPECT_EQ(model->GetRowCount(), 3);
+    EXPECT_EQ(ReadBytes(Path(L"in.not-imported.csv")), "\xEF\xBB\xBF"
+                                                       "Dora,12ab\r\n");
+}
+
+// A spreadsheet's file as it is saved in a German locale: once the path is given, the dialog proposes its
+// semicolon and orders and checks the field rows from its header row; OK imports it as it stands.
+TEST_F(ImportExportDlgTest, HeaderRowAndDelimiterAreTakenFromTheFile)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"de.csv"), "Vorname;Nachname;Stra\xDF"
+                                "e;Fax gesch\xE4"
+                                "ftlich;Firma\r\n"
+                                "J\xFCrgen;M\xFCller;\"Hauptstr. 1\r\n10115 Berlin\";030/555-1234;B\xE4"
+                                "ckerei\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"de.csv"));
+        Notify(w.window, IDC_IMPEXP_FILE, EN_KILLFOCUS);
+        HWND list = GetDlgItem(w.window, IDC_IMPEXP_FIELDS);
+        EXPECT_EQ(ListRows(list),
+                  (std::vector<std::wstring>{Text(TextId::FieldFirstName), Text(TextId::FieldLastName),
+                                             Text(TextId::FieldFaxNumber), Text(TextId::FieldOrganisation),
+                                             Text(TextId::FieldName), Text(TextId::FieldPhoneNumber),
+                                             Text(TextId::FieldEmailAddress), Text(TextId::FieldMailbox)}));
+        EXPECT_EQ(CheckStates(list), (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 0}));
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCURSEL, 0, 0), 2);
+        EXPECT_TRUE(Visible(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM));
+        EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM)), L";");
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    // The file is not UTF-8: the summary says it was read in the Windows code page.
+    ExpectMessage(Text(TextId::ImportTitle),
+                  Format(TextId::ImportSummaryAdded, 0, 1) + L"\n\n" + Text(TextId::ImportReadAsAnsi));
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"J\u00FCrgen M\u00FCller|0305551234|B\u00E4ckerei|||"}));
+}
+
+// A path ending in ".vcf" exports the shown entries as contact cards and imports cards, whatever the
+// delimiters and field rows say; the summary is the same as for delimited text.
+TEST_F(ImportExportDlgTest, ContactCardsGoThroughTheSameDialog)
+{
+    MakeBook(Path(L"book.xpb"), kTwo);
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"cards.vcf"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ExportMode), IDOK);
+    const std::string cards = ReadBytes(Path(L"cards.vcf"));
+    EXPECT_EQ(cards.substr(0, 26), "BEGIN:VCARD\r\nVERSION:3.0\r\n");
+    EXPECT_NE(cards.find("TEL;TYPE=WORK,FAX:040 2\r\n"), std::string::npos);
+
+    WriteBytes(Path(L"more.vcf"), cards + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl\r\nEND:VCARD\r\n");
+    model->CloseBook();
+    MakeBook(Path(L"to.xpb"), {});
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"more.vcf"));
+        // Cards name their fields: no name row needs to be checked.
+        SelectField(w.window, 0);
+        ToggleSelectedField(w.window);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    const size_t cardLines = static_cast<size_t>(std::count(cards.begin(), cards.end(), '\n'));
+    ExpectMessage(Text(TextId::ImportTitle),
+                  Format(TextId::ImportSummaryAdded, 1, 3) + L"\n\n" + Format(TextId::ImportSummaryRejected, 1, 1) +
+                      L"\n" + Format(TextId::ImportReasonFaxNumber, 1, std::to_wstring(cardLines + 1).c_str()) +
+                      L"\n\n" + Format(TextId::ImportRejectedSaved, Path(L"more.not-imported.vcf").c_str()));
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model),
+              (std::vector<std::wstring>{L"Anna Berg|030 1|Acme, Inc.|030 9|anna@example.com|7", L"Bob|040 2||||"}));
+    EXPECT_EQ(ReadBytes(Path(L"more.not-imported.vcf")), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl\r\nEND:VCARD\r\n");
+}
+
+// A file whose first record holds more commas than tabs: the proposal (comma) is wrong, the user chooses
+// tab, and the columns are found again with it.
+TEST_F(ImportExportDlgTest, ChangedDelimiterFindsTheColumnsAgain)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"tabs.csv"), "Name\tFax\tNotes, more, and, more\r\nAnna\t030 1\tx, y, z\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"tabs.csv"));
+        Notify(w.window, IDC_IMPEXP_FILE, EN_KILLFOCUS);
+        EXPECT_EQ(SendDlgItemMessageW(w.window, IDC_IMPEXP_FIELD_DELIM, CB_GETCURSEL, 0, 0), 0) << "comma proposed";
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_UNCHECKED));
+        ChooseDelimiter(w.window, IDC_IMPEXP_FIELD_DELIM, 1);
+        EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_CHECKED));
+        HWND list = GetDlgItem(w.window, IDC_IMPEXP_FIELDS);
+        EXPECT_EQ(ListRows(list)[1], Text(TextId::FieldFaxNumber));
+        EXPECT_EQ(CheckStates(list), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0}));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|030 1||||"}));
 }
 
 TEST_F(ImportExportDlgTest, ImportIntoFullListIsRefusedBeforeTheDialog)

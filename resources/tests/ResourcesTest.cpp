@@ -112,6 +112,7 @@ const std::vector<TemplatePair>& Templates()
           {IDC_IMPEXP_MOVE_UP, L"Button", 0},
           {IDC_IMPEXP_MOVE_DOWN, L"Button", 0},
           {IDC_IMPEXP_UTF8, L"Button", 0},
+          {IDC_IMPEXP_OPTION, L"Button", 0},
           {IDOK, L"Button", 0},
           {IDCANCEL, L"Button", 0},
           {IDC_IMPEXP_HELP, L"Button", 0}}},
