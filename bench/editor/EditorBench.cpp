@@ -621,7 +621,8 @@ int main(int argc, char** argv)
             removal.push_back(bench::NowMs() - t0);
         editorProcess.Stop(main);
 
-        // Opening from the Open dialog: the editor starts without a book.
+        // Opening from the Open dialog: the editor starts without a book (no recent book to reopen either).
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Pellam\\PhoneBookEditor\\Recent Books");
         if (!editorProcess.Start(editor)) {
             fail("starting the editor without a book");
             break;
