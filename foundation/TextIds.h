@@ -6,6 +6,28 @@
 
 #include <windows.h>
 
+// Texts of later features, one list each (the same form as the list below). Each list's numbers fill whole blocks of
+// sixteen (a string table block), so that each feature's strings can live in a .rc file of its own in
+// every language folder of libs/texts.
+
+// Undo and redo: 5712-5759.
+#define PB_TEXT_IDS_UNDO(X)
+
+// Following other programs' changes: 5760-5791.
+#define PB_TEXT_IDS_FOLLOW(X)
+
+// Duplicates and the national form of numbers: 5792-5839.
+#define PB_TEXT_IDS_DUPLICATES(X)
+
+// Printing: 5840-5871.
+#define PB_TEXT_IDS_PRINT(X)
+
+// The main window and dialogs: 5872-5919.
+#define PB_TEXT_IDS_WINDOW(X)
+
+// Import and export: 5920-5951.
+#define PB_TEXT_IDS_EXCHANGE(X)
+
 // X(name, number), with what the text is for.
 #define PB_TEXT_IDS(X)                                                                                                 \
     /* Process and main window */                                                                                      \
@@ -218,7 +240,9 @@
     /* Help that the shell could not show (title 1312) */                                                              \
     X(HelpNoProgram, 5602)       /* %s where the page is: no program is set up to show it */                           \
     X(HelpPageNotFound, 5603)    /* %s where the page should be: it is not there */                                    \
-    X(ConvertedBookExists, 5604) /* %s old book, %s its converted book beside it: open that one? (title 3808) */
+    X(ConvertedBookExists, 5604) /* %s old book, %s its converted book beside it: open that one? (title 3808) */       \
+    PB_TEXT_IDS_UNDO(X)                                                                                                \
+    PB_TEXT_IDS_FOLLOW(X) PB_TEXT_IDS_DUPLICATES(X) PB_TEXT_IDS_PRINT(X) PB_TEXT_IDS_WINDOW(X) PB_TEXT_IDS_EXCHANGE(X)
 
 namespace TextId {
 
