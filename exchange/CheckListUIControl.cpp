@@ -3,13 +3,12 @@
 #include <windowsx.h>
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <string>
 #include "CheckListAccessible.h"
-#include "RuntimeLink.h"
 #include "ScopedGdi.h"
 #include "TransparentBitmap.h"
 #include "resource.h"
+#include "ThemeLibrary.h"
 
 namespace {
 constexpr int kCheckBoxPart = 3;     // BP_CHECKBOX
@@ -23,58 +22,6 @@ struct RowRecord
 {
     int state;
 };
-
-// UxTheme.dll's functions, looked up once; missing ones behave as failures.
-struct ThemeApi
-{
-    using IsAppThemedFn = BOOL(WINAPI*)();
-    using OpenThemeDataFn = HTHEME(WINAPI*)(HWND, LPCWSTR);
-    using GetThemePartSizeFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, THEMESIZE, SIZE*);
-    using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, LPCRECT);
-    using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
-
-    IsAppThemedFn isAppThemed = nullptr;
-    OpenThemeDataFn openThemeData = nullptr;
-    GetThemePartSizeFn getThemePartSize = nullptr;
-    DrawThemeBackgroundFn drawThemeBackground = nullptr;
-    CloseThemeDataFn closeThemeData = nullptr;
-
-    bool IsAppThemed() const { return isAppThemed && isAppThemed(); }
-    HTHEME Open(HWND window, const wchar_t* classes) const
-    {
-        return openThemeData ? openThemeData(window, classes) : nullptr;
-    }
-    HRESULT PartSize(HTHEME theme, HDC dc, int part, int state, SIZE* size) const
-    {
-        return getThemePartSize ? getThemePartSize(theme, dc, part, state, nullptr, TS_DRAW, size) : E_FAIL;
-    }
-    HRESULT Draw(HTHEME theme, HDC dc, int part, int state, const RECT* rect) const
-    {
-        return drawThemeBackground ? drawThemeBackground(theme, dc, part, state, rect, nullptr) : E_FAIL;
-    }
-    void Close(HTHEME theme) const
-    {
-        if (closeThemeData && theme)
-            closeThemeData(theme);
-    }
-};
-
-const ThemeApi& Theme()
-{
-    static ThemeApi api;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        HMODULE module = ::LoadLibraryW(L"UxTheme.dll");
-        if (!module)
-            return;
-        api.isAppThemed = GetProc<ThemeApi::IsAppThemedFn>(module, "IsAppThemed");
-        api.openThemeData = GetProc<ThemeApi::OpenThemeDataFn>(module, "OpenThemeData");
-        api.getThemePartSize = GetProc<ThemeApi::GetThemePartSizeFn>(module, "GetThemePartSize");
-        api.drawThemeBackground = GetProc<ThemeApi::DrawThemeBackgroundFn>(module, "DrawThemeBackground");
-        api.closeThemeData = GetProc<ThemeApi::CloseThemeDataFn>(module, "CloseThemeData");
-    });
-    return api;
-}
 
 // Bitmap 229, shared by every list of the process and kept until the process ends.
 // The three cells drawn for the list's DPI (kept for the process, one strip per DPI met).
@@ -124,7 +71,8 @@ void CheckListUIControl::Attach(HWND list)
     if (!list)
         return;
     ::SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_swap.Install(list, &CheckListUIControl::ListProc);
+    m_swap.Install(list, &WindowProcedureSwap::UserDataProcedure<CheckListUIControl, &CheckListUIControl::m_swap,
+                                                                 &CheckListUIControl::HandleListMessage>);
 }
 
 void CheckListUIControl::Detach()
@@ -186,7 +134,7 @@ void CheckListUIControl::Toggle(int row)
 
 bool CheckListUIControl::DrawThemedBox(HDC dc, RECT& row, int itemHeight, bool checked, bool highlighted)
 {
-    const ThemeApi& theme = Theme();
+    const ThemeLibrary& theme = ThemeLibrary::Get();
     if (m_bitmapBoxesOnly || !theme.IsAppThemed())
         return false;
     HTHEME handle = theme.Open(m_list, L"Button");
@@ -291,60 +239,54 @@ void CheckListUIControl::DrawRow(const DRAWITEMSTRUCT& item)
         ::DrawFocusRect(dc, &rect);
 }
 
-LRESULT CALLBACK CheckListUIControl::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool CheckListUIControl::HandleListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    auto* self = reinterpret_cast<CheckListUIControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->m_swap.IsInstalled())
-        return WindowProcedureSwap::PassOn(window, &CheckListUIControl::ListProc, message, wParam, lParam);
-    const WNDPROC previous = self->m_swap.GetPrevious();
-
-    try {
-        switch (message) {
-        case WM_DRAWITEM:
-            if (lParam)
-                self->DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            break;
-        case WM_DELETEITEM:
-            if (lParam) {
-                auto* deleted = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
-                delete reinterpret_cast<RowRecord*>(deleted->itemData);
-                deleted->itemData = 0;
-            }
-            break;
-        case WM_KEYDOWN:
-            if (wParam == VK_SPACE) {
-                const LRESULT selected = ListBox_GetCurSel(window);
-                if (selected != LB_ERR)
-                    self->Toggle(static_cast<int>(selected));
-            }
-            break;
-        case WM_GETOBJECT:
-            // Screen readers learn each row's name and checked state from the control's own object.
-            if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
-                if (const LRESULT answer = CheckListAccessible::AnswerGetObject(window, wParam))
-                    return answer;
-            }
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:  // the second of two quick clicks (the list box class takes double-clicks)
-        {
-            ::SetFocus(window);
-            const int x = static_cast<short>(LOWORD(lParam));
-            const int y = static_cast<short>(HIWORD(lParam));
-            const int itemHeight = ListBox_GetItemHeight(window, 0);
-            if (itemHeight > 0 && y >= 0) {
-                const int row = ListBox_GetTopIndex(window) + y / itemHeight;
-                const int count = ListBox_GetCount(window);
-                if (row < count && x < BoxWidth(window))
-                    self->Toggle(row);
-            }
-            break;
+    switch (message) {
+    case WM_DRAWITEM:
+        if (lParam)
+            DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
+    case WM_DELETEITEM:
+        if (lParam) {
+            auto* deleted = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
+            delete reinterpret_cast<RowRecord*>(deleted->itemData);
+            deleted->itemData = 0;
         }
-        default:
-            break;
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) {
+            const LRESULT selected = ListBox_GetCurSel(window);
+            if (selected != LB_ERR)
+                Toggle(static_cast<int>(selected));
         }
-    } catch (...) {
-        // No exception crosses into the window manager; the message goes on as usual.
+        break;
+    case WM_GETOBJECT:
+        // Screen readers learn each row's name and checked state from the control's own object.
+        if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
+            if (const LRESULT answer = CheckListAccessible::AnswerGetObject(window, wParam)) {
+                result = answer;
+                return true;
+            }
+        }
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // the second of two quick clicks (the list box class takes double-clicks)
+    {
+        ::SetFocus(window);
+        const int x = static_cast<short>(LOWORD(lParam));
+        const int y = static_cast<short>(HIWORD(lParam));
+        const int itemHeight = ListBox_GetItemHeight(window, 0);
+        if (itemHeight > 0 && y >= 0) {
+            const int row = ListBox_GetTopIndex(window) + y / itemHeight;
+            const int count = ListBox_GetCount(window);
+            if (row < count && x < BoxWidth(window))
+                Toggle(row);
+        }
+        break;
     }
-    return ::CallWindowProcW(previous, window, message, wParam, lParam);
+    default:
+        break;
+    }
+    // Every message goes on to the list box as well.
+    return false;
 }

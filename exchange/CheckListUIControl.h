@@ -37,7 +37,9 @@ public:
     static int CheckStateOf(HWND list, int row);
 
 private:
-    static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The list box's messages, through WindowProcedureSwap::UserDataProcedure: true when answered (result);
+    // every other message goes on to the list box.
+    bool HandleListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void Toggle(int row);
     RECT CheckArea(int row) const;
     void DrawRow(const DRAWITEMSTRUCT& item);

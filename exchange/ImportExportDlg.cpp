@@ -19,10 +19,12 @@
 #include "MessageDialog.h"
 #include "PbeBuffer.h"
 #include "RegistryKey.h"
+#include "SystemErrorText.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
 #include "VCard.h"
+#include "UserMessageBox.h"
 #include "resource.h"
 
 namespace {
@@ -135,22 +137,6 @@ CPString WrittenDelimiter(const CPString& delimiter)
     return written;
 }
 
-CPString SystemErrorText(DWORD error)
-{
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    CPString text;
-    if (length > 0 && buffer) {
-        text = CPString(buffer, static_cast<int>(length));
-        text.Trim();
-    }
-    if (buffer)
-        ::LocalFree(buffer);
-    return text;
-}
-
 // Wait cursor and, with a list, a list that does not repaint, for as long as the object lives.
 class BusyList
 {
@@ -204,9 +190,8 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
     if (mode == ImportMode && model.GetRowCount() >= kBookCapacity) {
         CPString text;
         text.Format(TextResourceLoader::LoadStringW(TextId::BookFullMessage).GetString(), kBookCapacity);
-        ::MessageBeep(MB_ICONWARNING);
-        ::MessageBoxW(owner, text.GetString(), TextResourceLoader::LoadStringW(TextId::BookFullTitle).GetString(),
-                      MB_OK | MB_ICONWARNING | (rightToLeft ? MB_RTLREADING | MB_RIGHT : 0));
+        UserMessageBox(owner, TextResourceLoader::LoadStringW(TextId::BookFullTitle).GetString(), text.GetString(),
+                       MB_OK | MB_ICONWARNING);
         return 0;
     }
     INT_PTR result = -1;
@@ -265,25 +250,12 @@ INT_PTR CImportExportDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item)
             return FALSE;
-        switch (item->CtlID) {
-        case IDC_IMPEXP_FIELDS:
+        // The image buttons are drawn by the dialog base; the field list draws its own rows.
+        if (item->CtlID == IDC_IMPEXP_FIELDS) {
             ::SendMessageW(m_fieldList.GetListWindow(), message, wParam, lParam);
             return TRUE;
-        case IDC_IMPEXP_BROWSE:
-            m_browseButton.DrawItem(*item);
-            return TRUE;
-        case IDC_IMPEXP_MOVE_UP:
-            m_moveUpButton.DrawItem(*item);
-            return TRUE;
-        case IDC_IMPEXP_MOVE_DOWN:
-            m_moveDownButton.DrawItem(*item);
-            return TRUE;
-        case IDC_IMPEXP_HELP:
-            m_helpButton.DrawItem(*item);
-            return TRUE;
-        default:
-            return FALSE;
         }
+        return CDialogBase::OnMessage(message, wParam, lParam);
     }
     case WM_DELETEITEM:
         if (wParam == IDC_IMPEXP_FIELDS && m_fieldList.GetListWindow()) {
@@ -331,8 +303,8 @@ BOOL CImportExportDlg::OnInitDialog()
     Edit_LimitText(GetItem(IDC_IMPEXP_RECORD_DELIM_CUSTOM), 2 * kDelimiterLimit);
     Edit_LimitText(GetItem(IDC_IMPEXP_FIELD_DELIM_CUSTOM), 2 * kDelimiterLimit);
 
-    SetUpImageButtons(
-        m_window, {24, 25, 14, 13},
+    AttachImageButtons(
+        {24, 25, 14, 13},
         {
             {m_browseButton, IDC_IMPEXP_BROWSE, IDB_BROWSE, IDB_BROWSE_DISABLED, TextId::Browse},
             {m_moveUpButton, IDC_IMPEXP_MOVE_UP, IDB_MOVE_UP, IDB_MOVE_UP_DISABLED, TextId::MoveUp},
@@ -767,8 +739,7 @@ void CImportExportDlg::ShowMessage(UINT titleId, UINT textId)
 
 int CImportExportDlg::ShowBox(const CPString& text, UINT titleId, UINT style)
 {
-    return ::MessageBoxW(m_window, text.GetString(), TextResourceLoader::LoadStringW(titleId).GetString(),
-                         style | (m_rightToLeft ? MB_RTLREADING | MB_RIGHT : 0));
+    return UserMessageBox(m_window, TextResourceLoader::LoadStringW(titleId).GetString(), text.GetString(), style);
 }
 
 void CImportExportDlg::OnConfirm()
@@ -864,7 +835,6 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
             message += reason;
         }
     }
-    ::MessageBeep(MB_ICONWARNING);
     ShowBox(message, TextId::ExportTitle, MB_OK | MB_ICONWARNING);
     return false;
 }
@@ -906,7 +876,6 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
             message += L"\n\n";
             message += reason;
         }
-        ::MessageBeep(MB_ICONWARNING);
         ShowBox(message, TextId::ImportTitle, MB_OK | MB_ICONWARNING);
         return false;
     }

@@ -16,8 +16,8 @@ INT_PTR StoreMessages::ShowStoreMessage(HWND owner, const CPString& title, const
 
 int StoreMessages::ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style)
 {
-    // The binding sounds its warnings itself before it asks for the box.
-    return UserMessageBox(owner, title, text, style, false);
+    // The box sounds its icon's warning: the binding asks for the box and leaves the sound to it.
+    return UserMessageBox(owner, title, text, style);
 }
 
 void StoreMessages::StoreCallStarted(HWND owner)

@@ -138,6 +138,7 @@ bool PhonebookDB::CommitChangesOrReport()
 
 // ---- Editing -------------------------------------------------------------------------------------------
 
+// The notifier sounds the warning with the box.
 int PhonebookDB::MessageBoxWarning(HWND owner, const CPString& title, const CPString& text, UINT buttons)
 {
     return m_notifier->ShowMessageBox(owner, title, text, buttons | MB_ICONWARNING);
@@ -155,7 +156,6 @@ void PhonebookDB::ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool 
             MessageBoxWarning(m_ownerWindow, title, text, MB_OK);
         return;
     }
-    MessageBeep(MB_ICONWARNING);
     MessageBoxWarning(m_ownerWindow, title, text, MB_OK);
 }
 
@@ -293,7 +293,6 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
         const bool several = records.size() > 1;
         if (several) {
             CPString text = FormatText(TextId::RemoveSeveralConfirm, static_cast<int>(records.size()));
-            MessageBeep(MB_ICONWARNING);
             if (MessageBoxWarning(m_currentFormat ? m_ownerWindow : nullptr, LoadText(TextId::RemoveSeveralTitle), text,
                                   confirmStyle) != IDOK)
                 stopped = true;
@@ -343,7 +342,6 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
                     } else {
                         text = FormatText(TextId::RemoveEntryConfirm, name.GetString(), faxNumber.GetString());
                     }
-                    MessageBeep(MB_ICONWARNING);
                     if (MessageBoxWarning(m_ownerWindow, LoadText(TextId::RemoveOneTitle), text, confirmStyle) !=
                         IDOK) {
                         stopped = true;
@@ -443,7 +441,6 @@ bool PhonebookDB::RenameGroup(const CPString& name)
                                                                              static_cast<PbeOld*>(work->Get()), &code);
     }
     if (code == kCodeDuplicate) {
-        MessageBeep(MB_ICONWARNING);
         MessageBoxWarning(m_ownerWindow, LoadText(TextId::DuplicateGroupTitle),
                           FormatText(TextId::DuplicateGroupMessage, bare.GetString()), MB_OK);
         return false;
@@ -457,7 +454,6 @@ bool PhonebookDB::RenameGroup(const CPString& name)
 
 void PhonebookDB::ShowChangeFailed(int code)
 {
-    MessageBeep(MB_ICONWARNING);
     MessageBoxWarning(m_ownerWindow, LoadText(TextId::ChangeFailedTitle),
                       FormatText(TextId::ChangeFailedMessage, storetext::StoreReason(code).GetString()), MB_OK);
 }

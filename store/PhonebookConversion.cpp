@@ -1,5 +1,6 @@
 // The conversion of an old-format book into a current-format book beside it.
 #include "PhonebookDB.h"
+#include "SystemErrorText.h"
 
 #include <map>
 #include "StoreText.h"
@@ -20,21 +21,6 @@ int FileNameStart(const CPString& path)
             start = i + 1;
     }
     return start;
-}
-
-// The system's own words for an error (empty when it has none).
-CPString SystemText(DWORD error)
-{
-    CPString text;
-    wchar_t* buffer = nullptr;
-    if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr) &&
-        buffer) {
-        text = buffer;
-        ::LocalFree(buffer);
-    }
-    text.Trim();
-    return text;
 }
 
 }  // namespace
@@ -235,7 +221,7 @@ bool PhonebookDB::ConvertToCurrentFormat()
     else if (readFailed)
         reason = storetext::StoreReadReason(failedCode);
     else if (failure != ERROR_SUCCESS)
-        reason = SystemText(failure);
+        reason = SystemErrorText(failure);
     if (reason.IsEmpty())
         reason = storetext::StoreReason(failedCode == kCodeOk ? PB_E_IO : failedCode);
     ShowStoreMessage(LoadText(TextId::ConvertTitle), FormatText(TextId::ConvertFailedMessage, reason.GetString()));

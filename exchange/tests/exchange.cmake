@@ -7,6 +7,6 @@ endif()
 pb_add_test(exchange_tests
   SOURCES tests/DelimitedTextTest.cpp tests/ImportExportDlgTest.cpp tests/VCardTest.cpp tests/ExchangeTestSupport.cpp
           ${CMAKE_SOURCE_DIR}/model/tests/ModelTestSupport.cpp $<TARGET_OBJECTS:pb_resources>
-  LIBS pb_exchange pb_model pb_store pb_ui pb_app pb_foundation pb_resource_ids comctl32 uxtheme)
+  LIBS pb_exchange pb_model pb_store pb_ui pb_foundation pb_resource_ids comctl32 uxtheme)
 target_include_directories(exchange_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/model/tests)
 add_dependencies(exchange_tests ${_pb_exchange_test_deps})
