@@ -14,6 +14,7 @@
 #include "Help.h"
 #include "ImageButtonSet.h"
 #include "LeftToRightField.h"
+#include "MessageOwnerScope.h"
 #include "ListViewUIControl.h"
 #include "StoreText.h"
 #include "MessageDialog.h"
@@ -195,16 +196,19 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
         return 0;
     }
     INT_PTR result = -1;
+    bool imported = false;
     {
         auto dialog = std::make_unique<CImportExportDlg>();
         dialog->SetPhonebook(&model);
         dialog->SetUtf8Offered(model.GetDB().IsCurrentFormat());
         dialog->SetMode(mode);
         result = dialog->Run(owner, rightToLeft);
+        imported = dialog->m_imported;
     }
-    // An import may have added entries, whatever the dialog's result: the list is read again. An export
-    // changes nothing in the book, so the list stays as it is, with its rows, selection and scroll position.
-    if (mode == ImportMode)
+    // An import that added entries, whatever the dialog's result, has the list read again. An export, or an
+    // import that added nothing (refused, cancelled), leaves the list as it is, with its rows, selection and
+    // scroll position.
+    if (imported)
         model.Refresh(true);
     return result;
 }
@@ -816,6 +820,7 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
     {
         // The list is only read: it keeps painting, and nothing of it is painted again afterwards.
         BusyList busy(nullptr);
+        const MessageOwnerScope messageOwner(m_phonebook->GetDB(), m_window);
         written = vcard::IsCardFile(path) ? exporter.RunCards(*m_phonebook, path, writer)
                                           : exporter.Run(*m_phonebook, path, options, writer);
     }
@@ -848,9 +853,14 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     bool opened = false;
     DWORD openError = 0;
     // The records go in as one batch of the store: one commit for the whole file, written all at once or
-    // not at all. Without batches (or when one cannot start) each record is its own commit.
+    // not at all. A book another program keeps busy is said once and nothing is read; only a store without
+    // batches takes one commit per record.
     PhonebookDB& db = m_phonebook->GetDB();
-    const bool batch = db.SupportsBatches() && db.BeginChanges() == 0;
+    // The store's messages are modal over this dialog, which stays open after them.
+    const MessageOwnerScope messageOwner(db, m_window);
+    if (!db.BeginUserChanges())
+        return false;
+    const bool batch = db.InUserChanges();
     {
         BusyList busy(m_phonebook->GetCurrentList());
         const auto add = [this](const ImportedEntry& entry) {
@@ -862,8 +872,8 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     }
     if (batch) {
         if (!opened) {
-            db.CancelChanges();
-        } else if (!db.CommitChangesOrReport()) {
+            db.EndUserChanges(false);
+        } else if (!db.EndUserChanges(true)) {
             // Nothing of the file went into the book: no summary that counts entries as added.
             m_counters = ImportCounters{};
             return false;
@@ -880,6 +890,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         return false;
     }
     m_counters = import.GetCounters();
+    m_imported = m_imported || m_counters.added > 0;
     // The records not taken go into a file beside the one imported, to be mended and imported again.
     CPString savedTo;
     if (!import.GetRejected().empty()) {

@@ -102,6 +102,7 @@ private:
     CPString m_messageTitle;
     CPString m_messageButton;
     ImportCounters m_counters;
+    bool m_imported = false;  // entries went into the book (the main list is read again after the dialog)
     TransparentBitmap m_header;
     Mode m_mode = NoMode;
     CPString m_recordDelimiter = L"\r\n";

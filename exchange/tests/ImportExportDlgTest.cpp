@@ -9,6 +9,7 @@
 #include "ExchangeTestSupport.h"
 #include "ImportExportDlg.h"
 #include "ModelTestSupport.h"
+#include "StoreMessages.h"
 #include "TextIds.h"
 #include "resource.h"
 
@@ -431,6 +432,27 @@ TEST_F(ImportExportDlgTest, ImportAddsEntriesAndShowsTheSummary)
     EXPECT_EQ(model->GetRowCount(), 3);
     EXPECT_EQ(ReadBytes(Path(L"in.not-imported.csv")), "\xEF\xBB\xBF"
                                                        "Dora,12ab\r\n");
+}
+
+// A book another program keeps busy: the import waits once, says once that the book is in use, and adds
+// nothing (no record by record retry with a wait for each); the dialog stays open.
+TEST_F(ImportExportDlgTest, ImportIntoABookInUseSaysSoOnceAndAddsNothing)
+{
+    const std::wstring path = Path(L"book.xpb");
+    MakeBook(path, {{L"Anna", L"1", L"", L"", L"", L""}});
+    WriteBytes(Path(L"in.csv"), "Carl,3\r\nDora,4\r\nEmil,5\r\n");
+    const auto other = ChangeAndHoldElsewhere(path);
+    const unsigned waitsBefore = StoreMessages::Instance().BusyIndicatorsShown();
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"in.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    ExpectMessageBox(Text(TextId::ChangeFailedTitle), Text(TextId::StoreReasonInUse), IDOK);
+    modal.Expect([&](const ModalWindow& w) { pbtest::ClickButton(w.window, IDCANCEL); });
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDCANCEL);
+    EXPECT_EQ(StoreMessages::Instance().BusyIndicatorsShown() - waitsBefore, 1u);
+    other->Release();
+    EXPECT_EQ(BookNames(path), (std::vector<std::wstring>{L"Anna", L"Zoe"}));
 }
 
 // A spreadsheet's file as it is saved in a German locale: once the path is given, the dialog proposes its
