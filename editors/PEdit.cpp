@@ -42,7 +42,7 @@ bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
     // Attached again (a dialog set up a second time): the control already runs through this field, and
     // subclassing it twice would make the field its own previous procedure. A field moved to another
     // control gives the first one its procedure back.
-    if (m_swap.IsInstalled() && m_edit == edit && WindowProcedureSwap::IsOnTop(edit, &PEdit::FieldProc)) {
+    if (m_swap.IsInstalled() && m_edit == edit && WindowProcedureSwap::IsOnTop(edit, FieldProcedure())) {
         ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         return true;
     }
@@ -50,7 +50,7 @@ bool PEdit::Attach(UINT controlId, HWND dialog, const wchar_t* allowedSet)
 
     m_edit = edit;
     ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    return m_swap.Install(edit, &PEdit::FieldProc);
+    return m_swap.Install(edit, FieldProcedure());
 }
 
 void PEdit::SetCharacters(const wchar_t* definition, bool allow)
@@ -123,30 +123,27 @@ void PEdit::CleanText(HWND window)
     }
 }
 
-LRESULT CALLBACK PEdit::FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+WNDPROC PEdit::FieldProcedure()
 {
-    auto* self = reinterpret_cast<PEdit*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->m_swap.IsInstalled())
-        return WindowProcedureSwap::PassOn(window, &PEdit::FieldProc, message, wParam, lParam);
-    self->m_edit = window;
-    const WNDPROC previous = self->m_swap.GetPrevious();
+    return &WindowProcedureSwap::UserDataProcedure<PEdit, &PEdit::m_swap, &PEdit::HandleFieldMessage>;
+}
 
-    try {
-        switch (message) {
-        case WM_CHAR:
-            if (!self->IsAllowed(static_cast<wchar_t>(wParam))) {
-                ::MessageBeep(kSimpleBeep);
-                return 1;
-            }
-            break;
-        case WM_KILLFOCUS:
-            self->CleanText(window);
-            break;
-        default:
-            break;
+bool PEdit::HandleFieldMessage(HWND window, UINT message, WPARAM wParam, LPARAM, LRESULT& result)
+{
+    m_edit = window;
+    switch (message) {
+    case WM_CHAR:
+        if (!IsAllowed(static_cast<wchar_t>(wParam))) {
+            ::MessageBeep(kSimpleBeep);
+            result = 1;
+            return true;
         }
-    } catch (...) {
-        // No exception crosses into the window manager; the message goes on as usual.
+        break;
+    case WM_KILLFOCUS:
+        CleanText(window);
+        break;
+    default:
+        break;
     }
-    return ::CallWindowProcW(previous, window, message, wParam, lParam);
+    return false;
 }

@@ -41,7 +41,10 @@ public:
     HWND GetEditWindow() const { return m_edit; }
 
 private:
-    static LRESULT CALLBACK FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window procedure installed on the attached field.
+    static WNDPROC FieldProcedure();
+    // The field's messages: a character outside the set is refused with a beep, leaving the field cleans it.
+    bool HandleFieldMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // Gives the attached control its previous procedure back, if this field holds one.
     void Restore();
     void CleanText(HWND window);

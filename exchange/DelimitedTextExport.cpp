@@ -85,6 +85,24 @@ bool DelimitedTextExport::ForEachEntryRow(CPhonebook& model, bool selectedOnly,
     return true;
 }
 
+bool DelimitedTextExport::Finish(bool written, bool walked, DelimitedTextWriter& writer)
+{
+    if (!written) {
+        m_failure = Failure::File;
+        return false;
+    }
+    if (!walked) {
+        writer.Abandon();
+        m_failure = Failure::Store;
+        return false;
+    }
+    if (!writer.Commit()) {
+        m_failure = Failure::File;
+        return false;
+    }
+    return true;
+}
+
 bool DelimitedTextExport::Run(CPhonebook& model, const CPString& path, const DelimitedTextOptions& options,
                               DelimitedTextWriter& writer)
 {
@@ -141,20 +159,7 @@ bool DelimitedTextExport::Run(CPhonebook& model, const CPString& path, const Del
             return written;
         },
         m_storeCode);
-    if (!written) {
-        m_failure = Failure::File;
-        return false;
-    }
-    if (!walked) {
-        writer.Abandon();
-        m_failure = Failure::Store;
-        return false;
-    }
-    if (!writer.Commit()) {
-        m_failure = Failure::File;
-        return false;
-    }
-    return true;
+    return Finish(written, walked, writer);
 }
 
 bool DelimitedTextExport::RunCards(CPhonebook& model, const CPString& path, DelimitedTextWriter& writer)
@@ -174,18 +179,5 @@ bool DelimitedTextExport::RunCards(CPhonebook& model, const CPString& path, Deli
             return written;
         },
         m_storeCode);
-    if (!written) {
-        m_failure = Failure::File;
-        return false;
-    }
-    if (!walked) {
-        writer.Abandon();
-        m_failure = Failure::Store;
-        return false;
-    }
-    if (!writer.Commit()) {
-        m_failure = Failure::File;
-        return false;
-    }
-    return true;
+    return Finish(written, walked, writer);
 }

@@ -54,6 +54,10 @@ public:
     int GetStoreCode() const { return m_storeCode; }
 
 private:
+    // The end of a run: the file kept when every record was written and the book read to its end, else
+    // abandoned (the target left as it was), with the failure noted. Returns whether the file was kept.
+    bool Finish(bool written, bool walked, DelimitedTextWriter& writer);
+
     Failure m_failure = Failure::None;
     int m_storeCode = 0;
 };

@@ -207,11 +207,11 @@ public:
     bool CheckFull(int count, bool showMessage);
 
     // ---- Copy -----------------------------------------------------------------------------------------
-    // Copies the open book's file to target (replacing a file there), read while no other program can commit
-    // to it: under the store's batch lock for a writable book, its read lock for a read-only one (waiting as
-    // the store waits). Written under ConversionTemporary(target) and moved into place once complete. False
-    // with the system's error in GetLastError (ERROR_LOCK_VIOLATION: another program kept the book busy);
-    // nothing is then left at target's name that was not there before. The book stays open.
+    // Copies the open book's file to target (replacing a file there), never half way through another
+    // program's commit: through the library's own copy under the store's lock; with a library that has none,
+    // the file's bytes under a batch's lock for a writable book. A copy cut short never stands at target's
+    // name. False with the system's error in GetLastError (ERROR_LOCK_VIOLATION: another program kept the
+    // book busy); nothing is then left at target's name that was not there before. The book stays open.
     bool CopyBookTo(const CPString& target);
 
     // ---- Conversion -----------------------------------------------------------------------------------
@@ -258,6 +258,7 @@ private:
     // (null: none) find goes into pbe; done is set after the last. Non-zero when pbe was filled.
     int32_t FindFirstOrNext(PbeBuffer& pbe, PbSearchKeys keys, uint16_t& cursor, int32_t& done);
     int CallBatch(StoreLibrary::BatchStep step);
+    bool CopyFileContents(const CPString& target);
     // Reports that path cannot be opened (code: the store's answer, 0 when it gave none) and leaves nothing
     // open. A book another program holds locked is said to be in use; a file that is not a sound book gets
     // the hint that a damaged book may be recoverable.

@@ -51,8 +51,13 @@ public:
         return (currentFormat ? m_batchCurrent : m_batchOld)[step];
     }
 
+    // The library's own copy of a book file (either format) under the store's lock, or null when the library
+    // has none.
+    WPbCopyPhonebookFn CopyEntry() const { return m_copy; }
+
 private:
     CPString m_path;
+    WPbCopyPhonebookFn m_copy = nullptr;
     PbCloseBookFn m_closeCurrent = nullptr;
     PbCloseBookFn m_closeOld = nullptr;
     PbHandleCallFn m_batchCurrent[BatchStepCount] = {};

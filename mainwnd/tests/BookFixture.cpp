@@ -102,6 +102,23 @@ Book SampleBook(int count, int groupCount)
     return book;
 }
 
+std::wstring SampleBookText(int count, int groupCount, bool currentFormat)
+{
+    const Book book = SampleBook(count, groupCount);
+    std::wstring text = currentFormat ? L"format: current\n" : L"format: old\n";
+    for (const Entry& entry : book.entries) {
+        text += L"entry: " + entry.name + L"\n  fax: " + entry.fax + L"\n";
+        if (!entry.organisation.empty())
+            text += L"  organisation: " + entry.organisation + L"\n";
+    }
+    for (const Group& group : book.groups) {
+        text += L"group: " + group.name + L"\n";
+        for (int member : group.members)
+            text += L"  member: " + book.entries[member].name + L" | " + book.entries[member].fax + L"\n";
+    }
+    return text;
+}
+
 std::wstring WriteBook(const std::wstring& path, bool currentFormat, const Book& book)
 {
     StoreLibrary lib;
@@ -183,57 +200,6 @@ std::vector<std::wstring> ReadBook(const std::wstring& path, bool currentFormat,
     }
     if (code != PB_OK && error)
         *error = L"opening " + path + L" failed with code " + std::to_wstring(code);
-    return out;
-}
-
-std::vector<std::wstring> ReadBookDetails(const std::wstring& path, std::wstring* error)
-{
-    std::vector<std::wstring> out;
-    std::wstring failure;
-    StoreLibrary lib;
-    if (!Loaded(lib, failure)) {
-        if (error)
-            *error = failure;
-        return out;
-    }
-    std::int32_t code = -1;
-    PbeHandleCurrent handle{};
-    handle.fieldCount = PB_FIELD_COUNT;
-    lib.WOpen(&handle, path.c_str(), 1, &code);
-    if (code != PB_OK) {
-        if (error)
-            *error = L"opening " + path + L" failed with code " + std::to_wstring(code);
-        return out;
-    }
-    auto pbe = std::make_unique<PbeW>();
-    auto member = std::make_unique<PbeW>();
-    const KeysW all(std::vector<std::wstring>{});
-    std::uint16_t cursor = PB_CURSOR_FIRST;
-    std::int32_t done = 0;
-    for (int guard = 0; guard < 2100 && !done; ++guard) {
-        pbe->Clear();
-        if (!lib.WFind(&handle, &pbe->pbe, all.Get(), &cursor, &done))
-            continue;
-        if (pbe->pbe.kind != PB_KIND_GROUP) {
-            out.push_back(pbe->Name() + L"|" + pbe->Fax() + L"|" + pbe->Field(PB_EXTRA_ORGANISATION) + L"|" +
-                          pbe->Field(PB_EXTRA_PHONE) + L"|" + pbe->Field(PB_EXTRA_EMAIL) + L"|" +
-                          pbe->Field(PB_EXTRA_MAILBOX));
-            continue;
-        }
-        std::vector<std::wstring> names;
-        for (int i = 0; i < pbe->pbe.memberCount && i < PB_MAX_MEMBERS; ++i) {
-            member->Clear();
-            std::int32_t memberCode = -1;
-            lib.WGet(&handle, &member->pbe, L"", L"", pbe->members[i], &memberCode);
-            names.push_back(memberCode == PB_OK ? member->Name() : L"?" + std::to_wstring(pbe->members[i]));
-        }
-        std::sort(names.begin(), names.end());
-        std::wstring line = L"[" + pbe->Name() + L"]:";
-        for (size_t i = 0; i < names.size(); ++i)
-            line += (i ? L"," : L"") + names[i];
-        out.push_back(line);
-    }
-    CloseHandle(handle.file);
     return out;
 }
 

@@ -30,6 +30,10 @@ struct Book
 // A sample book: count entries with distinct names ("Adams, Alice" ...) and fax numbers, and a few groups.
 Book SampleBook(int count, int groupCount);
 
+// The sample book as the description that `pbtool make` reads ("format:", "entry:", "  fax:",
+// "  organisation:", "group:", "  member: name | fax").
+std::wstring SampleBookText(int count, int groupCount, bool currentFormat);
+
 // Writes book to path in the current (.xpb) or old (.pb) format, replacing a file that is there. Returns
 // an empty text on success, else what went wrong.
 std::wstring WriteBook(const std::wstring& path, bool currentFormat, const Book& book);
@@ -37,10 +41,5 @@ std::wstring WriteBook(const std::wstring& path, bool currentFormat, const Book&
 // What a book holds, read back through the store library: entry names ("name|fax") and group names
 // ("[name]:member count"), in the store's order. Empty with *error set when it cannot be read.
 std::vector<std::wstring> ReadBook(const std::wstring& path, bool currentFormat, std::wstring* error);
-
-// A current-format book in full, read back through the store library: each entry as
-// "name|fax|organisation|phone|e-mail|mailbox", each group as "[name]:member name,member name" (member
-// names sorted). Empty with *error set when it cannot be read.
-std::vector<std::wstring> ReadBookDetails(const std::wstring& path, std::wstring* error);
 
 }  // namespace fixture

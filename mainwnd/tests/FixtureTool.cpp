@@ -1,13 +1,11 @@
-// mainwnd_fixture.exe: makes and lists phone books for the end-to-end journeys and the sample book of
-// scripts/run.
-//   mainwnd_fixture make BOOK ENTRIES GROUPS [old]   writes a sample book (current format unless "old")
-//   mainwnd_fixture dump BOOK [old]                  prints every record, one a line ("name|fax", "[group]:n")
+// mainwnd_fixture.exe: what the end-to-end journeys need besides the store's own tool (pbtool, which makes
+// and lists their books).
+//   mainwnd_fixture sample ENTRIES GROUPS [old]      prints the description of the tests' sample book
+//                                                    (current format unless "old") for `pbtool make`
 //   mainwnd_fixture run EXE [ARG ...]                runs EXE with a command line in which every value after an
 //                                                    option (-f, -p, ...) is in double quotes, as the editor's
 //                                                    options need (wine itself would escape such quotes);
 //                                                    waits for it and exits with its exit code
-//   mainwnd_fixture details BOOK                     prints every entry with its six fields ("name|fax|org|phone|
-//                                                    e-mail|mailbox") and every group with its members' names
 //   mainwnd_fixture clipboard                        prints the clipboard's text (UTF-8)
 //   mainwnd_fixture inspect TITLE                    prints the visible top-level window of that title: its
 //                                                    place ("window X Y W H", screen pixels), its controls
@@ -159,43 +157,10 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc >= 2 && std::wcscmp(argv[1], L"clipboard") == 0)
         return PrintClipboard();
-    if (argc >= 5 && std::wcscmp(argv[1], L"make") == 0) {
-        const bool old = argc >= 6 && std::wcscmp(argv[5], L"old") == 0;
-        const std::wstring error =
-            fixture::WriteBook(argv[2], !old, fixture::SampleBook(_wtoi(argv[3]), _wtoi(argv[4])));
-        if (!error.empty()) {
-            std::fwprintf(stderr, L"%ls\n", error.c_str());
-            return 1;
-        }
-        return 0;
-    }
-    if (argc >= 3 && std::wcscmp(argv[1], L"dump") == 0) {
-        const bool old = argc >= 4 && std::wcscmp(argv[3], L"old") == 0;
-        std::wstring error;
-        const auto records = fixture::ReadBook(argv[2], !old, &error);
-        if (!error.empty()) {
-            std::fwprintf(stderr, L"%ls\n", error.c_str());
-            return 1;
-        }
-        for (const auto& record : records) {
-            // UTF-8 out, so that the journeys can compare with what they typed.
-            char line[1024];
-            const int n = WideCharToMultiByte(CP_UTF8, 0, record.c_str(), -1, line, sizeof line, nullptr, nullptr);
-            if (n > 0)
-                std::printf("%s\n", line);
-        }
-        return 0;
-    }
-    // details BOOK: every entry with its six fields and every group with its members' names.
-    if (argc >= 3 && std::wcscmp(argv[1], L"details") == 0) {
-        std::wstring error;
-        const auto records = fixture::ReadBookDetails(argv[2], &error);
-        if (!error.empty()) {
-            std::fwprintf(stderr, L"%ls\n", error.c_str());
-            return 1;
-        }
-        for (const auto& record : records)
-            std::printf("%s\n", Utf8(record).c_str());
+    if (argc >= 4 && std::wcscmp(argv[1], L"sample") == 0) {
+        const bool old = argc >= 5 && std::wcscmp(argv[4], L"old") == 0;
+        const std::string text = Utf8(fixture::SampleBookText(_wtoi(argv[2]), _wtoi(argv[3]), !old));
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
     if (argc >= 3 && std::wcscmp(argv[1], L"inspect") == 0)
@@ -222,7 +187,8 @@ int wmain(int argc, wchar_t** argv)
         CloseHandle(process.hProcess);
         return static_cast<int>(code);
     }
-    std::fwprintf(stderr,
-                  L"usage: mainwnd_fixture make BOOK ENTRIES GROUPS [old] | dump BOOK [old] | run EXE [ARG ...]\n");
+    std::fwprintf(
+        stderr,
+        L"usage: mainwnd_fixture sample ENTRIES GROUPS [old] | inspect TITLE | run EXE [ARG ...] | clipboard\n");
     return 1;
 }

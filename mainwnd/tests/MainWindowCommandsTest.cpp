@@ -411,12 +411,12 @@ TEST(MainWindow, ImportAndExportCommandsRunTheDialog)
     SendMessageW(main.window, WM_COMMAND, ID_BOOK_EXPORT, 0);
     pbtest::Modal().Verify();
 
-    // A search narrows the list below 1000 rows: the import dialog opens; afterwards the rows are re-read.
+    // A search narrows the list below 1000 rows: the import dialog opens; cancelled, it leaves the list as it
+    // was (its rows, nothing read again).
     SetWindowTextW(main.Item(IDC_MAIN_SEARCH_TEXT), L"Hansen");
     pbtest::PumpMessages();
     const int narrowed = main.Rows();
     ASSERT_LT(narrowed, 1000);
-    ListView_DeleteAllItems(main.List());
     pbtest::Modal().Expect([](const pbtest::ModalWindow& w) {
         EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT);
         EXPECT_EQ(w.title, Text(TextId::ImportTitle));

@@ -1,6 +1,7 @@
 // Converting an old-format book into a current-format book beside it.
 #include <gtest/gtest.h>
 #include "PhonebookDB.h"
+#include "PbtoolBook.h"
 #include "StoreTestSupport.h"
 #include "HeldBookLock.h"
 #include "TextIds.h"
@@ -301,7 +302,7 @@ TEST_F(ConversionTest, AReadErrorOrAMissingRecordFailsTheConversion)
     }
 }
 
-// Save a copy's copy of the open book: the file as it stands, in both formats, writable or read-only; a book
+// Save a copy's copy of the open book: the same records, in both formats, writable or read-only; a book
 // another program keeps busy past the store's wait is not copied at all.
 TEST_F(ConversionTest, ACopyOfTheOpenBookIsTheWholeFileAndNeverTakenWhileAnotherProgramHoldsIt)
 {
@@ -317,7 +318,9 @@ TEST_F(ConversionTest, ACopyOfTheOpenBookIsTheWholeFileAndNeverTakenWhileAnother
             Prepare(db);
             ASSERT_TRUE(db.Reopen(source.c_str(), readOnly));
             EXPECT_TRUE(db.CopyBookTo(target.c_str()));
-            EXPECT_EQ(ReadFile(target), ReadFile(source));
+            const std::string copied = pbtest::DescribeBookWithPbtool(ExeFolder(), target);
+            EXPECT_NE(copied.find("entry: Ann"), std::string::npos) << copied;
+            EXPECT_EQ(copied, pbtest::DescribeBookWithPbtool(ExeFolder(), source));
             EXPECT_TRUE(db.IsOpen());
 
             DeleteFileW(target.c_str());

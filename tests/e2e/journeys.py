@@ -47,12 +47,16 @@ def check(condition, message):
         raise JourneyFailed(message)
 
 
-def run(args, timeout=60):
+def run(args, timeout=60, input=None):
     """Runs a command with its output in files: Wine's service processes, started by a program, inherit its
-    output handles and outlive it, so a pipe would not see its end."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+    output handles and outlive it, so a pipe would not see its end. input (bytes) is its standard input."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as given:
         args = [str(a) for a in args]
-        process = subprocess.run(args, stdout=out, stderr=err, stdin=subprocess.DEVNULL, timeout=timeout)
+        if input is not None:
+            given.write(input)
+            given.seek(0)
+        stdin = given if input is not None else subprocess.DEVNULL
+        process = subprocess.run(args, stdout=out, stderr=err, stdin=stdin, timeout=timeout)
         out.seek(0)
         err.seek(0)
         return subprocess.CompletedProcess(args, process.returncode, out.read(), err.read())
@@ -69,15 +73,44 @@ def c_path(*parts):
     return win, unix
 
 
+PBTOOL = os.path.join(BIN, "pbtool.exe")
+
+
 def make_book(win_path, entries, groups, old=False):
-    r = tool("make", win_path, str(entries), str(groups), *(["old"] if old else []))
+    """Writes the tests' sample book (entries and groups) with the store's own tool."""
+    sample = tool("sample", str(entries), str(groups), *(["old"] if old else []))
+    check(sample.returncode == 0, "no sample description: %s" % sample.stderr.decode(errors="replace"))
+    r = run(["wine", PBTOOL, "make", win_path], input=sample.stdout)
     check(r.returncode == 0, "cannot make %s: %s" % (win_path, r.stderr.decode(errors="replace")))
 
 
-def dump_book(win_path, old=False):
-    r = tool("dump", win_path, *(["old"] if old else []))
+def read_book(win_path):
+    """The book's records as the store's own tool describes them: a list of (kind, name, fields), where
+    fields holds an entry's keys (fax, organisation, phone, email, mailbox, ...) or a group's members
+    ("name | fax" each, under "member")."""
+    r = run(["wine", PBTOOL, "dump", win_path])
     check(r.returncode == 0, "cannot read %s: %s" % (win_path, r.stderr.decode(errors="replace")))
-    return sorted(line for line in r.stdout.decode("utf-8", errors="replace").splitlines() if line)
+    records = []
+    for line in r.stdout.decode("utf-8", errors="replace").replace("\r", "").split("\n"):
+        key, _, value = line.strip(" ").partition(": ")
+        if key in ("entry", "group"):
+            records.append((key, value, {"member": []}))
+        elif key == "member" and records:
+            records[-1][2]["member"].append(value)
+        elif records and key:
+            records[-1][2][key] = value
+    return records
+
+
+def dump_book(win_path, old=False):
+    """Every record, one a line: "name|fax" for an entry, "[name]:member count" for a group; sorted."""
+    lines = []
+    for kind, name, fields in read_book(win_path):
+        if kind == "entry":
+            lines.append("%s|%s" % (name, fields.get("fax", "")))
+        else:
+            lines.append("[%s]:%d" % (name, len(fields["member"])))
+    return sorted(lines)
 
 
 class Window:

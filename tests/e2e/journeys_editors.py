@@ -4,7 +4,7 @@ import os
 import time
 
 from journeys import (DUPLICATE_ENTRY_TITLE, EDIT, LIST, MAIN_TITLE, SEARCH, Editor, answer_message, c_path, check,
-                      click, focus, inspect, keys, make_book, screenshot, tool, type_text, wait_for, wait_gone,
+                      click, focus, inspect, keys, make_book, read_book, screenshot, type_text, wait_for, wait_gone,
                       xdotool)
 
 NEW_ENTRY_TITLE = "New Entry"
@@ -25,7 +25,7 @@ ENTRY_NAME, ENTRY_FAX, ENTRY_ORGANISATION, ENTRY_NEXT = 1226, 1227, 1228, 1250
 GROUP_NAME, GROUP_MEMBERS, GROUP_ADD = 1259, 1262, 1046
 ADD_SEARCH, ADD_ENTRIES, ADD_MEMBERS, ADD_ADD, ADD_REMOVE = 1027, 1279, 1280, 1046, 1018
 
-# The sample book's first entries (mainwnd_fixture make): name, fax number, organisation.
+# The sample book's first entries (make_book): name, fax number, organisation.
 SAMPLE = [("Adams, Alice", "+49 30 5550100"), ("Berger, Bruno", "+49 30 5550107"), ("Costa, Clara", "+49 30 5550114"),
           ("Dubois, Dmitri", "+49 30 5550121"), ("Eriksen, Emma", "+49 30 5550128"),
           ("Fischer, Farid", "+49 30 5550135"), ("Garcia, Greta", "+49 30 5550142"),
@@ -42,9 +42,16 @@ def fresh_book(name, entries, groups=0):
 
 
 def details(win):
-    r = tool("details", win)
-    check(r.returncode == 0, "cannot read %s: %s" % (win, r.stderr.decode(errors="replace")))
-    return sorted(line for line in r.stdout.decode("utf-8", errors="replace").splitlines() if line)
+    """Every entry with its six fields ("name|fax|organisation|phone|e-mail|mailbox") and every group with
+    its members' names ("[name]:member,member", names sorted); sorted."""
+    lines = []
+    for kind, name, fields in read_book(win):
+        if kind == "entry":
+            lines.append("|".join([name] + [fields.get(k, "") for k in ("fax", "organisation", "phone", "email",
+                                                                           "mailbox")]))
+        else:
+            lines.append("[%s]:%s" % (name, ",".join(sorted(m.split(" | ")[0] for m in fields["member"]))))
+    return sorted(lines)
 
 
 def entry_line(win, name):
