@@ -1,7 +1,6 @@
 // Converting an old-format book into a current-format book beside it.
 #include <gtest/gtest.h>
 #include "PhonebookDB.h"
-#include "PbtoolBook.h"
 #include "StoreTestSupport.h"
 #include "HeldBookLock.h"
 #include "TextIds.h"
@@ -304,13 +303,13 @@ TEST_F(ConversionTest, AReadErrorOrAMissingRecordFailsTheConversion)
 
 // Save a copy's copy of the open book: the same records, in both formats, writable or read-only; a book
 // another program keeps busy past the store's wait is not copied at all.
-TEST_F(ConversionTest, ACopyOfTheOpenBookIsTheWholeFileAndNeverTakenWhileAnotherProgramHoldsIt)
+TEST_F(ConversionTest, ACopyOfTheOpenBookHoldsItsRecordsAndIsNeverTakenWhileAnotherProgramHoldsIt)
 {
     for (const bool current : {true, false}) {
         for (const bool readOnly : {false, true}) {
             SCOPED_TRACE(std::string(current ? "current" : "old") + (readOnly ? ", read-only" : ", writable"));
             const std::wstring source = Path(current ? L"book.xpb" : L"book.pb");
-            const std::wstring target = Path(L"copy.bin");
+            const std::wstring target = Path(current ? L"copy.xpb" : L"copy.pb");
             DeleteFileW(target.c_str());
             ASSERT_TRUE(MakeBook(source, std::string("format: ") + (current ? "current" : "old") +
                                              "\nentry: Ann\n  fax: 123\ngroup: Team\n  member: Ann | 123\n"));
@@ -318,9 +317,9 @@ TEST_F(ConversionTest, ACopyOfTheOpenBookIsTheWholeFileAndNeverTakenWhileAnother
             Prepare(db);
             ASSERT_TRUE(db.Reopen(source.c_str(), readOnly));
             EXPECT_TRUE(db.CopyBookTo(target.c_str()));
-            const std::string copied = pbtest::DescribeBookWithPbtool(ExeFolder(), target);
-            EXPECT_NE(copied.find("entry: Ann"), std::string::npos) << copied;
-            EXPECT_EQ(copied, pbtest::DescribeBookWithPbtool(ExeFolder(), source));
+            const std::vector<std::wstring> copied = Describe(target);
+            EXPECT_EQ(copied.size(), 4u);  // the format, Ann, the group and its member
+            EXPECT_EQ(copied, Describe(source));
             EXPECT_TRUE(db.IsOpen());
 
             DeleteFileW(target.c_str());
