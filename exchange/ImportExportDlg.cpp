@@ -23,6 +23,7 @@
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
 #include "VCard.h"
+#include "TimingTrace.h"
 #include "resource.h"
 
 namespace {
@@ -219,8 +220,10 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
     }
     // An import may have added entries, whatever the dialog's result: the list is read again. An export
     // changes nothing in the book, so the list stays as it is, with its rows, selection and scroll position.
+    timing::Mark("import/export dialog closed");
     if (mode == ImportMode)
         model.Refresh(true);
+    timing::Mark("import: list refilled");
     return result;
 }
 
@@ -880,9 +883,13 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     // The records go in as one batch of the store: one commit for the whole file, written all at once or
     // not at all. Without batches (or when one cannot start) each record is its own commit.
     PhonebookDB& db = m_phonebook->GetDB();
+    timing::Mark("import: start");
     const bool batch = db.SupportsBatches() && db.BeginChanges() == 0;
     {
-        BusyList busy(m_phonebook->GetCurrentList());
+        // The records go into the book only (no rows of their own): the list is left alone while they are
+        // added and refilled once, from the book, when the dialog has gone (painting it here as well would
+        // paint the old rows once more while the dialog is still open).
+        BusyList busy(nullptr);
         const auto add = [this](const ImportedEntry& entry) {
             return m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
                                             entry.emailAddress, entry.mailbox, false, false);
@@ -890,6 +897,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         opened = vcard::IsCardFile(path) ? import.RunVCard(path, add) : import.Run(path, add);
         openError = opened ? 0 : ::GetLastError();
     }
+    timing::Mark("import: records added");
     if (batch) {
         if (!opened) {
             db.CancelChanges();
@@ -910,6 +918,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         ShowBox(message, TextId::ImportTitle, MB_OK | MB_ICONWARNING);
         return false;
     }
+    timing::Mark("import: committed");
     m_counters = import.GetCounters();
     // The records not taken go into a file beside the one imported, to be mended and imported again.
     CPString savedTo;
