@@ -1,7 +1,6 @@
 // The process entry of the phone-book editor: start-up options and text library, a hidden top window that
 // owns the main window and ends the run, the main window, and the program's only message loop.
 #include <windows.h>
-#include <objbase.h>
 
 #include <memory>
 
@@ -12,7 +11,9 @@
 #include "RecentBooks.h"
 #include "ProcessState.h"
 #include "StartupOptions.h"
+#include "SystemLibraries.h"
 #include "TextIds.h"
+#include "TimingTrace.h"
 #include "resource.h"
 
 namespace {
@@ -42,15 +43,17 @@ LRESULT CALLBACK TopWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    timing::Mark("WinMain");
     ProcessState::SetModuleInstance(instance);
-    // The UI thread is a single-threaded apartment: accessibility clients reach the objects the program's
-    // controls hand out (the field chooser's rows and their check states) through COM.
-    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // COM (a single-threaded apartment on this thread) begins at its first use: the file dialogs, the shell
+    // and the field chooser's accessible rows ask for it (systemlib::EnsureComApartment); the first paint
+    // does not need it.
 
     // The wide command line: paths with characters outside the ANSI code page arrive whole.
     const CommandLineOptions options = ReadWideStartupOptions(ArgumentsOf(::GetCommandLineW()));
     LoadTextLibrary(options.printerName);
     UseShippedHelpWhenNoneGiven();
+    timing::Mark("text library loaded");
 
     const CPString className = ProcessState::GetTextResourceLoader().LoadStringW(TextId::MainWindowClassName);
 
@@ -82,9 +85,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     mainWindow->SetLocked(options.locked);
     mainWindow->SetReadOnlyRequest(options.readOnly);
 
+    timing::Mark("main window: creating");
     g_mainDialog = mainWindow->Create(top);
+    timing::Mark("main window: created");
     if (g_mainDialog) {
         ::ShowWindow(g_mainDialog, SW_SHOW);
+        timing::Mark("main window: shown");
         MSG message{};
         for (;;) {
             const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
@@ -107,7 +113,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     g_mainDialog = nullptr;
     mainWindow.reset();
     ::DestroyWindow(top);
-    if (SUCCEEDED(com))
-        ::CoUninitialize();
+    systemlib::EndComApartment();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "PhonebookEntryDlg.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "TimingTrace.h"
 #include "UserMessageBox.h"
 #include "resource.h"
 
@@ -69,6 +70,7 @@ INT_PTR CPhonebookGroupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 BOOL CPhonebookGroupDlg::OnInitDialog()
 {
+    timing::Mark("group editor: init");
     // The binding's messages (duplicate name, full book) are modal over this dialog while it runs.
     if (m_phonebook)
         m_messageOwner.emplace(m_phonebook->GetDB(), m_window);
@@ -89,6 +91,7 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
         m_name.SetCharacters(CPhonebookEntryDlg::kNameForbidden, false);
     }
 
+    timing::Mark("group editor: texts and name field");
     m_members = std::make_unique<ListViewUIControl>(static_cast<WORD>(IDC_GROUP_MEMBERS));
     m_members->Attach(m_window);
     m_members->AddObserver(this);
@@ -102,9 +105,14 @@ BOOL CPhonebookGroupDlg::OnInitDialog()
                  {m_addButton, IDC_GROUP_ADD, IDB_GROUP_ADD, IDB_GROUP_ADD_DISABLED, TextId::GroupAddMembers, 3},
                  {m_removeButton, IDC_GROUP_REMOVE, IDB_REMOVE_MEMBER, IDB_REMOVE_MEMBER_DISABLED, TextId::Remove, 2},
                  {m_helpButton, IDC_GROUP_HELP, IDB_HELP, 0},
-             })] { AddImageButtonTips(m_window, tips); });
+             })] {
+            timing::Mark("group editor: first paint done");
+            AddImageButtonTips(m_window, tips);
+        });
+    timing::Mark("group editor: image buttons");
 
     FillMembers();
+    timing::Mark("group editor: members filled");
     UpdateButtons();
     if (m_phonebook)
         m_phonebook->SetUsePrimary(m_phonebook->GetSecondaryList() == nullptr);

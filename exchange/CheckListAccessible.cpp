@@ -1,13 +1,14 @@
 #include "CheckListAccessible.h"
 #include <string>
 #include "CheckListUIControl.h"
+#include "SystemLibraries.h"
 
 namespace {
 
 // A row's text, or the list's label, as a BSTR (null for an empty text).
 BSTR ToBstr(const std::wstring& text)
 {
-    return text.empty() ? nullptr : ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return text.empty() ? nullptr : systemlib::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
 std::wstring RowText(HWND list, int row)
@@ -42,9 +43,15 @@ std::wstring LabelOf(HWND list)
     return plain;
 }
 
+// VariantInit without the automation library: an empty variant.
+void InitVariant(VARIANT* variant)
+{
+    variant->vt = VT_EMPTY;
+}
+
 void SetChild(VARIANT* variant, long child)
 {
-    ::VariantInit(variant);
+    InitVariant(variant);
     variant->vt = VT_I4;
     variant->lVal = child;
 }
@@ -54,13 +61,13 @@ void SetChild(VARIANT* variant, long child)
 LRESULT CheckListAccessible::AnswerGetObject(HWND list, WPARAM wParam)
 {
     IAccessible* system = nullptr;
-    if (FAILED(::CreateStdAccessibleObject(list, OBJID_CLIENT, __uuidof(IAccessible),
-                                           reinterpret_cast<void**>(&system))) ||
+    if (FAILED(systemlib::CreateStdAccessibleObject(list, OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&system))) ||
         !system)
         return 0;
     auto* object = new CheckListAccessible(list, system);
     // LresultFromObject keeps a reference of its own for the client.
-    const LRESULT answer = ::LresultFromObject(__uuidof(IAccessible), wParam, object);
+    const LRESULT answer = systemlib::LresultFromObject(__uuidof(IAccessible), wParam, object);
     object->Release();
     return answer > 0 ? answer : 0;
 }
@@ -186,9 +193,9 @@ HRESULT CheckListAccessible::get_accName(VARIANT child, BSTR* name)
         return *name ? S_OK : S_FALSE;
     case Target::Self: {
         const HRESULT result = m_system->get_accName(child, name);
-        if (result == S_OK && *name && ::SysStringLen(*name) > 0)
+        if (result == S_OK && *name && systemlib::SysStringLen(*name) > 0)
             return result;
-        ::SysFreeString(*name);
+        systemlib::SysFreeString(*name);
         *name = ToBstr(LabelOf(m_list));
         return *name ? S_OK : S_FALSE;
     }
@@ -281,7 +288,7 @@ HRESULT CheckListAccessible::get_accFocus(VARIANT* child)
 {
     if (!child)
         return E_POINTER;
-    ::VariantInit(child);
+    InitVariant(child);
     if (!::IsWindow(m_list))
         return E_FAIL;
     if (::GetFocus() != m_list)
@@ -295,7 +302,7 @@ HRESULT CheckListAccessible::get_accSelection(VARIANT* children)
 {
     if (!children)
         return E_POINTER;
-    ::VariantInit(children);
+    InitVariant(children);
     if (!::IsWindow(m_list))
         return E_FAIL;
     const LRESULT selected = ::SendMessageW(m_list, LB_GETCURSEL, 0, 0);
@@ -363,7 +370,7 @@ HRESULT CheckListAccessible::accNavigate(long direction, VARIANT start, VARIANT*
 {
     if (!end)
         return E_POINTER;
-    ::VariantInit(end);
+    InitVariant(end);
     int row = 0;
     const int count = RowCount();
     switch (Resolve(start, row)) {
@@ -399,7 +406,7 @@ HRESULT CheckListAccessible::accHitTest(long x, long y, VARIANT* child)
 {
     if (!child)
         return E_POINTER;
-    ::VariantInit(child);
+    InitVariant(child);
     if (!::IsWindow(m_list))
         return E_FAIL;
     POINT point{x, y};

@@ -25,6 +25,7 @@
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
 #include "VCard.h"
+#include "TimingTrace.h"
 #include "UserMessageBox.h"
 #include "resource.h"
 
@@ -208,8 +209,10 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
     // An import that added entries, whatever the dialog's result, has the list read again. An export, or an
     // import that added nothing (refused, cancelled), leaves the list as it is, with its rows, selection and
     // scroll position.
+    timing::Mark("import/export dialog closed");
     if (imported)
         model.Refresh(true);
+    timing::Mark("import: list refilled");
     return result;
 }
 
@@ -856,13 +859,17 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     // not at all. A book another program keeps busy is said once and nothing is read; only a store without
     // batches takes one commit per record.
     PhonebookDB& db = m_phonebook->GetDB();
+    timing::Mark("import: start");
     // The store's messages are modal over this dialog, which stays open after them.
     const MessageOwnerScope messageOwner(db, m_window);
     if (!db.BeginUserChanges())
         return false;
     const bool batch = db.InUserChanges();
     {
-        BusyList busy(m_phonebook->GetCurrentList());
+        // The records go into the book only (no rows of their own): the list is left alone while they are
+        // added and refilled once, from the book, when the dialog has gone (painting it here as well would
+        // paint the old rows once more while the dialog is still open).
+        BusyList busy(nullptr);
         const auto add = [this](const ImportedEntry& entry) {
             return m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
                                             entry.emailAddress, entry.mailbox, false, false);
@@ -870,6 +877,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         opened = vcard::IsCardFile(path) ? import.RunVCard(path, add) : import.Run(path, add);
         openError = opened ? 0 : ::GetLastError();
     }
+    timing::Mark("import: records added");
     if (batch) {
         if (!opened) {
             db.EndUserChanges(false);
@@ -889,6 +897,7 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         ShowBox(message, TextId::ImportTitle, MB_OK | MB_ICONWARNING);
         return false;
     }
+    timing::Mark("import: committed");
     m_counters = import.GetCounters();
     m_imported = m_imported || m_counters.added > 0;
     // The records not taken go into a file beside the one imported, to be mended and imported again.

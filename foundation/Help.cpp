@@ -1,20 +1,20 @@
 #include "Help.h"
 
 #include <shellapi.h>
-#include <shlwapi.h>
 
 #include <vector>
 
 #include "NetworkInterfaces.h"
 #include "ProcessState.h"
 #include "StartupOptions.h"
+#include "SystemLibraries.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
 #include "UserMessageBox.h"
 
 namespace {
 
-ShellExecuteFunction g_shellExecute = ShellExecuteW;
+ShellExecuteFunction g_shellExecute = systemlib::ShellExecuteW;
 
 // The longest address handed to the shell, terminator included. The URL limit of the Internet functions
 // is 2084 (a 32-character scheme, "://" with its terminator, a 2048-character rest), but the shell puts the
@@ -97,7 +97,7 @@ bool HelpTargetFitsShell(const CPString& target)
     // cannot be turned into a path is judged by its own length.
     std::vector<wchar_t> path(target.GetLength() + 1);
     DWORD length = static_cast<DWORD>(path.size());
-    if (PathCreateFromUrlW(target, path.data(), &length, 0) == S_OK)
+    if (systemlib::PathCreateFromUrlW(target, path.data(), &length, 0) == S_OK)
         return static_cast<int>(wcslen(path.data())) < MAX_PATH;
     return target.GetLength() < MAX_PATH;
 }
@@ -151,7 +151,7 @@ void UseShippedHelpWhenNoneGiven()
 ShellExecuteFunction SetHelpShellExecute(ShellExecuteFunction function)
 {
     ShellExecuteFunction previous = g_shellExecute;
-    g_shellExecute = function ? function : ShellExecuteW;
+    g_shellExecute = function ? function : systemlib::ShellExecuteW;
     return previous;
 }
 
@@ -179,7 +179,7 @@ void ShowHelpTopic(const wchar_t* topic)
     if (SchemeLength(target) > 0 && target.Left(SchemeLength(target)).CompareNoCase(L"file") == 0) {
         std::vector<wchar_t> path(target.GetLength() + 1);
         DWORD length = static_cast<DWORD>(path.size());
-        if (PathCreateFromUrlW(target, path.data(), &length, 0) == S_OK)
+        if (systemlib::PathCreateFromUrlW(target, path.data(), &length, 0) == S_OK)
             location = CPString(path.data());
     }
     const bool missing = answer == SE_ERR_FNF || answer == SE_ERR_PNF;

@@ -10,6 +10,8 @@
 #include "ScopedGdi.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
+#include "TimingTrace.h"
+#include "SystemLibraries.h"
 #include "resource.h"
 
 const CPhoneBookDlg::ButtonItem CPhoneBookDlg::kButtons[ButtonCount] = {
@@ -110,7 +112,10 @@ BOOL CPhoneBookDlg::OnInitDialog()
     }
     // The buttons' tips are made once the window has been painted: each is a window of its own, and nobody
     // points at a button before the window shows.
-    AfterFirstPaint([this] { AddButtonTips(); });
+    AfterFirstPaint([this] {
+        timing::Mark("main window: first paint done");
+        AddButtonTips();
+    });
 
     const CPString aboutItem = TextResourceLoader::LoadStringW(TextId::SystemMenuAbout);
     if (!aboutItem.IsEmpty()) {
@@ -154,6 +159,7 @@ BOOL CPhoneBookDlg::OnInitDialog()
         .SetWindowTextW(::GetDlgItem(m_window, IDC_MAIN_SEARCH_LABEL));
 
     SetControlTexts();
+    timing::Mark("main window: controls ready");
 
     if (!m_bookPath.IsEmpty()) {
         m_location = LocationLocal;
@@ -275,8 +281,10 @@ bool CPhoneBookDlg::OpenBook(const CPString& path)
     const bool ok =
         BookOpenFlow(*m_phonebook, m_window, m_rightToLeft).Open(path, m_bookPath, m_readOnlyRequest, openedPath);
     if (ok) {
+        timing::Mark("book opened");
         ClearSearch();  // another book starts unsearched
         m_phonebook->Refresh(true);
+        timing::Mark("book: list filled");
         m_bookPath = openedPath;
         // Listed among the recent books once the window has shown it (the system's recent documents cost a
         // shell link written).
@@ -385,15 +393,15 @@ void CPhoneBookDlg::OnDropFiles(HDROP drop)
 {
     if (!drop)
         return;
-    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = systemlib::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     CPString path;
     if (count == 1) {
-        const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+        const UINT length = systemlib::DragQueryFileW(drop, 0, nullptr, 0);
         wchar_t* buffer = path.GetBuffer(static_cast<int>(length) + 1);
-        ::DragQueryFileW(drop, 0, buffer, length + 1);
+        systemlib::DragQueryFileW(drop, 0, buffer, length + 1);
         path.ReleaseBuffer();
     }
-    ::DragFinish(drop);
+    systemlib::DragFinish(drop);
     // A window locked to its book opens no other book, dropped or chosen.
     if (count == 1 && !path.IsEmpty() && CanOpenBook())
         OpenBook(path);

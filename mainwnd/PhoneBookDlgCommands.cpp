@@ -19,6 +19,8 @@
 #include "TextResourceLoader.h"
 #include "UIFileSelectionDialog.h"
 #include "UserMessageBox.h"
+#include "TimingTrace.h"
+#include "SystemLibraries.h"
 #include "resource.h"
 
 // The main window's commands: the dispatch of buttons, book menu, accelerators and system menu, the book
@@ -330,7 +332,7 @@ void CPhoneBookDlg::AddRecentBooks(HMENU menu) const
         // "&1 C:\...\Sample.xpb": a long path shortened in its middle; a path keeps its left-to-right order in
         // a right-to-left menu.
         wchar_t shown[64] = {};
-        if (!::PathCompactPathExW(shown, books[i].GetString(), 60, 0))
+        if (!systemlib::PathCompactPathExW(shown, books[i].GetString(), 60, 0))
             wcsncpy_s(shown, books[i].GetString(), _TRUNCATE);
         CPString text;
         // (No access key in a right-to-left menu: its underline would land inside the embedded path.)
@@ -387,9 +389,12 @@ void CPhoneBookDlg::OnEdit()
         if (groupId == 255)
             return;
         {
+            timing::Mark("group editor: asked for");
             CPhonebookGroupDlg editor(groupId);
             editor.SetReadOnly(readOnly);
-            if (editor.Begin(&book, false))
+            const bool begun = editor.Begin(&book, false);
+            timing::Mark("group editor: members read");
+            if (begun)
                 editor.Run(m_window);
             book.UsePrimaryList(m_list.get());
         }

@@ -1,4 +1,5 @@
 #include "RecentBooks.h"
+#include "SystemLibraries.h"
 
 #include <shlobj.h>
 
@@ -55,7 +56,7 @@ void RecentBooks::Add(const CPString& path)
     if (paths.size() > static_cast<size_t>(kMost))
         paths.resize(kMost);
     Save(paths);
-    ::SHAddToRecentDocs(SHARD_PATHW, path.GetString());
+    systemlib::AddToRecentDocuments(path.GetString());
 }
 
 void RecentBooks::Remove(const CPString& path)

@@ -1,6 +1,5 @@
 #include "ImageButton.h"
 #include <commctrl.h>
-#include "OperatingSystem.h"
 #include "ScopedGdi.h"
 #include "ThemeLibrary.h"
 
@@ -90,7 +89,9 @@ void DrawMaskedImage(HDC dc, HBITMAP image, int left, int top, int width, int he
 
 CImageButton::CImageButton()
 {
-    m_themed = OperatingSystem::IsUiThemeEnabled();
+    // Asked through the library kept loaded for the process: loading and freeing it for every button made
+    // each window with image buttons slower to open.
+    m_themed = ThemeLibrary::Get().IsThemeInUse();
 }
 
 CImageButton::~CImageButton()

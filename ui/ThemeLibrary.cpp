@@ -9,6 +9,7 @@ ThemeLibrary::ThemeLibrary()
     if (!module)
         return;
     m_isAppThemed = GetProc<decltype(m_isAppThemed)>(module, "IsAppThemed");
+    m_isThemeActive = GetProc<decltype(m_isThemeActive)>(module, "IsThemeActive");
     m_open = GetProc<decltype(m_open)>(module, "OpenThemeData");
     m_partSize = GetProc<decltype(m_partSize)>(module, "GetThemePartSize");
     m_draw = GetProc<decltype(m_draw)>(module, "DrawThemeBackground");

@@ -12,6 +12,8 @@ public:
     static const ThemeLibrary& Get();
 
     bool IsAppThemed() const { return m_isAppThemed && m_isAppThemed(); }
+    // Visual styles in use for this program: it is themed and a theme is active.
+    bool IsThemeInUse() const { return IsAppThemed() && m_isThemeActive && m_isThemeActive(); }
     // True when theme data can be opened, drawn with and closed.
     bool CanDraw() const { return m_open && m_draw && m_close; }
     HTHEME Open(HWND window, const wchar_t* classes) const { return m_open ? m_open(window, classes) : nullptr; }
@@ -34,6 +36,7 @@ private:
     ThemeLibrary();
 
     BOOL(WINAPI* m_isAppThemed)() = nullptr;
+    BOOL(WINAPI* m_isThemeActive)() = nullptr;
     HTHEME(WINAPI* m_open)(HWND, LPCWSTR) = nullptr;
     HRESULT(WINAPI* m_partSize)(HTHEME, HDC, int, int, LPCRECT, THEMESIZE, SIZE*) = nullptr;
     HRESULT(WINAPI* m_draw)(HTHEME, HDC, int, int, LPCRECT, LPCRECT) = nullptr;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include "ActivationContext.h"
 #include "RuntimeLink.h"
+#include "SystemLibraries.h"
 #include "TextResourceLoader.h"
 
 namespace {
@@ -96,6 +97,8 @@ bool UIFileSelectionDialog::Show(DWORD& extendedError)
         m_ofn.lCustData = 0;
     }
 
+    // The dialog browses through the shell, which wants COM on this thread.
+    systemlib::EnsureComApartment();
     const CommonDialogs& dialogs = Dialogs();
     const GetFileNameFn run = m_saveStyle ? dialogs.getSave : dialogs.getOpen;
     BOOL chosen = FALSE;

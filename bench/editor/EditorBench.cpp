@@ -7,7 +7,10 @@
 //             floor: the same 1000 rows from memory into the list view of a minimal program (this
 //             executable with --list, another process): the old rows out, the rows in, one sort, repaint;
 //  start      CreateProcess of PhoneBookEditor.exe -f "book" until its window shows the 1000 rows, painted;
-//             floor: the same for the minimal program, which reads the book through the store library;
+//             floors: the same for start_floor.exe (a minimal program of its own under the editor's manifest,
+//             common controls 6) reading the book through the store library ("start", target 1.2), and for
+//             it showing the same rows made in memory, no book read ("start/no book", target 1.3); for
+//             information, against this executable's --list program ("start/list");
 //  delete     500 of the 1000 rows selected, Delete clicked, and from OK in the question until the list
 //             holds 500 rows, painted;
 //             floor: the store's 500 removals (entry points called directly, in this process) plus the
@@ -19,7 +22,7 @@
 //             "convert/batch", for information, is the same figure against those writes alone in one batch
 //             (no reading of the old book, no showing of the new one);
 //  open       Open book from the book menu, the book's path typed into the file dialog: from OK until the
-//             window shows the 1000 rows, painted; floor: the start floor.
+//             window shows the 1000 rows, painted; floor: the --list program's start.
 //
 // Prints the median of each, its floor and the ratio. Usage: editor_bench.exe [runs] (at least 3).
 // Run from the build's bin folder under Wine (docs/BENCHMARKS.md).
@@ -34,10 +37,13 @@
 #include <string>
 #include <vector>
 #include "BenchSupport.h"
+#include "BenchBook.h"
 #include "PbStoreLayout.h"
 #include "resource.h"
 
 namespace {
+
+using namespace editorbench;
 
 constexpr int kListId = IDC_MAIN_LIST;
 constexpr int kSearchId = IDC_MAIN_SEARCH_TEXT;
@@ -55,23 +61,6 @@ constexpr UINT kFillMessage = WM_APP + 1;    // wParam rows: the old rows out, t
 constexpr UINT kDeleteMessage = WM_APP + 2;  // wParam rows: every second row deleted, wParam of them
 
 // ---- Books --------------------------------------------------------------------------------------------
-
-std::wstring EntryName(int i)
-{
-    static const wchar_t* surnames[] = {L"Miller", L"Smith", L"Baker",  L"Zimmer", L"Adams", L"Young", L"Carter",
-                                        L"Evans",  L"Nolan", L"Hughes", L"Parker", L"Quinn", L"Olsen"};
-    static const wchar_t* given[] = {L"Anna", L"Ben", L"Clara", L"David", L"Eva", L"Felix", L"Greta"};
-    wchar_t text[64];
-    swprintf(text, 64, L"%ls %ls %d", surnames[(i * 7) % 13], given[(i * 3) % 7], i);
-    return text;
-}
-
-std::wstring EntryFax(int i)
-{
-    wchar_t text[32];
-    swprintf(text, 32, L"+49 30 %07d", 1000000 + i);
-    return text;
-}
 
 std::wstring Organisation(int i)
 {
@@ -105,108 +94,6 @@ bool MakeBook(const std::wstring& path, bool old)
             text += "  member: " + Utf8(EntryName(MemberOf(g, m))) + " | " + Utf8(EntryFax(MemberOf(g, m))) + "\n";
     }
     return bench::MakeBookWithPbtool(path, text);
-}
-
-// ---- The store library, called directly ---------------------------------------------------------------
-
-template <typename Function>
-Function Proc(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-struct Store
-{
-    HMODULE module = nullptr;
-    WPbCreatePhonebookFn create = nullptr;
-    WPbOpenPhonebookFn open = nullptr;
-    WPbFindFirstOrNext2Fn next = nullptr;
-    WPbAddEntryFn add = nullptr;
-    WPbAddToGroupFn addToGroup = nullptr;
-    WPbRemoveEntryFn remove = nullptr;
-    WPbBatchFn begin = nullptr;  // the batch calls (optional: the batch floors need them)
-    WPbBatchFn commit = nullptr;
-
-    bool Load()
-    {
-        module = LoadLibraryW((bench::ExeFolder() + L"p2fpd02.dll").c_str());
-        if (!module)
-            return false;
-        create = Proc<WPbCreatePhonebookFn>(module, "WPbCreatePhonebook");
-        open = Proc<WPbOpenPhonebookFn>(module, "WPbOpenPhonebook");
-        next = Proc<WPbFindFirstOrNext2Fn>(module, "WPbFindFirstOrNext2");
-        add = Proc<WPbAddEntryFn>(module, "WPbAddEntry");
-        addToGroup = Proc<WPbAddToGroupFn>(module, "WPbAddToGroup");
-        remove = Proc<WPbRemoveEntryFn>(module, "WPbRemoveEntry");
-        begin = Proc<WPbBatchFn>(module, kPbCurrentBatchNames[0]);
-        commit = Proc<WPbBatchFn>(module, kPbCurrentBatchNames[1]);
-        return create && open && next && add && addToGroup && remove;
-    }
-};
-
-// One PBE with its extra fields and member array, as a caller of the store owns it.
-struct Pbe
-{
-    PbeCurrent pbe{};
-    wchar_t fields[PB_FIELD_COUNT][PB_EXTRA_CHARS] = {};
-    wchar_t* pointers[PB_FIELD_COUNT] = {};
-    std::uint16_t members[PB_MAX_MEMBERS] = {};
-
-    Pbe()
-    {
-        for (int f = 0; f < PB_FIELD_COUNT; ++f)
-            pointers[f] = fields[f];
-        Clear();
-    }
-    void Clear()
-    {
-        const PbeCurrent empty{};
-        pbe = empty;
-        pbe.extra = pointers;
-        pbe.members = members;
-        for (auto& field : fields)
-            field[0] = 0;
-    }
-};
-
-struct Handle
-{
-    PbeHandleCurrent handle{};
-    Handle() { handle.fieldCount = PB_FIELD_COUNT; }
-    ~Handle()
-    {
-        if (handle.file && handle.file != reinterpret_cast<void*>(-1))
-            CloseHandle(handle.file);
-    }
-};
-
-struct Row
-{
-    std::wstring name, fax;
-    std::uint16_t id;
-};
-
-// Every record of a book, in the store's order.
-std::vector<Row> ReadRows(Store& store, const std::wstring& path)
-{
-    std::vector<Row> rows;
-    Handle book;
-    std::int32_t code = 0;
-    if (store.open(&book.handle, path.c_str(), 1, &code) != PB_OK)
-        return rows;
-    Pbe record;
-    std::uint16_t cursor = PB_CURSOR_FIRST;
-    std::int32_t done = 0;
-    while (!done) {
-        record.Clear();
-        if (!store.next(&book.handle, &record.pbe, nullptr, &cursor, &done))
-            break;
-        std::wstring name = record.pbe.name;
-        if (record.pbe.kind == PB_KIND_GROUP)
-            name = L"[" + name + L"]";
-        rows.push_back(Row{name, record.pbe.kind == PB_KIND_GROUP ? L"" : record.pbe.fax, record.pbe.id});
-    }
-    return rows;
 }
 
 // The conversion's floor: the old book's records and memberships written into a new current-format book,
@@ -433,7 +320,8 @@ void SelectEverySecondRow(HANDLE process, HWND list, int count)
 }
 
 // target: the ratio is held to the 1.2 target (else the line is for information only).
-void Report(const char* what, const std::vector<double>& figure, const std::vector<double>& floor, bool target = true)
+void Report(const char* what, const std::vector<double>& figure, const std::vector<double>& floor, bool target = true,
+            double limit = 1.2)
 {
     const double f = bench::Median(figure), g = bench::Median(floor);
     if (figure.empty() || floor.empty()) {
@@ -441,9 +329,10 @@ void Report(const char* what, const std::vector<double>& figure, const std::vect
         return;
     }
     std::printf("%-13s %8.1f ms   floor %8.1f ms   ratio %5.2f %s\n", what, f, g, g > 0 ? f / g : 0.0,
-                !target                 ? "(for information)"
-                : g > 0 && f / g <= 1.2 ? ""
-                                        : "(over 1.2)");
+                !target                   ? "(for information)"
+                : g > 0 && f / g <= limit ? ""
+                : limit > 1.2             ? "(over 1.3)"
+                                          : "(over 1.2)");
 }
 
 }  // namespace
@@ -474,8 +363,11 @@ int main(int argc, char** argv)
     }
     const std::wstring editor = L"\"" + bench::ExeFolder() + L"PhoneBookEditor.exe\"";
     const std::wstring minimal = L"\"" + bench::ExeFolder() + L"editor_bench.exe\" --list \"" + book + L"\"";
+    // The start's floors: a program of their own under the editor's manifest, with the book or with none.
+    const std::wstring startFloorProgram = L"\"" + bench::ExeFolder() + L"start_floor.exe\"";
     std::printf("book of %d entries on drive C:, %d runs\n", kEntries, runs);
 
+    std::vector<double> startStoreFloor, startPlainFloor;
     std::vector<double> start, startFloor, keystroke, keystrokeFloor, removal, removalFloor, removalBatchFloor,
         conversion, conversionFloor, conversionBatchFloor, opening;
     std::wstring narrowText = L"mi";
@@ -503,6 +395,31 @@ int main(int argc, char** argv)
         }
         if (!warmUp)
             startFloor.push_back(bench::NowMs() - t0);
+
+        // Start floors: the minimal start program with the book read through the store library, and
+        // with no book.
+        for (const bool withBook : {true, false}) {
+            Process minimalStart;
+            t0 = bench::NowMs();
+            if (!minimalStart.Start(startFloorProgram + (withBook ? L" \"" + book + L"\"" : L""))) {
+                fail("starting the minimal start program");
+                break;
+            }
+            HWND startWindow = WaitForWindow(minimalStart.info.dwProcessId, HasList);
+            HWND startList = startWindow ? GetDlgItem(startWindow, kListId) : nullptr;
+            if (!startList || !WaitSettled(startWindow, startList, kEntries)) {
+                fail("the minimal start program's list");
+                minimalStart.Stop(startWindow);
+                break;
+            }
+            if (!warmUp)
+                (withBook ? startStoreFloor : startPlainFloor).push_back(bench::NowMs() - t0);
+            minimalStart.Stop(startWindow);
+        }
+        if (failed) {
+            floorProcess.Stop(floorWindow);
+            break;
+        }
 
         // Start, editor.
         Process editorProcess;
@@ -689,7 +606,9 @@ int main(int argc, char** argv)
 
     std::printf("medians over %zu runs (after one warm-up):\n", start.size());
     Report("keystroke", keystroke, keystrokeFloor);
-    Report("start", start, startFloor);
+    Report("start", start, startStoreFloor);
+    Report("start/no book", start, startPlainFloor, true, 1.3);
+    Report("start/list", start, startFloor, false);
     Report("delete", removal, removalFloor);
     Report("delete/batch", removal, removalBatchFloor, false);
     Report("convert", conversion, conversionFloor);

@@ -2,7 +2,11 @@
 // running PhoneBookEditor.exe beside it, driven from this process (book menu commands, the dialog's path
 // and OK), each timed from OK until the dialog has gone, and until the window answers again with every
 // paint done; and their floors, measured in the same run:
-//  import  the same 1000 adds through the store library;
+//  import  a minimal program (this executable with --export-floor BOOK, another process) with the editor's
+//          import dialog template and a list of the 1000 rows: on OK the same 1000 adds in one batch of the
+//          store library into BOOK, the list refilled with the 1000 rows, the dialog ended; driven and timed
+//          as the editor is. For information also against the same adds alone, each its own commit, and in
+//          one batch;
 //  export  a minimal program (this executable with --export-floor, another process) that holds the same
 //          1000 records in memory, as the editor holds the records its list was filled from, shows them in
 //          a list view and opens the editor's own dialog template (read from PhoneBookEditor.exe) from the
@@ -34,6 +38,7 @@ namespace {
 constexpr int kRecords = 1000;
 constexpr DWORD kWaitLimitMs = 120000;
 constexpr wchar_t kExportTitle[] = L"Export";
+constexpr wchar_t kImportTitle[] = L"Import";
 
 std::wstring Name(int i)
 {
@@ -193,11 +198,31 @@ bool WriteFloorFile(const std::wstring& path)
     return ok && MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// The import floor's book (made anew by each import) and the list the import floor refills.
+std::wstring g_importFloorBook;
+HWND g_floorList = nullptr;
+bool g_importing = false;
+
+double AddsThroughStore(const std::wstring& book, bool batch);
+
+// The rows of the records, in the list's order, with repainting off and one repaint: what any program
+// shows after adding them.
+void RefillFloorList()
+{
+    SendMessageW(g_floorList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(g_floorList, LVM_DELETEALLITEMS, 0, 0);
+    for (size_t i = 0; i < g_records.size(); ++i)
+        bench::AppendRow(g_floorList, static_cast<int>(i), g_records[i][0].c_str(), g_records[i][1].c_str(),
+                         static_cast<LPARAM>(i));
+    SendMessageW(g_floorList, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(g_floorList, nullptr, TRUE);
+}
+
 INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG: {
-        SetWindowTextW(dialog, kExportTitle);
+        SetWindowTextW(dialog, g_importing ? kImportTitle : kExportTitle);
         // The image buttons' tips, as the editor's dialog has them: one tooltip window that the three
         // buttons share (closing the dialog destroys it).
         HWND tip = nullptr;
@@ -209,6 +234,14 @@ INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return TRUE;
     }
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK && g_importing) {
+            // The import's floor: the same 1000 adds in one batch of the store, the list refilled with
+            // them, the dialog ended.
+            const bool added = AddsThroughStore(g_importFloorBook, true) >= 0;
+            RefillFloorList();
+            EndDialog(dialog, added ? IDOK : IDABORT);
+            return TRUE;
+        }
         if (LOWORD(wParam) == IDOK) {
             wchar_t path[MAX_PATH] = {};
             GetDlgItemTextW(dialog, IDC_IMPEXP_FILE, path, MAX_PATH);
@@ -231,7 +264,8 @@ LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 {
     switch (message) {
     case WM_COMMAND:
-        if (LOWORD(wParam) == ID_BOOK_EXPORT) {
+        if (LOWORD(wParam) == ID_BOOK_EXPORT || LOWORD(wParam) == ID_BOOK_IMPORT) {
+            g_importing = LOWORD(wParam) == ID_BOOK_IMPORT;
             DialogBoxParamW(g_templates, MAKEINTRESOURCEW(IDD_IMPORT_EXPORT), window, FloorDialogProc, 0);
             return 0;
         }
@@ -248,8 +282,9 @@ LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-int RunExportFloor()
+int RunExportFloor(const std::wstring& importBook)
 {
+    g_importFloorBook = importBook;
     g_templates = LoadLibraryExW((bench::ExeFolder() + L"PhoneBookEditor.exe").c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!g_templates)
@@ -273,6 +308,7 @@ int RunExportFloor()
     HWND list = nullptr;
     HWND window =
         bench::CreateListWindow(FloorWindowProc, L"ExchangeBenchFloor", L"Export floor", IDC_MAIN_LIST, &list);
+    g_floorList = list;
     for (size_t i = 0; i < g_records.size(); ++i)
         bench::AppendRow(list, static_cast<int>(i), g_records[i][0].c_str(), g_records[i][1].c_str(),
                          static_cast<LPARAM>(i));
@@ -380,7 +416,7 @@ private:
 // The floor of the import: the same records added through the store library into a new book.
 // The time of 1000 adds through the store binding into a new book: each its own commit, or (batch) all in one
 // batch of the store, as the import writes them.
-double AddsThroughStore(const std::wstring& book, bool batch = false)
+double AddsThroughStore(const std::wstring& book, bool batch)
 {
     PhonebookDB db;
     db.FindStoreLibrary();
@@ -416,8 +452,8 @@ int main(int argc, char** argv)
 {
     int wargc = 0;
     wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
-    if (wargc >= 2 && std::wcscmp(wargv[1], L"--export-floor") == 0)
-        return RunExportFloor();
+    if (wargc >= 3 && std::wcscmp(wargv[1], L"--export-floor") == 0)
+        return RunExportFloor(wargv[2]);
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     wchar_t temp[MAX_PATH] = {};
@@ -431,7 +467,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::wstring editorLine = L"\"" + bench::ExeFolder() + L"PhoneBookEditor.exe\" -f \"";
-    const std::wstring floorLine = L"\"" + bench::ExeFolder() + L"exchange_bench.exe\" --export-floor";
+    const std::wstring importFloorBook = folder + L"importfloor.xpb";
+    const std::wstring floorLine =
+        L"\"" + bench::ExeFolder() + L"exchange_bench.exe\" --export-floor \"" + importFloorBook + L"\"";
+    std::vector<double> importListFloors, importListFloorsSettled;
     std::vector<double> imports, importsSettled, importFloors, batchFloors, cardImports, cardImportsSettled;
     std::vector<double> exports, exportsSettled, exportFiles, exportFloors, exportFloorsSettled, exportFloorFiles;
     bool sameBytes = true;
@@ -442,7 +481,7 @@ int main(int argc, char** argv)
         const std::wstring floorOutput = folder + L"floor.csv";
         DeleteFileW(output.c_str());
         DeleteFileW(floorOutput.c_str());
-        importFloors.push_back(AddsThroughStore(floorBook));
+        importFloors.push_back(AddsThroughStore(floorBook, false));
         batchFloors.push_back(AddsThroughStore(floorBook, true));
         {
             PhonebookDB db;
@@ -454,8 +493,18 @@ int main(int argc, char** argv)
             }
             db.Close();
         }
-        DialogTimes import, exported, floor;
+        DialogTimes import, exported, floor, importFloor;
         bool floorStarted = false;
+        // The import's floor: the minimal program's Import, whose OK adds the same records in one batch of
+        // the store, refills its list with them and ends the dialog. It takes turns with the editor at
+        // importing first.
+        const auto runImportFloor = [&] {
+            RunningProgram minimal(floorLine, DETACHED_PROCESS);
+            if (minimal.Ready())
+                importFloor = minimal.RunDialog(ID_BOOK_IMPORT, kImportTitle, input);
+        };
+        if (run % 2 == 0)
+            runImportFloor();
         const auto runFloor = [&] {
             RunningProgram minimal(floorLine, DETACHED_PROCESS);
             floorStarted = minimal.Ready();
@@ -477,6 +526,14 @@ int main(int argc, char** argv)
         }
         if (run % 2 == 0)
             runFloor();
+        if (run % 2 == 1)
+            runImportFloor();
+        if (importFloor.settled < 0) {
+            std::printf("run %d failed: the import floor's dialog stayed open or did not come\n", run);
+            return 1;
+        }
+        importListFloors.push_back(importFloor.gone);
+        importListFloorsSettled.push_back(importFloor.settled);
         {
             // The same records as cards, into a new book of their own.
             const std::wstring cardBook = folder + L"cards.xpb";
@@ -529,8 +586,11 @@ int main(int argc, char** argv)
                     f > 0 ? m / f : 0.0);
     };
     std::printf("%d runs, %d records (medians)\n", runs, kRecords);
-    report("import of 1000 records, OK -> dialog gone", imports, importFloors);
-    report("import of 1000 records, OK -> window settled", importsSettled, importFloors);
+    // The floor the target applies to: the same adds in one batch of the store, the list refilled with the
+    // 1000 rows and the dialog closed, by the minimal program driven as the editor is.
+    report("import of 1000 records, OK -> dialog gone", imports, importListFloors);
+    report("import of 1000 records, OK -> window settled", importsSettled, importListFloorsSettled);
+    report("import of 1000 records, OK -> settled / single adds", importsSettled, importFloors);
     report("import of 1000 cards (vCard), OK -> dialog gone", cardImports, importFloors);
     report("import of 1000 cards (vCard), OK -> window settled", cardImportsSettled, importFloors);
     // The stricter floor: the same adds as one batch (without the refill of the list the import also does).
