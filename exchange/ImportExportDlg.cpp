@@ -880,6 +880,8 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     // The records go in as one batch of the store: one commit for the whole file, written all at once or
     // not at all. Without batches (or when one cannot start) each record is its own commit.
     PhonebookDB& db = m_phonebook->GetDB();
+    // The whole file is one step to undo.
+    UndoHistory::Scope undoStep(m_phonebook->GetUndo(), UndoHistory::Kind::Import);
     const bool batch = db.SupportsBatches() && db.BeginChanges() == 0;
     {
         BusyList busy(m_phonebook->GetCurrentList());
