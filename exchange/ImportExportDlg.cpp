@@ -862,6 +862,8 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     timing::Mark("import: start");
     // The store's messages are modal over this dialog, which stays open after them.
     const MessageOwnerScope messageOwner(db, m_window);
+    // The whole file is one step to undo.
+    UndoHistory::Scope undoStep(m_phonebook->GetUndo(), UndoHistory::Kind::Import);
     if (!db.BeginUserChanges())
         return false;
     const bool batch = db.InUserChanges();

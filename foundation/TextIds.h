@@ -11,7 +11,30 @@
 // every language folder of libs/texts.
 
 // Undo and redo: 5712-5759.
-#define PB_TEXT_IDS_UNDO(X)
+#define PB_TEXT_IDS_UNDO(X)                                                                                            \
+    X(UndoMenu, 5712)            /* menu item: Undo, with no step to undo (greyed) */                                  \
+    X(RedoMenu, 5713)            /* menu item: Redo, with no step to redo (greyed) */                                  \
+    X(UndoMenuStep, 5714)        /* menu item: Undo %s (the step's name) */                                            \
+    X(RedoMenuStep, 5715)        /* menu item: Redo %s (the step's name) */                                            \
+    X(UndoStepChange, 5716)      /* step name: a change of the book */                                                 \
+    X(UndoStepNewEntry, 5717)    /* step name: %s the new entry's name */                                              \
+    X(UndoStepEditEntry, 5718)   /* step name: %s the changed entry's name */                                          \
+    X(UndoStepDeleteOne, 5719)   /* step name: deletion of one record, %s its name */                                  \
+    X(UndoStepDeleteTwo, 5720)   /* step name: deletion of %d (2) records */                                           \
+    X(UndoStepDeleteOther, 5721) /* step name: deletion of %d records */                                               \
+    X(UndoStepNewGroup, 5722)    /* step name: %s the new group's name */                                              \
+    X(UndoStepEditGroup, 5723)   /* step name: %s the changed group's name */                                          \
+    X(UndoStepImportOne, 5724)   /* step name: import of %d (1) entry */                                               \
+    X(UndoStepImportTwo, 5725)   /* step name: import of %d (2) entries */                                             \
+    X(UndoStepImportOther, 5726) /* step name: import of %d entries */                                                 \
+    X(UndoStepMerge, 5727)       /* step name: duplicates merged */                                                    \
+    X(UndoTitle, 5728)           /* title of undo's messages */                                                        \
+    X(RedoTitle, 5729)           /* title of redo's messages */                                                        \
+    X(UndoConflictMessage, 5730) /* undo refused: %s the records another program changed since */                      \
+    X(RedoConflictMessage, 5731) /* redo refused: %s the records another program changed since */                      \
+    X(UndoConflictMore, 5732)    /* %s the first names, %d how many more */                                            \
+    X(KeyNameZ, 5733)            /* shortcut letter of Undo (Ctrl+Z) */                                                \
+    X(KeyNameY, 5734)            /* shortcut letter of Redo (Ctrl+Y) */
 
 // Following other programs' changes: 5760-5791.
 #define PB_TEXT_IDS_FOLLOW(X)

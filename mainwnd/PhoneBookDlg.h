@@ -165,6 +165,13 @@ private:
     // After an editor: the main list is the primary list again and shows the book anew.
     void RefreshAfterEditor();
     void OnCopyToPersonalBook();
+    // Undo and redo of the last step (Ctrl+Z, Ctrl+Y, the book menu and the list's context menu). In the
+    // search field with typing to undo, Ctrl+Z undoes the typing instead.
+    bool CanUndo(bool redo) const;
+    void OnUndo(bool redo);
+    // The menu items Undo ... and Redo ... (texts naming the steps, greyed when there is none), inserted
+    // before the item at position (appended when position is -1), followed by a separator when separate.
+    void InsertUndoItems(HMENU menu, int position, bool separate) const;
     void OnHelp();
     void OnAbout();
 

@@ -110,6 +110,10 @@ bool CPhoneBookDlg::RunCommand(WORD id)
     case ID_COPY_ROWS:
         CopyRowsToClipboard();
         break;
+    case ID_UNDO:
+    case ID_REDO:
+        OnUndo(id == ID_REDO);
+        break;
     case IDOK:
         OnEnterKey();
         break;
@@ -194,6 +198,7 @@ void CPhoneBookDlg::OnBookMenu()
                       item.command, text.GetString());
     }
     AddRecentBooks(menu);
+    InsertUndoItems(menu, 0, true);
     HWND bookButton = ::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU);
     // The button's tip would stay over the menu.
     ::SendMessageW(bookButton, WM_MOUSELEAVE, 0, 0);
@@ -490,6 +495,46 @@ void CPhoneBookDlg::OnCopyToPersonalBook()
     EnableNewButtons(m_editable);
     SetTitle();
     UpdateCopyButton();
+}
+
+bool CPhoneBookDlg::CanUndo(bool redo) const
+{
+    if (!m_phonebook || !m_list || !m_editable || !m_phonebook->IsBookOpen() || m_phonebook->GetDB().IsReadOnly())
+        return false;
+    const UndoHistory& history = m_phonebook->GetUndo();
+    return redo ? history.CanRedo() : history.CanUndo();
+}
+
+void CPhoneBookDlg::InsertUndoItems(HMENU menu, int position, bool separate) const
+{
+    // Position -1 appends (InsertMenuW by position takes -1 as the end).
+    UINT at = position < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(position);
+    for (bool redo : {false, true}) {
+        CPString text = m_phonebook ? m_phonebook->GetUndo().MenuText(redo)
+                                    : TextResourceLoader::LoadStringW(redo ? TextId::RedoMenu : TextId::UndoMenu);
+        const CPString key = TextResourceLoader::LoadStringW(redo ? TextId::KeyNameY : TextId::KeyNameZ);
+        text += ShortcutText(TextId::KeyNameControl, key.GetAt(0));
+        ::InsertMenuW(menu, at, MF_BYPOSITION | MF_STRING | (CanUndo(redo) ? MF_ENABLED : MF_GRAYED),
+                      redo ? ID_REDO : ID_UNDO, text.GetString());
+        if (position >= 0)
+            ++at;
+    }
+    if (separate)
+        ::InsertMenuW(menu, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
+void CPhoneBookDlg::OnUndo(bool redo)
+{
+    // Typing in the search field is undone there, as in any edit field.
+    HWND search = ::GetDlgItem(m_window, IDC_MAIN_SEARCH_TEXT);
+    if (!redo && ::GetFocus() == search && ::SendMessageW(search, EM_CANUNDO, 0, 0)) {
+        ::SendMessageW(search, WM_UNDO, 0, 0);
+        return;
+    }
+    if (!CanUndo(redo))
+        return;
+    m_phonebook->UndoStep(redo);
+    UpdateSelectionButtons();
 }
 
 void CPhoneBookDlg::OnHelp()

@@ -137,6 +137,8 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
         const CPString text = TextResourceLoader::LoadStringW(item.textId) + item.shortcut;
         ::AppendMenuW(menu, MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED), item.command, text.GetString());
     }
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    InsertUndoItems(menu, -1, false);
     const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_TOPALIGN | TPM_RIGHTBUTTON | MenuAlignment(), at.x, at.y, 0, m_window, nullptr));
     owner.Reset();

@@ -4,6 +4,7 @@
 #include "PbeBuffer.h"
 #include "PhonebookDB.h"
 #include "RecordList.h"
+#include "UndoHistory.h"
 
 class ListViewUIControl;
 
@@ -156,8 +157,19 @@ public:
     const CPString& GetFaxCharacters() const { return m_faxCharacters; }
     const CPString& GetMailboxCharacters() const { return m_mailboxCharacters; }
 
+    // ---- Undo and redo ------------------------------------------------------------------------------------
+    // The steps of the open book: every change made through the binding is recorded there (see UndoHistory).
+    // Wrap a user action that makes several changes in UndoHistory::Scope to make it one step.
+    UndoHistory& GetUndo() { return m_undo; }
+    const UndoHistory& GetUndo() const { return m_undo; }
+    // Undoes (redo: redoes) the last step, then re-reads the book once into the primary list (keeping the
+    // search text) with the records the step brought back or changed selected, the first of them focused and
+    // in view. False when there was no step or it was refused (the user has been told why; the list is then
+    // left as it was).
+    bool UndoStep(bool redo);
+
     // ---- Book -------------------------------------------------------------------------------------------
-    // Closes the book and empties both lists.
+    // Closes the book, drops its undo steps and empties both lists.
     void CloseBook();
     // A book is open in the binding.
     bool IsBookOpen() const;
@@ -219,6 +231,7 @@ public:
 
 private:
     PhonebookDB m_db;
+    UndoHistory m_undo{m_db};  // after m_db, which it listens to
     bool FaxNumberAllowed(const wchar_t* faxNumber) const;
     // Appends the row of record to list (param, then texts); kNoRow when the list refuses.
     int InsertRow(ListViewUIControl& list, const PbeBuffer& record, bool redraw);

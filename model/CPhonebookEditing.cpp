@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <unordered_set>
 #include <vector>
 #include "ActivityDlg.h"
 #include "ListViewUIControl.h"
@@ -39,6 +40,7 @@ bool SameNarrowField(const char* a, const char* b, int size)
 
 void CPhonebook::CloseBook()
 {
+    m_undo.Clear();
     m_db.Close();
     if (m_primary)
         m_primary->RemoveAllItems();
@@ -81,6 +83,8 @@ private:
 
 bool CPhonebook::ConvertAndOpen(const CPString& path)
 {
+    // The records a conversion writes make the new book; they are no step the user could undo.
+    UndoHistory::Pause notRecorded(m_undo);
     CActivityDlg busy(m_db.GetOwnerWindow());
     busy.Start(TextResourceLoader::LoadStringW(TextId::BusyTitle).GetString(), L"");
     StoreNotifier& notifier = m_db.GetNotifier();
@@ -260,6 +264,41 @@ void CPhonebook::DeleteSelected()
         list.SetRedraw(true);
 }
 
+bool CPhonebook::UndoStep(bool redo)
+{
+    std::vector<WORD> restored;
+    {
+        WaitCursor wait;
+        if (!(redo ? m_undo.Redo(restored) : m_undo.Undo(restored)))
+            return false;
+    }
+    Refresh(true);
+    if (!m_primary)
+        return true;
+    m_usePrimary = true;
+    HWND window = m_primary->GetListWindow();
+    // Rows carry their record's 16-bit identifier, sign-extended.
+    std::unordered_set<LPARAM> wanted;
+    for (WORD id : restored)
+        wanted.insert(static_cast<LPARAM>(static_cast<int16_t>(id)));
+    SetWindowRedraw(window, FALSE);
+    ListView_SetItemState(window, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    int first = -1;
+    const int count = m_primary->GetItemCount();
+    for (int row = 0; row < count && !wanted.empty(); ++row) {
+        if (!wanted.count(m_primary->GetItemParam(row)))
+            continue;
+        const UINT state = first < 0 ? (LVIS_SELECTED | LVIS_FOCUSED) : LVIS_SELECTED;
+        ListView_SetItemState(window, row, state, state);
+        if (first < 0)
+            first = row;
+    }
+    m_primary->SetRedraw(true);
+    if (first >= 0)
+        ListView_EnsureVisible(window, first, FALSE);
+    return true;
+}
+
 CPhonebook::CopyOutcome CPhonebook::CopySelectedToBook(const CPString& openBookPath, const CPString& targetPath)
 {
     m_usePrimary = true;
@@ -290,6 +329,8 @@ CPhonebook::CopyOutcome CPhonebook::CopySelectedToBook(const CPString& openBookP
         if (records.empty())
             return outcome;
 
+        // The personal book is another book: nothing written to it is a step of this one.
+        UndoHistory::Pause notRecorded(m_undo);
         // The open book comes back as it was open: read-only only when it was.
         const bool openReadOnly = m_db.IsReadOnly();
         // The target is opened once and written in one batch (one wait should another program keep it busy);

@@ -213,4 +213,8 @@
 #define ID_COPY_ROWS 32791          // Ctrl+C in the list: the selected rows as text
 #define ID_BOOK_RECENT_FIRST 32800  // book menu: the recent books, 32800 (most recent) ... 32807
 
+// Undo and redo (book menu, list context menu, accelerators).
+#define ID_UNDO 32810  // Ctrl+Z
+#define ID_REDO 32811  // Ctrl+Y
+
 #endif  // PB_RESOURCES_RESOURCE_H

@@ -46,12 +46,19 @@ int PhonebookDB::CallAddToGroup(WORD groupId, WORD entryId)
 {
     if (!BindStoreLibrary() || !GetFunctionTable())
         return kCodeNotBound;
+    if (m_listener)
+        m_listener->BeforeChange(*this, StoreChangeListener::Change::AddMember, groupId);
     int32_t code = 0;
-    StoreCall call(*this);
-    if (m_currentFormat)
-        CurrentTable()->As<WPbAddToGroupFn>(StoreFunctionTable::AddToGroup)(CurrentRecord(), groupId, entryId, &code);
-    else
-        OldTable()->As<PbAddToGroupFn>(StoreFunctionTable::AddToGroup)(OldRecord(), groupId, entryId, &code);
+    {
+        StoreCall call(*this);
+        if (m_currentFormat)
+            CurrentTable()->As<WPbAddToGroupFn>(StoreFunctionTable::AddToGroup)(CurrentRecord(), groupId, entryId,
+                                                                                &code);
+        else
+            OldTable()->As<PbAddToGroupFn>(StoreFunctionTable::AddToGroup)(OldRecord(), groupId, entryId, &code);
+    }
+    if (m_listener)
+        m_listener->AfterChange(*this, StoreChangeListener::Change::AddMember, groupId, code);
     return code;
 }
 
@@ -59,13 +66,20 @@ int PhonebookDB::CallRemoveFromGroup(WORD groupId, WORD entryId)
 {
     if (!BindStoreLibrary() || !GetFunctionTable())
         return kCodeNotBound;
+    if (m_listener)
+        m_listener->BeforeChange(*this, StoreChangeListener::Change::RemoveMember, groupId);
     int32_t code = 0;
-    StoreCall call(*this);
-    if (m_currentFormat)
-        CurrentTable()->As<WPbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(CurrentRecord(), groupId, entryId,
-                                                                                      &code);
-    else
-        OldTable()->As<PbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(OldRecord(), groupId, entryId, &code);
+    {
+        StoreCall call(*this);
+        if (m_currentFormat)
+            CurrentTable()->As<WPbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(CurrentRecord(), groupId,
+                                                                                          entryId, &code);
+        else
+            OldTable()->As<PbRemoveFromGroupFn>(StoreFunctionTable::RemoveFromGroup)(OldRecord(), groupId, entryId,
+                                                                                     &code);
+    }
+    if (m_listener)
+        m_listener->AfterChange(*this, StoreChangeListener::Change::RemoveMember, groupId, code);
     return code;
 }
 
@@ -89,17 +103,26 @@ int PhonebookDB::CallBatch(StoreLibrary::BatchStep step)
 
 int PhonebookDB::BeginChanges()
 {
-    return CallBatch(StoreLibrary::BatchBegin);
+    const int code = CallBatch(StoreLibrary::BatchBegin);
+    if (code == kCodeOk && m_listener)
+        m_listener->BatchBegun(*this);
+    return code;
 }
 
 int PhonebookDB::CommitChanges()
 {
-    return CallBatch(StoreLibrary::BatchCommit);
+    const int code = CallBatch(StoreLibrary::BatchCommit);
+    // A failed commit ends the batch too, with nothing written.
+    if (code != kCodeNotBound && m_listener)
+        m_listener->BatchEnded(*this, code == kCodeOk);
+    return code;
 }
 
 void PhonebookDB::CancelChanges()
 {
-    CallBatch(StoreLibrary::BatchCancel);
+    const int code = CallBatch(StoreLibrary::BatchCancel);
+    if (code != kCodeNotBound && m_listener)
+        m_listener->BatchEnded(*this, false);
 }
 
 bool PhonebookDB::BeginUserChanges()
@@ -223,6 +246,8 @@ int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
             pbe.SetId(converted->GetId());
         return code;
     }
+    if (m_listener)
+        m_listener->BeforeChange(*this, StoreChangeListener::Change::Add, PB_ID_NONE);
     int32_t code = 0;
     {
         StoreCall call(*this);
@@ -233,6 +258,8 @@ int PhonebookDB::AddEntry(PbeBuffer& pbe, bool showMessages)
             OldTable()->As<PbAddEntryFn>(StoreFunctionTable::AddEntry)(OldRecord(), static_cast<PbeOld*>(pbe.Get()),
                                                                        &code);
     }
+    if (m_listener)
+        m_listener->AfterChange(*this, StoreChangeListener::Change::Add, pbe.GetId(), code);
     if (showMessages) {
         if (code == kCodeDuplicate) {
             const UINT title = pbe.GetKind() == PB_KIND_GROUP ? TextId::DuplicateGroupTitle
@@ -254,6 +281,8 @@ void PhonebookDB::ModifyEntry(WORD id, PbeBuffer& pbe, int& code)
         code = kCodeNotBound;
         return;
     }
+    if (m_listener)
+        m_listener->BeforeChange(*this, StoreChangeListener::Change::Modify, id);
     int32_t storeCode = 0;
     {
         StoreCall call(*this);
@@ -265,6 +294,8 @@ void PhonebookDB::ModifyEntry(WORD id, PbeBuffer& pbe, int& code)
                 OldRecord(), id, static_cast<PbeOld*>(pbe.Get()), &storeCode);
     }
     code = storeCode;
+    if (m_listener)
+        m_listener->AfterChange(*this, StoreChangeListener::Change::Modify, id, code);
     if (code == kCodeDuplicate)
         ShowDuplicateMessage(
             pbe, pbe.GetKind() == PB_KIND_GROUP ? TextId::DuplicateGroupTitle : TextId::DuplicateEntryTitle, false);
@@ -276,12 +307,18 @@ int PhonebookDB::RemoveEntry(WORD id)
 {
     if (!BindStoreLibrary() || !GetFunctionTable())
         return kCodeNotBound;
+    if (m_listener)
+        m_listener->BeforeChange(*this, StoreChangeListener::Change::Remove, id);
     int32_t code = 0;
-    StoreCall call(*this);
-    if (m_currentFormat)
-        CurrentTable()->As<WPbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(CurrentRecord(), id, &code);
-    else
-        OldTable()->As<PbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(OldRecord(), id, &code);
+    {
+        StoreCall call(*this);
+        if (m_currentFormat)
+            CurrentTable()->As<WPbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(CurrentRecord(), id, &code);
+        else
+            OldTable()->As<PbRemoveEntryFn>(StoreFunctionTable::RemoveEntry)(OldRecord(), id, &code);
+    }
+    if (m_listener)
+        m_listener->AfterChange(*this, StoreChangeListener::Change::Remove, id, code);
     return code;
 }
 
@@ -430,6 +467,9 @@ bool PhonebookDB::RenameGroup(const CPString& name)
         return false;
     const CPString bare = WithoutBrackets(name);
     work->SetName(bare, m_currentFormat ? kNameLimitCurrent : kNameLimitOld);
+    const WORD id = work->GetId();
+    if (m_listener)
+        m_listener->BeforeChange(*this, StoreChangeListener::Change::Modify, id);
     int32_t code = 0;
     {
         StoreCall call(*this);
@@ -440,6 +480,8 @@ bool PhonebookDB::RenameGroup(const CPString& name)
             OldTable()->As<PbModifyEntryFn>(StoreFunctionTable::ModifyEntry)(OldRecord(), work->GetId(),
                                                                              static_cast<PbeOld*>(work->Get()), &code);
     }
+    if (m_listener)
+        m_listener->AfterChange(*this, StoreChangeListener::Change::Modify, id, code);
     if (code == kCodeDuplicate) {
         MessageBoxWarning(m_ownerWindow, LoadText(TextId::DuplicateGroupTitle),
                           FormatText(TextId::DuplicateGroupMessage, bare.GetString()), MB_OK);

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include "CPString.h"
 #include "BookFile.h"
@@ -11,6 +12,7 @@
 #include "SearchKey.h"
 #include "StoreFunctionTable.h"
 #include "StoreLibrary.h"
+#include "StoreChangeListener.h"
 #include "StoreNotifier.h"
 
 // The program's only way to a phone-book file. Finds and loads the store library p2fpd02.dll beside the
@@ -67,6 +69,12 @@ public:
     // This binding's notifier (null: the default). It must outlive the binding.
     void SetNotifier(StoreNotifier* notifier);
     StoreNotifier& GetNotifier() const { return *m_notifier; }
+
+    // ---- Hearing changes -------------------------------------------------------------------------------
+    // The listener told of every write and batch from now on (null: none). It must outlive the binding or
+    // be taken off before it goes.
+    void SetChangeListener(StoreChangeListener* listener) { m_listener = listener; }
+    StoreChangeListener* GetChangeListener() const { return m_listener; }
 
     // ---- Open, create, close --------------------------------------------------------------------------
     // Opens path (callers pass attempt 0), current format first when it is the one in use, retrying
@@ -169,6 +177,9 @@ public:
     void ShowReadFailed(UINT messageId, int code);
     // Loads the group id into the work PBE (created if needed). Returns found.
     bool LoadGroup(WORD id);
+    // Reads every group of the open book whole (members included) and hands each to visit, in the store's
+    // order. Returns 0 when the pass reached the end, else the store's code (-1 when not bound).
+    int ForEachGroup(const std::function<void(const PbeBuffer&)>& visit);
     // Refills list with the entries that the work PBE's group has as members, in member order. Returns 0, or
     // the store's code when its pass over the book failed (list is then empty).
     int GetGroupMembers(RecordList& list);
@@ -286,4 +297,5 @@ private:
     SearchKeyList m_currentKeys;
     bool m_currentFormat;
     bool m_userBatch = false;
+    StoreChangeListener* m_listener = nullptr;
 };

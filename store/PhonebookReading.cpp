@@ -126,6 +126,20 @@ int32_t PhonebookDB::FindFirstOrNext(PbeBuffer& pbe, PbSearchKeys keys, uint16_t
         OldRecord(), static_cast<PbeOld*>(pbe.Get()), keys, &cursor, &done);
 }
 
+int PhonebookDB::ForEachGroup(const std::function<void(const PbeBuffer&)>& visit)
+{
+    std::unique_ptr<PbeBuffer> pbe = CreatePbe();
+    if (!pbe)
+        return kCodeNotBound;
+    uint16_t cursor = PB_CURSOR_FIRST;
+    int code = kCodeOk;
+    while (ReadNextRecord(*pbe, cursor, code)) {
+        if (pbe->GetKind() == PB_KIND_GROUP)
+            visit(*pbe);
+    }
+    return code;
+}
+
 int PhonebookDB::GetEntry(PbeBuffer& pbe, const CPString& name, const CPString& faxNumber, WORD id)
 {
     if (!BindStoreLibrary() || !GetFunctionTable() || pbe.IsCurrentFormat() != m_currentFormat)

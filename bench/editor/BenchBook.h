@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <memory>
 #include <vector>
 #include "BenchSupport.h"
 #include "PbStoreLayout.h"
@@ -129,6 +130,26 @@ inline std::vector<Row> ReadRows(Store& store, const std::wstring& path)
         rows.push_back(Row{name, record.pbe.kind == PB_KIND_GROUP ? L"" : record.pbe.fax, record.pbe.id});
     }
     return rows;
+}
+
+// Every second record of a book (count of them), whole, as the store gives them.
+inline std::vector<std::unique_ptr<Pbe>> ReadEverySecond(Store& store, const std::wstring& path, int count)
+{
+    std::vector<std::unique_ptr<Pbe>> records;
+    Handle book;
+    std::int32_t code = 0;
+    if (store.open(&book.handle, path.c_str(), 1, &code) != PB_OK)
+        return records;
+    std::uint16_t cursor = PB_CURSOR_FIRST;
+    std::int32_t done = 0;
+    for (int i = 0; !done && static_cast<int>(records.size()) < count; ++i) {
+        auto record = std::make_unique<Pbe>();
+        if (!store.next(&book.handle, &record->pbe, nullptr, &cursor, &done))
+            break;
+        if (i % 2 == 0)
+            records.push_back(std::move(record));
+    }
+    return records;
 }
 
 }  // namespace editorbench

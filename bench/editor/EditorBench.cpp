@@ -21,6 +21,9 @@
 //             floor: the same records and memberships written into a new book through the store library;
 //             "convert/batch", for information, is the same figure against those writes alone in one batch
 //             (no reading of the old book, no showing of the new one);
+//  undo       Ctrl+Z (the undo command) after that deletion: until the list holds the 1000 rows again,
+//             painted; floor: the same 500 records added to the book in one batch of the store (entry
+//             points called directly) plus the minimal program's list refilled with the 1000 rows;
 //  open       Open book from the book menu, the book's path typed into the file dialog: from OK until the
 //             window shows the 1000 rows, painted; floor: the --list program's start.
 //
@@ -34,6 +37,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include "BenchSupport.h"
@@ -49,6 +53,7 @@ constexpr int kListId = IDC_MAIN_LIST;
 constexpr int kSearchId = IDC_MAIN_SEARCH_TEXT;
 constexpr int kDeleteButtonId = IDC_MAIN_DELETE;
 constexpr UINT kBookOpenCommand = ID_BOOK_OPEN;
+constexpr UINT kUndoCommand = ID_UNDO;
 constexpr int kEntries = 1000;
 constexpr int kDeleted = 500;
 constexpr int kOldEntries = 949;
@@ -369,7 +374,7 @@ int main(int argc, char** argv)
 
     std::vector<double> startStoreFloor, startPlainFloor;
     std::vector<double> start, startFloor, keystroke, keystrokeFloor, removal, removalFloor, removalBatchFloor,
-        conversion, conversionFloor, conversionBatchFloor, opening;
+        conversion, conversionFloor, conversionBatchFloor, opening, undo, undoFloor;
     std::wstring narrowText = L"mi";
     bool failed = false;
     auto fail = [&](const char* what) {
@@ -503,6 +508,32 @@ int main(int argc, char** argv)
                     removalBatchFloor.push_back(listPart + bench::NowMs() - t0);
             }
         }
+        // Undo floor: the removed records added back in one batch, then the list refilled with every row.
+        if (store.begin && store.commit) {
+            CopyFileW(book.c_str(), floorBook.c_str(), FALSE);
+            std::vector<std::unique_ptr<Pbe>> removed = ReadEverySecond(store, floorBook, kDeleted);
+            Handle handle;
+            std::int32_t code = 0;
+            if (store.open(&handle.handle, floorBook.c_str(), 0, &code) == PB_OK) {
+                store.begin(&handle.handle, &code);
+                for (const auto& record : removed)
+                    store.remove(&handle.handle, record->pbe.id, &code);
+                store.commit(&handle.handle, &code);
+                t0 = bench::NowMs();
+                store.begin(&handle.handle, &code);
+                for (const auto& record : removed)
+                    store.add(&handle.handle, &record->pbe, &code);
+                store.commit(&handle.handle, &code);
+                const double storeAdds = bench::NowMs() - t0;
+                SendMessageW(floorWindow, kFillMessage, kEntries - kDeleted, 0);
+                WaitSettled(floorWindow, floorList, kEntries - kDeleted);
+                t0 = bench::NowMs();
+                SendMessageW(floorWindow, kFillMessage, kEntries, 0);
+                WaitSettled(floorWindow, floorList, kEntries);
+                if (!warmUp)
+                    undoFloor.push_back(storeAdds + bench::NowMs() - t0);
+            }
+        }
         floorProcess.Stop(floorWindow);
         editorProcess.Stop(main);
 
@@ -536,6 +567,13 @@ int main(int argc, char** argv)
             fail("the rows after deletion");
         if (!warmUp)
             removal.push_back(bench::NowMs() - t0);
+        // Undo of that deletion.
+        t0 = bench::NowMs();
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(kUndoCommand, 0), 0);
+        if (!WaitSettled(main, list, kEntries))
+            fail("the rows after undo");
+        if (!warmUp)
+            undo.push_back(bench::NowMs() - t0);
         editorProcess.Stop(main);
 
         // Opening from the Open dialog: the editor starts without a book (no recent book to reopen either).
@@ -611,6 +649,7 @@ int main(int argc, char** argv)
     Report("start/list", start, startFloor, false);
     Report("delete", removal, removalFloor);
     Report("delete/batch", removal, removalBatchFloor, false);
+    Report("undo", undo, undoFloor);
     Report("convert", conversion, conversionFloor);
     Report("convert/batch", conversion, conversionBatchFloor, false);
     Report("open", opening, startFloor);

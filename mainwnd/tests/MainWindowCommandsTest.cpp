@@ -355,7 +355,11 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
         const wchar_t* shortcut;  // shown after a tab
     };
     // Locked to its book: no new book, no other book, no copy; import and export stay (writable, rows).
-    const Item expected[] = {{ID_BOOK_NEW, TextId::MenuNewBook, false, L"\tCtrl+N"},
+    // Nothing to undo or redo yet.
+    const Item expected[] = {{ID_UNDO, TextId::UndoMenu, false, L"\tCtrl+Z"},
+                             {ID_REDO, TextId::RedoMenu, false, L"\tCtrl+Y"},
+                             {0, 0, false, L""},
+                             {ID_BOOK_NEW, TextId::MenuNewBook, false, L"\tCtrl+N"},
                              {ID_BOOK_OPEN, TextId::MenuOpenBook, false, L"\tCtrl+O"},
                              {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, false, L"\tCtrl+S"},
                              {ID_BOOK_IMPORT, TextId::MenuImport, true, L""},
@@ -364,9 +368,11 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
     pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
         ASSERT_TRUE(w.popupMenu) << w.Describe();
         HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
-        ASSERT_EQ(GetMenuItemCount(menu), 6);
-        for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(GetMenuItemCount(menu), 9);
+        for (int i = 0; i < 9; ++i) {
             EXPECT_EQ(GetMenuItemID(menu, i), expected[i].command) << "item " << i;
+            if (expected[i].command == 0)
+                continue;  // the separator
             wchar_t text[100] = {};
             GetMenuStringW(menu, i, text, 100, MF_BYPOSITION);
             EXPECT_EQ(std::wstring(text), Text(expected[i].text) + expected[i].shortcut) << "item " << i;
@@ -501,3 +507,61 @@ TEST(MainWindow, RecentBooksAreListedMostRecentFirstAndOpenFromTheBookMenu)
 }
 
 }  // namespace
+
+// Ctrl+Z and Ctrl+Y (the accelerators' commands) and the menu items that name the step.
+TEST(MainWindow, UndoAndRedoADeletionFromTheKeysAndMenus)
+{
+    const std::wstring book = MakeBook(TestFolder() + L"undo.xpb", true, 3, 0);
+    MainWindow main;
+    ASSERT_TRUE(main.Open(book));
+    const std::vector<std::wstring> before = main.Names();
+    main.Select({1});
+    pbtest::Modal().Expect(IDOK);
+    SendMessageW(main.window, WM_COMMAND, ID_DELETE_SELECTED, 0);
+    pbtest::Modal().Verify();
+    ASSERT_EQ(main.Rows(), 2);
+    CPString step;
+    step.Format(Text(TextId::UndoStepDeleteOne).c_str(), before[1].c_str());
+    CPString undoText;
+    undoText.Format(Text(TextId::UndoMenuStep).c_str(), step.GetString());
+
+    // The book menu's first item and the context menu's Undo name the step; Redo is grey.
+    const auto expectUndoItems = [&](bool contextMenu) {
+        pbtest::Modal().Expect([&, contextMenu](const pbtest::ModalWindow& w) {
+            ASSERT_TRUE(w.popupMenu) << w.Describe();
+            HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
+            const int undo = contextMenu ? GetMenuItemCount(menu) - 2 : 0;
+            wchar_t text[200] = {};
+            GetMenuStringW(menu, undo, text, 200, MF_BYPOSITION);
+            EXPECT_EQ(std::wstring(text), std::wstring(undoText.GetString()) + L"\tCtrl+Z");
+            EXPECT_EQ(GetMenuState(menu, undo, MF_BYPOSITION) & MF_GRAYED, 0u);
+            EXPECT_EQ(GetMenuItemID(menu, undo + 1), static_cast<UINT>(ID_REDO));
+            EXPECT_NE(GetMenuState(menu, undo + 1, MF_BYPOSITION) & MF_GRAYED, 0u);
+            EndMenu();
+        });
+    };
+    expectUndoItems(false);
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+    expectUndoItems(true);
+    SendMessageW(main.window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main.List()), -1);
+    pbtest::Modal().Verify();
+
+    // In the search field, Ctrl+Z undoes the typing, not the deletion.
+    main.Type(L"x");
+    SetFocus(main.Item(IDC_MAIN_SEARCH_TEXT));
+    SendMessageW(main.window, WM_COMMAND, ID_UNDO, 0);
+    pbtest::PumpMessages(main.window);
+    EXPECT_EQ(pbtest::WindowText(main.Item(IDC_MAIN_SEARCH_TEXT)), L"");
+    EXPECT_EQ(main.Rows(), 2);
+
+    SetFocus(main.List());
+    SendMessageW(main.window, WM_COMMAND, ID_UNDO, 0);
+    EXPECT_EQ(main.Names(), before);
+    EXPECT_EQ(pbtest::SelectedRows(main.List()), (std::vector<int>{1}));  // the row that came back
+    EXPECT_TRUE(main.dialog.GetPhonebook()->GetUndo().CanRedo());
+    SendMessageW(main.window, WM_COMMAND, ID_REDO, 0);
+    EXPECT_EQ(main.Rows(), 2);
+    std::wstring error;
+    EXPECT_EQ(fixture::ReadBook(book, true, &error).size(), 2u) << error;
+}

@@ -16,7 +16,7 @@ HELP = 9
 IMPEXP_HELP = 1396
 # Book menu items, top to bottom: New book, Open book, Save a copy, Import, Export, the recent books, About.
 # A negative item counts from the bottom (About is the last, whatever the recent books are).
-IMPORT_ITEM, ABOUT_ITEM = 4, -1
+IMPORT_ITEM, ABOUT_ITEM = 6, -1  # Import after Undo, Redo, New, Open, Save a copy
 
 
 def scaled(pixels, dpi):

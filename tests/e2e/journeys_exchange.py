@@ -18,7 +18,7 @@ FILE, RECORD_DELIM, FIELD_DELIM, FIELDS, MOVE_UP, MOVE_DOWN, OK = 1210, 1216, 12
 RECORD_CUSTOM, FIELD_CUSTOM = 1224, 1225
 
 # Book menu items, top to bottom: New book, Open book, Save a copy, Import, Export, About.
-IMPORT_ITEM, EXPORT_ITEM = 4, 5
+IMPORT_ITEM, EXPORT_ITEM = 6, 7  # after Undo and Redo (greyed at start, still reached by the arrow keys)
 
 
 def open_from_book_menu(main, item, title):
