@@ -91,7 +91,15 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kRefillTimer) {
             ::KillTimer(m_window, kRefillTimer);
             OnRefillDue();
+        } else if (wParam == kFollowTimer) {
+            FollowBook();
         }
+        break;
+    case WM_ENTERMENULOOP:
+        m_inMenu = true;
+        break;
+    case WM_EXITMENULOOP:
+        m_inMenu = false;
         break;
     default:
         break;
@@ -171,6 +179,7 @@ BOOL CPhoneBookDlg::OnInitDialog()
 
     UpdateCopyButton();
     SetTitle();
+    ::SetTimer(m_window, kFollowTimer, kFollowTimerMs, nullptr);
     return TRUE;
 }
 
@@ -402,6 +411,7 @@ void CPhoneBookDlg::OnDropFiles(HDROP drop)
 
 void CPhoneBookDlg::OnClose()
 {
+    ::KillTimer(m_window, kFollowTimer);
     m_phonebook.reset();
     m_list.reset();
     WriteWindowSize();
@@ -412,6 +422,7 @@ void CPhoneBookDlg::OnClose()
 
 void CPhoneBookDlg::OnDestroy()
 {
+    ::KillTimer(m_window, kFollowTimer);
     // The view model points at the list wrapper: it goes first.
     m_phonebook.reset();
     m_list.reset();

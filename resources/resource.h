@@ -213,4 +213,7 @@
 #define ID_COPY_ROWS 32791          // Ctrl+C in the list: the selected rows as text
 #define ID_BOOK_RECENT_FIRST 32800  // book menu: the recent books, 32800 (most recent) ... 32807
 
+// Following other programs' changes (commands 32820-32824, controls 1630-1639).
+#define ID_VIEW_REFRESH 32820  // F5: read the book again at once, keeping the view
+
 #endif  // PB_RESOURCES_RESOURCE_H

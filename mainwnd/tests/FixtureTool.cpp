@@ -186,6 +186,15 @@ int wmain(int argc, wchar_t** argv)
         }
         return 0;
     }
+    // organisation BOOK NAME TEXT: another program changes an entry of a current-format book.
+    if (argc >= 5 && std::wcscmp(argv[1], L"organisation") == 0) {
+        const std::wstring error = fixture::SetOrganisation(argv[2], argv[3], argv[4]);
+        if (!error.empty()) {
+            std::fwprintf(stderr, L"%ls\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     // details BOOK: every entry with its six fields and every group with its members' names.
     if (argc >= 3 && std::wcscmp(argv[1], L"details") == 0) {
         std::wstring error;
