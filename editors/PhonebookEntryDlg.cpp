@@ -2,6 +2,7 @@
 #include <windowsx.h>
 #include <memory>
 #include "CPhonebook.h"
+#include "EntryConflict.h"
 #include "EntryWarningDlg.h"
 #include "Help.h"
 #include "ImageButtonSet.h"
@@ -211,8 +212,57 @@ bool CPhonebookEntryDlg::Save()
                                         m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox], true,
                                         true) == CPhonebook::kCodeAdded;
     }
-    return m_phonebook->ModifySelectedEntry(m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
-                                            m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox]);
+    return SaveEdited();
+}
+
+bool CPhonebookEntryDlg::SaveEdited()
+{
+    CPhonebook& book = *m_phonebook;
+    PhonebookDB& db = book.GetDB();
+    std::unique_ptr<PbeBuffer> now = m_record ? db.CreatePbe() : nullptr;
+    // The entry as the book holds it now, by its identifier (its name or number may have changed too).
+    const int found = now ? db.GetEntry(*now, CPString(), CPString(), m_record->GetId()) : PhonebookDB::kCodeNotBound;
+    if (found != PhonebookDB::kCodeOk && found != PhonebookDB::kCodeNotFound && found != PhonebookDB::kCodeNotBound) {
+        db.ShowChangeFailed(found);  // the book in use, unreadable: nothing is written
+        return false;
+    }
+    const bool deleted = found == PhonebookDB::kCodeNotFound;
+    const bool changed = found == PhonebookDB::kCodeOk && !SameStoredRecord(*now, *m_record);
+    if (deleted || changed) {
+        const bool edited =
+            !book.IsRecordUnchanged(*m_record, m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
+                                    m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox]);
+        const bool sameAsTheirs =
+            changed && book.IsRecordUnchanged(*now, m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
+                                              m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox]);
+        // Nothing of this window's would be lost by keeping the other version: it is kept without a question.
+        EntryConflictChoice choice = EntryConflictChoice::KeepTheirs;
+        if (edited && !sameAsTheirs)
+            choice = AskAboutEntryConflict(m_window, m_record->GetName(), deleted);
+        if (choice == EntryConflictChoice::Cancel)
+            return false;
+        const int row = book.GetSelectedRow();
+        if (changed && row >= 0)
+            book.SetRowTexts(row, *now, true);  // the row shows, and is found by, what the book holds
+        if (choice == EntryConflictChoice::KeepTheirs) {
+            if (changed)
+                m_record = std::move(now);
+            return true;
+        }
+        if (deleted) {
+            // Written as a new entry; the main window's list shows it when the editor closes.
+            return book.AddNewEntry(m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
+                                    m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox], true,
+                                    false) == CPhonebook::kCodeAdded;
+        }
+    }
+    if (!book.ModifySelectedEntry(m_texts[FieldName], m_texts[FieldFax], m_texts[FieldOrganization],
+                                  m_texts[FieldPhone], m_texts[FieldEmail], m_texts[FieldMailbox]))
+        return false;
+    // What the book holds now is the base of the next save (the previous and next buttons stay on it).
+    if (m_record && db.GetEntry(*m_record, CPString(), CPString(), m_record->GetId()) != PhonebookDB::kCodeOk)
+        m_record.reset();
+    return true;
 }
 
 void CPhonebookEntryDlg::OnOK()

@@ -79,6 +79,9 @@ private:
     void ReadFields();
     bool CheckRequiredFields();
     bool Save();
+    // Save of an entry being changed: when another program has changed or deleted it since the editor read
+    // it, the user chooses first whether this window's version is written (nothing is overwritten unseen).
+    bool SaveEdited();
     void CopyToPersonalBook();
     void FocusName();
     bool ShowsPersonalCheckBox() const { return m_fromMainWindow && m_bookShared; }

@@ -37,7 +37,13 @@
     X(KeyNameY, 5734)            /* shortcut letter of Redo (Ctrl+Y) */
 
 // Following other programs' changes: 5760-5791.
-#define PB_TEXT_IDS_FOLLOW(X)
+#define PB_TEXT_IDS_FOLLOW(X)                                                                                          \
+    X(EditConflictTitle, 5760)       /* title of the question about an entry changed elsewhere */                      \
+    X(EditConflictChanged, 5761)     /* %s entry's name: another program changed it; save mine or keep theirs? */      \
+    X(EditConflictDeleted, 5762)     /* %s entry's name: another program deleted it; save mine or keep deleted? */     \
+    X(EditConflictSaveMine, 5763)    /* button: write this window's version */                                         \
+    X(EditConflictKeepTheirs, 5764)  /* button: keep the other program's version */                                    \
+    X(EditConflictKeepDeleted, 5765) /* button: leave the entry deleted */
 
 // Duplicates and the national form of numbers: 5792-5839.
 #define PB_TEXT_IDS_DUPLICATES(X)

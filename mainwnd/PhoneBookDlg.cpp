@@ -93,7 +93,15 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kRefillTimer) {
             ::KillTimer(m_window, kRefillTimer);
             OnRefillDue();
+        } else if (wParam == kFollowTimer) {
+            FollowBook();
         }
+        break;
+    case WM_ENTERMENULOOP:
+        m_inMenu = true;
+        break;
+    case WM_EXITMENULOOP:
+        m_inMenu = false;
         break;
     default:
         break;
@@ -177,6 +185,7 @@ BOOL CPhoneBookDlg::OnInitDialog()
 
     UpdateCopyButton();
     SetTitle();
+    ::SetTimer(m_window, kFollowTimer, kFollowTimerMs, nullptr);
     return TRUE;
 }
 
@@ -410,6 +419,7 @@ void CPhoneBookDlg::OnDropFiles(HDROP drop)
 
 void CPhoneBookDlg::OnClose()
 {
+    ::KillTimer(m_window, kFollowTimer);
     m_phonebook.reset();
     m_list.reset();
     WriteWindowSize();
@@ -420,6 +430,7 @@ void CPhoneBookDlg::OnClose()
 
 void CPhoneBookDlg::OnDestroy()
 {
+    ::KillTimer(m_window, kFollowTimer);
     // The view model points at the list wrapper: it goes first.
     m_phonebook.reset();
     m_list.reset();

@@ -41,6 +41,10 @@ public:
     static constexpr UINT kRefillMessage = WM_APP + 12;
     static constexpr UINT_PTR kRefillTimer = 12;
     static constexpr UINT kRefillTimerMs = 30;
+    // While a book is open, the window asks the store this often whether another program has changed
+    // it (a look at the book's generation, no record read) and then shows the change, keeping the view.
+    static constexpr UINT_PTR kFollowTimer = 13;
+    static constexpr UINT kFollowTimerMs = 500;
 
     CPhoneBookDlg();
     ~CPhoneBookDlg() override;
@@ -71,6 +75,15 @@ public:
     const CPString& GetBookPath() const { return m_bookPath; }
     CPhonebook* GetPhonebook() const { return m_phonebook.get(); }
     ListViewUIControl* GetList() const { return m_list.get(); }
+
+    // Reads the book again and refills the list keeping what the user sees: the search, the sort, the
+    // selected rows (a selected row that is gone: the row after it, else the one before), the focused row
+    // and the row at the top. What F5 and a change by another program do. Nothing without a book.
+    void RefreshKeepingView();
+    // One tick of following other programs' changes: when the book's generation differs from the one
+    // the list was read at and the window is idle (no dialog, menu, batch, drag or pending search of
+    // its own), RefreshKeepingView. True when it refreshed.
+    bool FollowBook();
 
     // Location of a book at path: shared for drive letters G to Z (either case) and paths that begin with
     // two backslashes, local otherwise.
@@ -203,6 +216,7 @@ private:
     bool m_refillPosted = false;   // kRefillMessage is in the queue
     bool m_editable = true;
     bool m_rightToLeft = false;
+    bool m_inMenu = false;  // a menu of the window is open (WM_ENTERMENULOOP ... WM_EXITMENULOOP)
     CImageButton m_buttons[ButtonCount];
     SIZE m_minimumSize{};
     SIZE m_layoutClient{};  // client size at which m_places were taken; 0 until taken

@@ -62,6 +62,9 @@ bool CPhoneBookDlg::RunCommand(WORD id)
     case ID_SHOW_HELP:
         OnHelp();
         break;
+    case ID_VIEW_REFRESH:
+        RefreshKeepingView();
+        break;
     case IDC_MAIN_EDIT:
     case ID_EDIT_SELECTED:
         OnEdit();

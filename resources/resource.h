@@ -216,5 +216,7 @@
 // Undo and redo (book menu, list context menu, accelerators).
 #define ID_UNDO 32810  // Ctrl+Z
 #define ID_REDO 32811  // Ctrl+Y
+// Following other programs' changes (commands 32820-32824, controls 1630-1639).
+#define ID_VIEW_REFRESH 32820  // F5: read the book again at once, keeping the view
 
 #endif  // PB_RESOURCES_RESOURCE_H

@@ -150,6 +150,21 @@ public:
     // reason). True when the batch was written.
     bool CommitChangesOrReport();
 
+    // ---- Following other programs' changes ----------------------------------------------------------------
+    // The generation of the open book's newest commit: it grows with every change any program commits to
+    // the book (one batch: one step) and stays the same while the book is only read. Reads only the book's
+    // header (no record), takes no lock, never waits and shows nothing; not announced as a store call.
+    // Returns the store code (0: generation set), -1 when not bound, no book is open or the library
+    // lacks the call.
+    int GetGeneration(std::uint64_t& generation);
+    // The generation read just before the last Enumerate's pass began, 0 when unknown: the records that
+    // pass gave are at least that commit's, so a generation other than it means the book has changed
+    // since.
+    std::uint64_t GetEnumeratedGeneration() const { return m_enumeratedGeneration; }
+    // Every store call the bindings of this process announced so far (reads, look-ups, changes; the
+    // generation is not one). What tests and the trace use to show that nothing is read while idle.
+    static long StoreCallCount();
+
     // ---- Records --------------------------------------------------------------------------------------
     // A new cleared PBE of the format in use with the open book's field count; released by the caller.
     // Null when memory ran out.
@@ -247,6 +262,7 @@ private:
     public:
         explicit StoreCall(const PhonebookDB& db) : m_notifier(*db.m_notifier)
         {
+            CountStoreCall();
             m_notifier.StoreCallStarted(db.m_ownerWindow);
         }
         ~StoreCall() { m_notifier.StoreCallEnded(); }
@@ -257,6 +273,7 @@ private:
         StoreNotifier& m_notifier;
     };
 
+    static void CountStoreCall();
     // Reads the next record of the open book whole into pbe (every field, a group's members), in the store's
     // order (entries before groups); cursor starts at PB_CURSOR_FIRST. False when no record is left (code 0)
     // or the store could not go on (code: its code, -1 when not bound).
@@ -298,4 +315,5 @@ private:
     bool m_currentFormat;
     bool m_userBatch = false;
     StoreChangeListener* m_listener = nullptr;
+    std::uint64_t m_enumeratedGeneration = 0;
 };

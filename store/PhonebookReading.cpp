@@ -76,6 +76,9 @@ int PhonebookDB::Enumerate(RecordList& list, bool includeGroups)
     if (!pbe)
         return kCodeOk;
 
+    // Read before the pass: the records it gives are at least this commit's (0 when it cannot be read).
+    m_enumeratedGeneration = 0;
+    GetGeneration(m_enumeratedGeneration);
     auto keys = reinterpret_cast<PbSearchKeys>(GetSearchKeys(m_currentFormat).data());
     uint16_t cursor = PB_CURSOR_FIRST;
     int32_t done = 0;

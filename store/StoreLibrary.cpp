@@ -73,11 +73,16 @@ bool StoreLibrary::Bind()
     ResolveBatch(module, kPbCurrentBatchNames, m_batchCurrent);
     ResolveBatch(module, kPbOldBatchNames, m_batchOld);
     m_copy = reinterpret_cast<WPbCopyPhonebookFn>(reinterpret_cast<void*>(::GetProcAddress(module, kPbCopyName)));
+    m_generationCurrent =
+        reinterpret_cast<GenerationFn>(reinterpret_cast<void*>(::GetProcAddress(module, kPbCurrentGenerationName)));
+    m_generationOld =
+        reinterpret_cast<GenerationFn>(reinterpret_cast<void*>(::GetProcAddress(module, kPbOldGenerationName)));
 
     // A library with no complete table is of no use; keep nothing of it, so that the next call tries again.
     if (!m_bound) {
         m_closeCurrent = m_closeOld = nullptr;
         m_copy = nullptr;
+        m_generationCurrent = m_generationOld = nullptr;
         ResolveBatch(nullptr, kPbCurrentBatchNames, m_batchCurrent);
         ResolveBatch(nullptr, kPbOldBatchNames, m_batchOld);
         m_system.UnloadModule();

@@ -55,9 +55,18 @@ public:
     // has none.
     WPbCopyPhonebookFn CopyEntry() const { return m_copy; }
 
+    // The generation call of a format (WPbGetGeneration / PbGetGeneration); null when the library lacks it.
+    typedef std::int32_t(PB_STORE_CALL* GenerationFn)(void* handle, std::uint64_t* generation, std::int32_t* code);
+    GenerationFn GenerationEntry(bool currentFormat) const
+    {
+        return currentFormat ? m_generationCurrent : m_generationOld;
+    }
+
 private:
     CPString m_path;
     WPbCopyPhonebookFn m_copy = nullptr;
+    GenerationFn m_generationCurrent = nullptr;
+    GenerationFn m_generationOld = nullptr;
     PbCloseBookFn m_closeCurrent = nullptr;
     PbCloseBookFn m_closeOld = nullptr;
     PbHandleCallFn m_batchCurrent[BatchStepCount] = {};

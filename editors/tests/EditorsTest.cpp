@@ -519,6 +519,126 @@ TEST_F(EditorTest, OkOnABookInUseSaysSoAndKeepsTheEditorOpen)
     EXPECT_EQ(Stored(L"Carter", L"060 444"), kPeople[1]);
 }
 
+// An entry that another program changes or deletes while the editor is open on it: OK asks, with buttons
+// that say what they do, and writes this window's version only when the user says so.
+TEST_F(EditorTest, AnEntryChangedOrDeletedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
+{
+    enum class Elsewhere
+    {
+        Changed,
+        Renamed,
+        Deleted
+    };
+    const Entry mine{L"Carter", L"060 444", L"Cars", L"060 1", L"", L""};
+    const Entry theirs{L"Carter", L"060 444", L"Other Org", L"", L"", L""};
+    const Entry renamed{L"Carter-Smith", L"060 444", L"Cars", L"", L"", L""};
+    const struct
+    {
+        Elsewhere elsewhere;
+        int answer;
+        Strings kept;  // "name|organisation|phone" of Carter's entry afterwards, nothing when gone
+    } cases[] = {
+        {Elsewhere::Changed, IDYES, {L"Carter|Cars|060 1"}},
+        {Elsewhere::Changed, IDNO, {L"Carter|Other Org|"}},
+        {Elsewhere::Changed, IDCANCEL, {L"Carter|Other Org|"}},
+        {Elsewhere::Renamed, IDYES, {L"Carter|Cars|060 1"}},
+        {Elsewhere::Renamed, IDNO, {L"Carter-Smith|Cars|"}},
+        {Elsewhere::Deleted, IDYES, {L"Carter|Cars|060 1"}},
+        {Elsewhere::Deleted, IDNO, {}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(run);
+        const std::wstring path = Path(L"conflict" + std::to_wstring(run++) + L".xpb");
+        MakeBook(path, kPeople);
+        CPhonebook other(nullptr);
+        ASSERT_TRUE(other.GetDB().Reopen(path.c_str(), false));
+        Select({L"Carter"});
+        modal.Expect([&](const pbtest::ModalWindow& w) {
+            SetItemText(w.window, IDC_ENTRY_PHONE, mine.phone);
+            // Meanwhile the other program changes or deletes the entry.
+            std::unique_ptr<PbeBuffer> pbe = other.GetDB().CreatePbe();
+            ASSERT_EQ(other.GetDB().GetEntry(*pbe, L"Carter", L"060 444", 0xFFFF), 0);
+            if (c.elsewhere == Elsewhere::Deleted) {
+                ASSERT_EQ(other.GetDB().RemoveEntry(pbe->GetId()), 0);
+            } else {
+                const Entry& e = c.elsewhere == Elsewhere::Changed ? theirs : renamed;
+                other.FillRecord(*pbe, e.name.c_str(), e.fax.c_str(), e.organization.c_str(), e.phone.c_str(),
+                                 e.email.c_str(), e.mailbox.c_str());
+                int code = -1;
+                other.GetDB().ModifyEntry(pbe->GetId(), *pbe, code);
+                ASSERT_EQ(code, 0);
+            }
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        modal.Expect([&](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox);
+            EXPECT_EQ(w.title, Text(TextId::EditConflictTitle));
+            EXPECT_EQ(w.text, Format(c.elsewhere == Elsewhere::Deleted ? TextId::EditConflictDeleted
+                                                                       : TextId::EditConflictChanged,
+                                     L"Carter"));
+            EXPECT_EQ(ItemText(w.window, IDYES), Text(TextId::EditConflictSaveMine));
+            EXPECT_EQ(ItemText(w.window, IDNO),
+                      Text(c.elsewhere == Elsewhere::Deleted ? TextId::EditConflictKeepDeleted
+                                                             : TextId::EditConflictKeepTheirs));
+            EXPECT_TRUE(w.HasButton(IDCANCEL));
+            // Each button is wide enough for its text.
+            for (int id : {IDYES, IDNO}) {
+                HWND button = GetDlgItem(w.window, id);
+                RECT place{};
+                GetClientRect(button, &place);
+                HDC dc = GetDC(button);
+                SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+                RECT text{};
+                const std::wstring label = ItemText(w.window, id);
+                DrawTextW(dc, label.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_HIDEPREFIX);
+                ReleaseDC(button, dc);
+                EXPECT_LT(text.right - text.left, place.right - place.left) << id;
+            }
+            pbtest::ClickButton(w.window, c.answer);
+        });
+        if (c.answer == IDCANCEL) {
+            modal.Expect([&](const pbtest::ModalWindow& w) {
+                EXPECT_EQ(w.templateId, IDD_ENTRY_EDITOR) << "back in the editor, nothing written";
+                EXPECT_EQ(ItemText(w.window, IDC_ENTRY_PHONE), mine.phone);
+                pbtest::ClickButton(w.window, IDCANCEL);
+            });
+        }
+        RunEntryEditor(false);
+        modal.Verify();
+        Strings kept;
+        for (const std::wstring& name : {std::wstring(L"Carter"), std::wstring(L"Carter-Smith")}) {
+            const Entry e = Stored(name, L"060 444");
+            if (!e.name.empty())
+                kept.push_back(e.name + L"|" + e.organization + L"|" + e.phone);
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(Stored(L"Adams", L"050 333"), kPeople[0]) << "nothing else changes";
+    }
+}
+
+// Nothing of the editor's would be lost: an entry changed elsewhere that the user did not touch (or changed
+// to exactly what the other program wrote) is kept without a question.
+TEST_F(EditorTest, AnUntouchedEntryChangedElsewhereKeepsTheOtherVersionWithoutAQuestion)
+{
+    const std::wstring path = Path(L"untouched.xpb");
+    MakeBook(path, kPeople);
+    CPhonebook other(nullptr);
+    ASSERT_TRUE(other.GetDB().Reopen(path.c_str(), false));
+    Select({L"Carter"});
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        std::unique_ptr<PbeBuffer> pbe = other.GetDB().CreatePbe();
+        ASSERT_EQ(other.GetDB().GetEntry(*pbe, L"Carter", L"060 444", 0xFFFF), 0);
+        pbe->SetExtra(PbeBuffer::Organization, L"Other Org");
+        int code = -1;
+        other.GetDB().ModifyEntry(pbe->GetId(), *pbe, code);
+        ASSERT_EQ(code, 0);
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    EXPECT_EQ(RunEntryEditor(false), IDOK);
+    EXPECT_EQ(Stored(L"Carter", L"060 444").organization, L"Other Org");
+}
+
 TEST(EntryWarningText, LineFeedsBecomeLineBreaksOfTheEditAndLongTextsAreCut)
 {
     EXPECT_EQ(std::wstring(CEntryWarningDlg::ToDialogText(L"a\nb\r\nc").GetString()), L"a\r\nb\r\nc");

@@ -203,4 +203,36 @@ std::vector<std::wstring> ReadBook(const std::wstring& path, bool currentFormat,
     return out;
 }
 
+std::wstring SetOrganisation(const std::wstring& path, const std::wstring& name, const std::wstring& organisation)
+{
+    std::wstring failure;
+    StoreLibrary lib;
+    if (!Loaded(lib, failure))
+        return failure;
+    std::int32_t code = -1;
+    PbeHandleCurrent handle{};
+    handle.fieldCount = PB_FIELD_COUNT;
+    lib.WOpen(&handle, path.c_str(), 0, &code);
+    if (code != PB_OK)
+        return L"opening " + path + L" failed with code " + std::to_wstring(code);
+    auto pbe = std::make_unique<PbeW>();
+    const KeysW all(std::vector<std::wstring>{});
+    std::uint16_t cursor = PB_CURSOR_FIRST;
+    std::int32_t done = 0;
+    failure = L"no entry named " + name;
+    for (int guard = 0; guard < 2100 && !done; ++guard) {
+        pbe->Clear();
+        if (!lib.WFind(&handle, &pbe->pbe, all.Get(), &cursor, &done) || pbe->Name() != name)
+            continue;
+        const std::wstring text = organisation.substr(0, PB_EXTRA_CHARS - 1);
+        std::fill(std::begin(pbe->fields[PB_EXTRA_ORGANISATION]), std::end(pbe->fields[PB_EXTRA_ORGANISATION]), L'\0');
+        std::copy(text.begin(), text.end(), pbe->fields[PB_EXTRA_ORGANISATION]);
+        lib.WModify(&handle, pbe->pbe.id, &pbe->pbe, &code);
+        failure = code == PB_OK ? L"" : L"changing " + name + L" failed with code " + std::to_wstring(code);
+        break;
+    }
+    CloseHandle(handle.file);
+    return failure;
+}
+
 }  // namespace fixture

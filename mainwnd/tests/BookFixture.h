@@ -42,4 +42,8 @@ std::wstring WriteBook(const std::wstring& path, bool currentFormat, const Book&
 // ("[name]:member count"), in the store's order. Empty with *error set when it cannot be read.
 std::vector<std::wstring> ReadBook(const std::wstring& path, bool currentFormat, std::wstring* error);
 
+// Changes the organisation of the current-format book's entry named name, as another program would while
+// the book is open elsewhere. Returns an empty text on success, else what went wrong.
+std::wstring SetOrganisation(const std::wstring& path, const std::wstring& name, const std::wstring& organisation);
+
 }  // namespace fixture

@@ -163,6 +163,15 @@ int wmain(int argc, wchar_t** argv)
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
+    // organisation BOOK NAME TEXT: another program changes an entry of a current-format book.
+    if (argc >= 5 && std::wcscmp(argv[1], L"organisation") == 0) {
+        const std::wstring error = fixture::SetOrganisation(argv[2], argv[3], argv[4]);
+        if (!error.empty()) {
+            std::fwprintf(stderr, L"%ls\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc >= 3 && std::wcscmp(argv[1], L"inspect") == 0)
         return Inspect(argv[2]);
     if (argc >= 3 && std::wcscmp(argv[1], L"run") == 0) {

@@ -319,6 +319,44 @@ TEST_P(EditingTest, MembersAreAddedByNameAndReadBackInOrder)
     EXPECT_EQ(Names(list), (std::vector<std::wstring>{L"Ann", L"Cy"}));
 }
 
+// A second binding on the same book learns of the first one's commits from the generation alone: it
+// changes with each commit (a batch is one), not with reads, and reading it is no store call.
+TEST_P(EditingTest, TheGenerationFollowsAnotherBindingsCommitsAndIsNoStoreCall)
+{
+    PhonebookDB watcher;
+    Prepare(watcher);
+    ASSERT_TRUE(watcher.Open(path.c_str(), 0, true));
+    std::uint64_t first = 0, now = 0;
+    ASSERT_EQ(watcher.GetGeneration(first), PhonebookDB::kCodeOk);
+    RecordList list;
+    watcher.Enumerate(list, true);
+    EXPECT_EQ(watcher.GetEnumeratedGeneration(), first);
+    All();
+    const long calls = PhonebookDB::StoreCallCount();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(watcher.GetGeneration(now), PhonebookDB::kCodeOk);
+        EXPECT_EQ(now, first) << "reads commit nothing";
+    }
+    EXPECT_EQ(PhonebookDB::StoreCallCount(), calls) << "polling the generation reads no record";
+
+    ASSERT_EQ(AddTestEntry(db, L"Anna", L"1"), PhonebookDB::kCodeOk);
+    ASSERT_EQ(watcher.GetGeneration(now), PhonebookDB::kCodeOk);
+    EXPECT_EQ(now, first + 1);
+    ASSERT_TRUE(db.BeginUserChanges());
+    ASSERT_EQ(AddTestEntry(db, L"Bob", L"2"), PhonebookDB::kCodeOk);
+    ASSERT_EQ(AddTestEntry(db, L"Carl", L"3"), PhonebookDB::kCodeOk);
+    ASSERT_TRUE(db.EndUserChanges(true));
+    ASSERT_EQ(watcher.GetGeneration(now), PhonebookDB::kCodeOk);
+    EXPECT_EQ(now, first + 2);
+    watcher.Enumerate(list, true);
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(watcher.GetEnumeratedGeneration(), first + 2);
+
+    watcher.Close();
+    EXPECT_EQ(watcher.GetGeneration(now), PhonebookDB::kCodeNotBound);
+    EXPECT_EQ(now, first + 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, EditingTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Current" : "Old"; });
 

@@ -113,6 +113,19 @@ def dump_book(win_path, old=False):
     return sorted(lines)
 
 
+def book_details(win):
+    """Every entry with its six fields ("name|fax|organisation|phone|e-mail|mailbox") and every group with
+    its members' names ("[name]:member,member", names sorted); sorted."""
+    lines = []
+    for kind, name, fields in read_book(win):
+        if kind == "entry":
+            lines.append("|".join([name] + [fields.get(k, "") for k in ("fax", "organisation", "phone", "email",
+                                                                           "mailbox")]))
+        else:
+            lines.append("[%s]:%s" % (name, ",".join(sorted(m.split(" | ")[0] for m in fields["member"]))))
+    return sorted(lines)
+
+
 class Window:
     """What the inspect command of the fixture tool reports about a visible top-level window."""
 

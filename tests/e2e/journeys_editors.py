@@ -3,8 +3,8 @@ driven with real keys and clicks, checked through what its windows show and what
 import os
 import time
 
-from journeys import (DUPLICATE_ENTRY_TITLE, EDIT, LIST, MAIN_TITLE, SEARCH, Editor, answer_message, c_path, check,
-                      click, focus, inspect, keys, make_book, read_book, screenshot, type_text, wait_for, wait_gone,
+from journeys import (book_details as details, DUPLICATE_ENTRY_TITLE, EDIT, LIST, MAIN_TITLE, SEARCH, Editor, answer_message, c_path, check,
+                      click, focus, inspect, keys, make_book, screenshot, type_text, wait_for, wait_gone,
                       xdotool)
 
 NEW_ENTRY_TITLE = "New Entry"
@@ -39,19 +39,6 @@ def fresh_book(name, entries, groups=0):
         os.remove(unix)
     make_book(win, entries, groups)
     return win
-
-
-def details(win):
-    """Every entry with its six fields ("name|fax|organisation|phone|e-mail|mailbox") and every group with
-    its members' names ("[name]:member,member", names sorted); sorted."""
-    lines = []
-    for kind, name, fields in read_book(win):
-        if kind == "entry":
-            lines.append("|".join([name] + [fields.get(k, "") for k in ("fax", "organisation", "phone", "email",
-                                                                           "mailbox")]))
-        else:
-            lines.append("[%s]:%s" % (name, ",".join(sorted(m.split(" | ")[0] for m in fields["member"]))))
-    return sorted(lines)
 
 
 def entry_line(win, name):

@@ -7,20 +7,13 @@ import subprocess
 import time
 
 import journeys
-from journeys import (BOOK_MENU, LIST, MAIN_TITLE, Editor, c_path, check, click, focus, inspect, keys, make_book,
+from journeys import (book_details as details, BOOK_MENU, LIST, MAIN_TITLE, Editor, c_path, check, click, focus, inspect, keys, make_book,
                       screenshot, tool, wait_for, wait_gone, xdotool)
 
 CONFIRM_DELETE_TITLE = "Confirm Delete"
 IMPORT_TITLE = "Import"
 FILE, OK = 1210, 1
 REMOVE_ONE_TITLE = 3035
-
-
-def details(win_path):
-    """Every entry with its six fields and every group with its members' names, sorted."""
-    r = tool("details", win_path)
-    check(r.returncode == 0, "cannot read %s: %s" % (win_path, r.stderr.decode(errors="replace")))
-    return sorted(line for line in r.stdout.decode("utf-8", errors="replace").splitlines() if line)
 
 
 def fresh(*parts):

@@ -347,6 +347,22 @@ int BookSession::Read(IBookFile& file, std::shared_ptr<const Snapshot>* out)
     return LoadLocked(file, out, &highest);
 }
 
+int BookSession::Generation(IBookFile& file, std::uint64_t* generation)
+{
+    if (!generation)
+        return kArgument;
+    const HeaderRead h = ReadHeader(file);
+    if (h.code != kOk)
+        return h.code;
+    if (h.kind != KindOf(m_format))
+        return h.kind == HeaderKind::Newer ? kNewerVersion : kNotABook;
+    const std::vector<int> c = Candidates(h.slots);
+    if (c.empty())
+        return kNotABook;
+    *generation = h.slots[c.front()].generation;
+    return kOk;
+}
+
 int BookSession::Change(IBookFile& file, const std::function<int(Book&)>& change,
                         std::shared_ptr<const Snapshot>* after)
 {

@@ -79,6 +79,15 @@ public:
     void CancelBatch(IBookFile& file);
     bool InBatch() const { return m_batch != nullptr; }
 
+    // The generation of the book's newest commit (the sound slot with the highest generation): it grows
+    // with every commit of any program and stays the same while nothing is committed, so a caller that
+    // polls it learns of another program's change without reading any record. Reads only the header
+    // and the two slots, without the lock: a slot is written after the records it names are durable,
+    // and a read in the middle of a commit sees the slot before it or a torn one that fails its
+    // checksum. During this session's batch it is the generation before the batch. kNotABook (or
+    // kNewerVersion) when the file is no longer a book of this session's format, kIo when unreadable.
+    int Generation(IBookFile& file, std::uint64_t* generation);
+
     // Forgets the cached state.
     void Forget() { m_cached.reset(); }
 

@@ -326,3 +326,22 @@ inline constexpr const char* kPbOldBatchNames[3] = {"PbBeginChanges", "PbCommitC
 typedef std::int32_t(PB_STORE_CALL* WPbCopyPhonebookFn)(const wchar_t* source, const wchar_t* target,
                                                         std::int32_t* code);
 inline constexpr const char* kPbCopyName = "WPbCopyPhonebook";
+
+// ---------------------------------------------------------------------------------------------
+// The book's generation (not in the table; resolve it by name, it may be missing in an older library).
+// WPbGetGeneration(handle, &generation, &code) / PbGetGeneration for the old format write to *generation
+// the generation of the book's newest commit: it grows by one with every commit of any program (a batch
+// is one commit) and stays the same while nobody commits, whatever is read. A program that shows a book
+// polls it to learn of another program's change without reading any record: the call reads only the
+// book's header and its two commit slots (about 8 KiB), takes no lock and so never waits for one (a
+// commit under way reads as the state before it). *generation is left as it was on failure.
+// Returns (and writes to *code) PB_OK; PB_E_ARGUMENT (null generation, handle not open);
+// PB_E_NOT_A_BOOK or PB_E_NEWER_VERSION (the file is no longer a book of the handle's format);
+// PB_E_IO (reading failed).
+// ---------------------------------------------------------------------------------------------
+typedef std::int32_t(PB_STORE_CALL* WPbGetGenerationFn)(PbeHandleCurrent* handle, std::uint64_t* generation,
+                                                        std::int32_t* code);
+typedef std::int32_t(PB_STORE_CALL* PbGetGenerationFn)(PbeHandleOld* handle, std::uint64_t* generation,
+                                                       std::int32_t* code);
+inline constexpr const char* kPbCurrentGenerationName = "WPbGetGeneration";
+inline constexpr const char* kPbOldGenerationName = "PbGetGeneration";

@@ -1442,3 +1442,76 @@ TEST_F(StoreTest, ACopyOfABookIsReadUnderItsLockAndReplacesTheTarget)
 }
 
 }  // namespace
+
+// A program that shows a book polls its generation to learn of another program's change: it grows with
+// every commit made through another handle, stays the same while books are only read, and is answered
+// at once even while another program holds the book's lock (the call takes none).
+TEST_F(StoreTest, TheGenerationTellsAnotherHandlesCommitsAndIsAnsweredWhileTheBookIsLocked)
+{
+    auto generationW = reinterpret_cast<WPbGetGenerationFn>(GetProcAddress(lib.module, kPbCurrentGenerationName));
+    auto generationA = reinterpret_cast<PbGetGenerationFn>(GetProcAddress(lib.module, kPbOldGenerationName));
+    auto begin = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[0]));
+    auto commit = reinterpret_cast<WPbBatchFn>(GetProcAddress(lib.module, kPbCurrentBatchNames[1]));
+    ASSERT_TRUE(generationW && generationA && begin && commit);
+    const std::wstring path = CreateW(L"generation.xpb");
+    ASSERT_EQ(AddW(L"Anna", L"1"), PB_OK);
+    PbeHandleCurrent watcher{};
+    std::int32_t code = -1;
+    lib.WOpen(&watcher, path.c_str(), 1, &code);
+    ASSERT_EQ(code, PB_OK);
+    auto generationOf = [&](PbeHandleCurrent& handle) {
+        std::uint64_t g = 0;
+        std::int32_t c = -1;
+        EXPECT_EQ(generationW(&handle, &g, &c), PB_OK);
+        EXPECT_EQ(c, PB_OK);
+        return g;
+    };
+    const std::uint64_t first = generationOf(watcher);
+    EXPECT_EQ(generationOf(h), first);
+    ListW(watcher);
+    ListW(h);
+    lib.WGet(&watcher, &pw.pbe, L"Anna", L"1", PB_ID_NONE, &code);
+    EXPECT_EQ(generationOf(watcher), first) << "reads commit nothing";
+
+    ASSERT_EQ(AddW(L"Bob", L"2"), PB_OK);
+    EXPECT_EQ(generationOf(watcher), first + 1);
+    ASSERT_EQ(begin(&h, &code), PB_OK);
+    ASSERT_EQ(AddW(L"Carl", L"3"), PB_OK);
+    ASSERT_EQ(AddW(L"Dora", L"4"), PB_OK);
+    EXPECT_EQ(generationOf(watcher), first + 1) << "a batch shows when it is committed";
+    ASSERT_EQ(commit(&h, &code), PB_OK);
+    EXPECT_EQ(generationOf(watcher), first + 2);
+
+    const HANDLE holder = HoldLock(path, 20000);
+    ASSERT_NE(holder, nullptr);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(generationOf(watcher), first + 2);
+    EXPECT_LT(GetTickCount() - start, 1000u) << "no wait for the lock";
+    TerminateProcess(holder, 0);
+    WaitForSingleObject(holder, 10000);
+    CloseHandle(holder);
+
+    std::uint64_t g = 7;
+    EXPECT_EQ(generationW(&watcher, nullptr, &code), PB_E_ARGUMENT);
+    CloseW(watcher);
+    EXPECT_EQ(generationW(&watcher, &g, &code), PB_E_ARGUMENT);
+    EXPECT_EQ(code, PB_E_ARGUMENT);
+    EXPECT_EQ(g, 7u) << "left as it was on failure";
+    CloseW(h);
+
+    // The old format's call, on an old-format book changed through another handle.
+    const std::string oldPath = Narrow(dir + L"generation.pb");
+    lib.Create(&ho, oldPath.c_str(), &code);
+    ASSERT_EQ(code, PB_OK);
+    PbeHandleOld other{};
+    lib.Open(&other, oldPath.c_str(), 0, &code);
+    ASSERT_EQ(code, PB_OK);
+    std::uint64_t before = 0, after = 0;
+    ASSERT_EQ(generationA(&ho, &before, &code), PB_OK);
+    pa.Set("Eve", "5");
+    lib.Add(&other, &pa.pbe, &code);
+    ASSERT_EQ(code, PB_OK);
+    ASSERT_EQ(generationA(&ho, &after, &code), PB_OK);
+    EXPECT_EQ(after, before + 1);
+    CloseA(other);
+}

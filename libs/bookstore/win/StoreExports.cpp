@@ -1,4 +1,5 @@
-// The 28 entry points of p2fpd02.dll (the 22 of the editor's table and the 6 batch calls). Each one
+// The entry points of p2fpd02.dll (the 22 of the editor's table, the 6 batch calls, close, copy and
+// the generation). Each one
 // checks its arguments, finds (or rebuilds) the cached state of the book behind the caller's handle
 // record, and hands the work to the format engine.
 //
@@ -748,6 +749,25 @@ int BatchImpl(typename F::Handle* h, BatchStep step)
     return pbk::kArgument;
 }
 
+// The generation of the newest commit of the book behind the handle, read from its header alone.
+template <class F>
+int GenerationImpl(typename F::Handle* h, std::uint64_t* generation)
+{
+    if (!generation)
+        return pbk::kArgument;
+    Session* s = nullptr;
+    bool readOnly = false;
+    const int rc = Resolve<F>(h, &s, &readOnly);
+    if (rc != pbk::kOk)
+        return rc;
+    Win32BookFile bf(F::GetFile(h));
+    std::uint64_t g = 0;
+    const int code = s->engine->Generation(bf, &g);
+    if (code == pbk::kOk)
+        StoreAt<std::uint64_t>(generation, 0, g);
+    return code;
+}
+
 // Closes a book the store opened: what the store keeps for it (its session and cached book; a batch still
 // open is cancelled) goes first, then its file. The handle record is left closed.
 template <class F>
@@ -848,6 +868,12 @@ PB_EXPORT std::int32_t PB_STORE_CALL WPbClosePhonebook(PbeHandleCurrent* h, std:
     return Finish(code, Guarded([&] { return CloseImpl<CurrentFormat>(h); }));
 }
 
+PB_EXPORT std::int32_t PB_STORE_CALL WPbGetGeneration(PbeHandleCurrent* h, std::uint64_t* generation,
+                                                      std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return GenerationImpl<CurrentFormat>(h, generation); }));
+}
+
 PB_EXPORT std::int32_t PB_STORE_CALL WPbCopyPhonebook(const wchar_t* source, const wchar_t* target, std::int32_t* code)
 {
     // The last error is the caller's to read: Finish and the process lock must not change it.
@@ -932,6 +958,11 @@ PB_EXPORT std::int32_t PB_STORE_CALL PbRemoveFromGroup(PbeHandleOld* h, std::uin
 PB_EXPORT std::int32_t PB_STORE_CALL PbClosePhonebook(PbeHandleOld* h, std::int32_t* code)
 {
     return Finish(code, Guarded([&] { return CloseImpl<OldFormat>(h); }));
+}
+
+PB_EXPORT std::int32_t PB_STORE_CALL PbGetGeneration(PbeHandleOld* h, std::uint64_t* generation, std::int32_t* code)
+{
+    return Finish(code, Guarded([&] { return GenerationImpl<OldFormat>(h, generation); }));
 }
 
 PB_EXPORT std::int32_t PB_STORE_CALL PbBeginChanges(PbeHandleOld* h, std::int32_t* code)

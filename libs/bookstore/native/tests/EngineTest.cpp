@@ -570,6 +570,61 @@ TEST(Commits, ABookOfThePackedLayoutIsReadAndChangedInItsLayout)
 }
 
 // A batch is one commit: nothing of it reaches the file (or another reader) before CommitBatch.
+// The generation tells a polling program whether anyone committed, from the header alone: another
+// session's commit raises it, reads and a cancelled batch do not, a batch raises it once.
+TEST(Commits, TheGenerationGrowsWithEveryCommitAndIsReadFromTheHeaderAlone)
+{
+    MemoryBookFile file(BookWith(pbk::Format::Current, 3));
+    pbk::BookSession watcher(pbk::Format::Current, &pbk::Latin1ToWide);
+    pbk::BookSession writer(pbk::Format::Current, &pbk::Latin1ToWide);
+    std::uint64_t furthest = 0;
+    file.readFails = [&](std::uint64_t offset, std::size_t len) {
+        furthest = std::max(furthest, offset + len);
+        return false;
+    };
+    std::uint64_t g0 = 0, g = 0;
+    ASSERT_EQ(watcher.Generation(file, &g0), pbk::kOk);
+    EXPECT_LE(furthest, 16384u) << "no record is read";
+    std::shared_ptr<const pbk::Snapshot> snap;
+    ASSERT_EQ(watcher.Read(file, &snap), pbk::kOk);
+    EXPECT_EQ(snap->generation, g0);
+    snap.reset();
+    ASSERT_EQ(writer.Read(file, &snap), pbk::kOk);
+    snap.reset();
+    ASSERT_EQ(watcher.Generation(file, &g), pbk::kOk);
+    EXPECT_EQ(g, g0) << "reads commit nothing";
+
+    std::uint16_t id = 0;
+    auto add = [&](pbk::BookSession& s, const char* name) {
+        return s.Change(file,
+                        [&](pbk::Book& b) { return pbk::AddRecord(b, Entry(U(name), u"9"), &pbk::Latin1ToWide, &id); });
+    };
+    ASSERT_EQ(add(writer, "Other"), pbk::kOk);
+    ASSERT_EQ(watcher.Generation(file, &g), pbk::kOk);
+    EXPECT_EQ(g, g0 + 1);
+
+    ASSERT_EQ(writer.BeginBatch(file), pbk::kOk);
+    ASSERT_EQ(add(writer, "In batch 1"), pbk::kOk);
+    ASSERT_EQ(add(writer, "In batch 2"), pbk::kOk);
+    ASSERT_EQ(writer.Generation(file, &g), pbk::kOk);
+    EXPECT_EQ(g, g0 + 1) << "a batch's changes are not committed yet";
+    writer.CancelBatch(file);
+    ASSERT_EQ(watcher.Generation(file, &g), pbk::kOk);
+    EXPECT_EQ(g, g0 + 1);
+    ASSERT_EQ(writer.BeginBatch(file), pbk::kOk);
+    ASSERT_EQ(add(writer, "In batch 1"), pbk::kOk);
+    ASSERT_EQ(add(writer, "In batch 2"), pbk::kOk);
+    ASSERT_EQ(writer.CommitBatch(file), pbk::kOk);
+    ASSERT_EQ(watcher.Generation(file, &g), pbk::kOk);
+    EXPECT_EQ(g, g0 + 2) << "a batch is one commit";
+
+    // A file that is no longer a book of the session's format is said, not taken for "unchanged".
+    MemoryBookFile old(BookWith(pbk::Format::Old, 1));
+    EXPECT_EQ(watcher.Generation(old, &g), pbk::kNotABook);
+    MemoryBookFile empty;
+    EXPECT_NE(watcher.Generation(empty, &g), pbk::kOk);
+}
+
 TEST(Commits, ABatchOfChangesIsCommittedAtOnceOrNotAtAll)
 {
     for (bool commit : {true, false}) {
