@@ -37,8 +37,8 @@ Digits ReadDigits(const wchar_t* number)
     for (; *p; ++p) {
         if (IsDigit(*p)) {
             out.digits += *p;
-        } else if (*p == L'(' && out.plus && !out.digits.empty()) {
-            // "+49 (0)30": a trunk prefix in brackets after the calling code is not dialled.
+        } else if (*p == L'(' && !out.digits.empty()) {
+            // "+49 (0)30", "0049 (0)30": a trunk prefix in brackets after the calling code is not dialled.
             const wchar_t* q = p + 1;
             while (*q == L'0')
                 ++q;
@@ -66,23 +66,28 @@ std::wstring FaxLineKey::Make(const wchar_t* number, const NumberingPlan& plan)
     return plan.callingCode + d.digits;
 }
 
-std::wstring FaxLineKey::OtherForm(const wchar_t* text, const NumberingPlan& plan)
+std::vector<std::wstring> FaxLineKey::OtherForms(const wchar_t* text, const NumberingPlan& plan)
 {
     const Digits d = ReadDigits(text);
     if (d.digits.empty() || d.other)
         return {};
     std::wstring international;
+    const bool viaPrefix = !d.plus && StartsWith(d.digits, plan.internationalPrefix);
     if (d.plus)
         international = d.digits;
-    else if (StartsWith(d.digits, plan.internationalPrefix))
+    else if (viaPrefix)
         international = d.digits.substr(wcslen(plan.internationalPrefix));
-    if (!international.empty() || d.plus) {
-        // Written internationally: the national form, when it is this region's calling code.
-        if (!StartsWith(international, plan.callingCode))
-            return {};
-        return plan.trunkPrefix + international.substr(wcslen(plan.callingCode));
+    if (!international.empty()) {
+        // Written internationally: the national form, when it is this region's calling code, and the form
+        // with "+" when the international prefix was dialled.
+        std::vector<std::wstring> forms;
+        if (StartsWith(international, plan.callingCode))
+            forms.push_back(plan.trunkPrefix + international.substr(wcslen(plan.callingCode)));
+        if (viaPrefix)
+            forms.push_back(L"+" + international);
+        return forms;
     }
     if (StartsWith(d.digits, plan.trunkPrefix))
-        return L"+" + (plan.callingCode + d.digits.substr(wcslen(plan.trunkPrefix)));
+        return {L"+" + (plan.callingCode + d.digits.substr(wcslen(plan.trunkPrefix)))};
     return {};
 }

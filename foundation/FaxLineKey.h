@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 #include "NumberingPlan.h"
 
 // What makes two fax numbers the same line: the digits of the number's international form (calling code
@@ -15,9 +16,10 @@ public:
     // without digits gives "" (no line).
     static std::wstring Make(const wchar_t* number, const NumberingPlan& plan);
 
-    // For a search typed as a number: the same number written the other way in plan's region, so that
-    // both forms can be looked for. "030 5550951" gives "+49305550951"; "+49 30 5550951" and
-    // "0049 30 5550951" give "0305550951". Empty when text is not a number (letters, no digits), is
-    // international with another calling code, or has nothing after its prefix.
-    static std::wstring OtherForm(const wchar_t* text, const NumberingPlan& plan);
+    // For a search typed as a number: the same number written the other ways in plan's region, so that
+    // every form can be looked for. "030 5550951" gives "+49305550951"; "+49 30 5550951" gives
+    // "0305550951"; "0049 30 5550951" gives "0305550951" and "+49305550951". None when text is not a number
+    // (letters, no digits), is a local number, or has nothing after its prefix; an international number of
+    // another calling code gives only its form with "+".
+    static std::vector<std::wstring> OtherForms(const wchar_t* text, const NumberingPlan& plan);
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "NameKey.h"
 #include "NumberingPlan.h"
@@ -72,31 +73,33 @@ TEST(FaxLineKeyTest, NumbersWithoutDigitsAreNoLine)
 }
 
 // A search typed as a number is also looked for in the other form of the user's region.
-TEST(FaxLineKeyTest, OtherFormOfATypedNumber)
+TEST(FaxLineKeyTest, OtherFormsOfATypedNumber)
 {
+    using Forms = std::vector<std::wstring>;
     struct Case
     {
         const wchar_t* region;
         const wchar_t* typed;
-        const wchar_t* other;
+        Forms other;
     } cases[] = {
-        {L"DE", L"030 5550951", L"+49305550951"},
-        {L"DE", L"+49 30 5550951", L"0305550951"},
-        {L"DE", L"0049 30 555", L"030555"},
-        {L"DE", L"03", L"+493"},
-        {L"US", L"1 212", L"+1212"},
-        {L"US", L"011 1 212", L"1212"},
-        {L"IT", L"+39 06 4697", L"064697"},  // no trunk prefix: the national form keeps its 0
-        // Nothing else to look for: another country's number, a local number, no digits, a name.
-        {L"DE", L"+33 1 42", L""},
-        {L"DE", L"5550951", L""},
-        {L"DE", L"0", L""},
-        {L"DE", L"+", L""},
-        {L"DE", L"030 Smith", L""},
-        {L"IT", L"06 4697", L""},
+        {L"DE", L"030 5550951", {L"+49305550951"}},
+        {L"DE", L"+49 30 5550951", {L"0305550951"}},
+        {L"DE", L"0049 30 555", {L"030555", L"+4930555"}},
+        {L"DE", L"03", {L"+493"}},
+        {L"US", L"1 212", {L"+1212"}},
+        {L"US", L"011 1 212", {L"1212", L"+1212"}},
+        {L"IT", L"+39 06 4697", {L"064697"}},  // no trunk prefix: the national form keeps its 0
+        {L"DE", L"0033 1 42", {L"+33142"}},    // another country: only the form with "+"
+        // Nothing else to look for: another country's number with "+", a local number, no digits, a name.
+        {L"DE", L"+33 1 42", {}},
+        {L"DE", L"5550951", {}},
+        {L"DE", L"0", {}},
+        {L"DE", L"+", {}},
+        {L"DE", L"030 Smith", {}},
+        {L"IT", L"06 4697", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FaxLineKey::OtherForm(c.typed, Plan(c.region)), c.other) << c.region << " " << c.typed;
+        EXPECT_EQ(FaxLineKey::OtherForms(c.typed, Plan(c.region)), c.other) << c.region << " " << c.typed;
 }
 
 TEST(NameKeyTest, SameNameWhateverTheCaseAccentsAndOrder)
