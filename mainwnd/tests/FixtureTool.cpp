@@ -169,6 +169,36 @@ int wmain(int argc, wchar_t** argv)
         }
         return 0;
     }
+    // make-list BOOK ITEM...: a current-format book of the items given, each "name|fax|organisation" (an
+    // entry) or "[name]:i,j" (a group whose members are the entries at those places, from 0).
+    if (argc >= 3 && std::wcscmp(argv[1], L"make-list") == 0) {
+        fixture::Book book;
+        for (int i = 3; i < argc; ++i) {
+            const std::wstring item = argv[i];
+            if (!item.empty() && item[0] == L'[') {
+                const size_t close = item.find(L"]:");
+                fixture::Group group{item.substr(1, close == std::wstring::npos ? 0 : close - 1), {}};
+                for (size_t at = close == std::wstring::npos ? item.size() : close + 2; at < item.size();) {
+                    group.members.push_back(_wtoi(item.c_str() + at));
+                    const size_t comma = item.find(L',', at);
+                    at = comma == std::wstring::npos ? item.size() : comma + 1;
+                }
+                book.groups.push_back(group);
+            } else {
+                const size_t bar = item.find(L'|');
+                const size_t bar2 = bar == std::wstring::npos ? bar : item.find(L'|', bar + 1);
+                book.entries.push_back({item.substr(0, bar),
+                                        bar == std::wstring::npos ? L"" : item.substr(bar + 1, bar2 - bar - 1),
+                                        bar2 == std::wstring::npos ? L"" : item.substr(bar2 + 1)});
+            }
+        }
+        const std::wstring error = fixture::WriteBook(argv[2], true, book);
+        if (!error.empty()) {
+            std::fwprintf(stderr, L"%ls\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc >= 3 && std::wcscmp(argv[1], L"dump") == 0) {
         const bool old = argc >= 4 && std::wcscmp(argv[3], L"old") == 0;
         std::wstring error;
