@@ -867,14 +867,22 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
     if (!db.BeginUserChanges())
         return false;
     const bool batch = db.InUserChanges();
+    // Entries added that are the same fax line under the same name as one the book held before.
+    const std::unordered_set<std::wstring> heldBefore = m_phonebook->ReadDuplicateKeys();
+    int duplicatesOfBook = 0;
     {
         // The records go into the book only (no rows of their own): the list is left alone while they are
         // added and refilled once, from the book, when the dialog has gone (painting it here as well would
         // paint the old rows once more while the dialog is still open).
         BusyList busy(nullptr);
-        const auto add = [this](const ImportedEntry& entry) {
-            return m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
-                                            entry.emailAddress, entry.mailbox, false, false);
+        const auto add = [this, &heldBefore, &duplicatesOfBook](const ImportedEntry& entry) {
+            const int code =
+                m_phonebook->AddNewEntry(entry.name, entry.faxNumber, entry.organization, entry.phoneNumber,
+                                         entry.emailAddress, entry.mailbox, false, false);
+            if (code == CPhonebook::kCodeAdded && !heldBefore.empty() &&
+                heldBefore.count(m_phonebook->DuplicateKey(entry.name.GetString(), entry.faxNumber.GetString())))
+                ++duplicatesOfBook;
+            return code;
         };
         opened = vcard::IsCardFile(path) ? import.RunVCard(path, add) : import.Run(path, add);
         openError = opened ? 0 : ::GetLastError();
@@ -909,9 +917,15 @@ bool CImportExportDlg::ImportDelimitedText(const CPString& path, const Delimited
         if (import.SaveRejected(rejectedPath))
             savedTo = rejectedPath;
     }
-    if (DelimitedTextImport::NeedsSummary(m_counters)) {
+    if (DelimitedTextImport::NeedsSummary(m_counters) || duplicatesOfBook > 0) {
         m_messageTitle = TextResourceLoader::LoadStringW(TextId::ImportTitle);
         m_messageText = DelimitedTextImport::BuildSummary(m_counters, import.GetRejected(), savedTo);
+        if (duplicatesOfBook > 0) {
+            CPString line;
+            line.Format(TextResourceLoader::LoadStringW(TextId::ImportDuplicatesLine).GetString(), duplicatesOfBook);
+            m_messageText += L"\n\n";
+            m_messageText += line;
+        }
         m_messageButton = TextResourceLoader::LoadStringW(TextId::MessageButton);
         ShowMessageDialog(m_window, m_messageTitle, m_messageText, m_messageButton, m_rightToLeft);
     }

@@ -46,7 +46,27 @@
     X(EditConflictKeepDeleted, 5765) /* button: leave the entry deleted */
 
 // Duplicates and the national form of numbers: 5792-5839.
-#define PB_TEXT_IDS_DUPLICATES(X)
+#define PB_TEXT_IDS_DUPLICATES(X)                                                                                      \
+    X(MenuFindDuplicates, 5792)          /* menu item: Find duplicates */                                              \
+    X(DuplicatesTitle, 5793)             /* title of the duplicates dialog and its messages */                         \
+    X(DuplicatesNone, 5794)              /* duplicates dialog: no group found */                                       \
+    X(DuplicatesFound, 5795)             /* duplicates dialog: %d groups found */                                      \
+    X(DuplicatesEntriesLabel, 5796)      /* duplicates dialog: label of the entries of the selected group */           \
+    X(DuplicatesKeepLabel, 5797)         /* duplicates dialog: label of the values the kept entry gets */              \
+    X(DuplicatesFieldName, 5798)         /* duplicates dialog: label of the name choice */                             \
+    X(DuplicatesFieldFax, 5799)          /* duplicates dialog: label of the fax number choice */                       \
+    X(DuplicatesFieldOrganization, 5800) /* duplicates dialog: label of the organisation choice; column header */      \
+    X(DuplicatesFieldPhone, 5801)        /* duplicates dialog: label of the phone choice; column header */             \
+    X(DuplicatesFieldEmail, 5802)        /* duplicates dialog: label of the e-mail choice; column header */            \
+    X(DuplicatesFieldMailbox, 5803)      /* duplicates dialog: label of the mailbox choice */                          \
+    X(DuplicatesRegionLabel, 5804)       /* duplicates dialog: label of the region of national numbers */              \
+    X(DuplicatesMerge, 5805)             /* duplicates dialog: merge button */                                         \
+    X(DuplicatesClose, 5806)             /* duplicates dialog: close button */                                         \
+    X(DuplicatesCountColumn, 5807)       /* duplicates dialog: column header, entries in a group */                    \
+    X(DuplicatesMergeConfirm, 5808)      /* question before a merge: %d entries, %d of them deleted */                 \
+    X(DuplicatesReadOnly, 5809)          /* duplicates dialog: the book is read-only, nothing can be merged */         \
+    X(ImportDuplicatesLine, 5810)        /* import summary line: %d imported entries duplicate entries of the book */  \
+    X(DuplicatesFoundOne, 5811)          /* duplicates dialog: one group found */
 
 // Printing: 5840-5871.
 #define PB_TEXT_IDS_PRINT(X)

@@ -7,6 +7,7 @@
 #include "AboutDlg.h"
 #include "ByteBuffer.h"
 #include "CPhonebook.h"
+#include "FindDuplicatesDlg.h"
 #include "Help.h"
 #include "ImportExportDlg.h"
 #include "ListViewUIControl.h"
@@ -107,6 +108,13 @@ bool CPhoneBookDlg::RunCommand(WORD id)
         if (CanExport())
             CImportExportDlg::RunCommand(m_window, *m_phonebook, CImportExportDlg::ExportMode, m_rightToLeft);
         break;
+    case ID_BOOK_FIND_DUPLICATES:
+        if (m_phonebook && m_phonebook->IsBookOpen()) {
+            // Merged entries are gone, and the region of national numbers may have changed the search.
+            CFindDuplicatesDlg::Run(m_window, *m_phonebook, m_rightToLeft);
+            RefreshAfterEditor();
+        }
+        break;
     case ID_FOCUS_SEARCH:
         FocusSearch();
         break;
@@ -185,12 +193,13 @@ void CPhoneBookDlg::OnBookMenu()
         bool available;
         wchar_t shortcut;  // with Ctrl; 0 for none
     };
-    const std::array<Item, 6> items = {{
+    const std::array<Item, 7> items = {{
         {ID_BOOK_NEW, TextId::MenuNewBook, CanNewBook(), L'N'},
         {ID_BOOK_OPEN, TextId::MenuOpenBook, CanOpenBook(), L'O'},
         {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, CanSaveCopy(), L'S'},
         {ID_BOOK_IMPORT, TextId::MenuImport, CanImport(), 0},
         {ID_BOOK_EXPORT, TextId::MenuExport, CanExport(), 0},
+        {ID_BOOK_FIND_DUPLICATES, TextId::MenuFindDuplicates, m_phonebook && m_phonebook->IsBookOpen(), 0},
         {ID_ABOUT, TextId::MenuAbout, true, 0},
     }};
     for (const Item& item : items) {

@@ -111,8 +111,7 @@ void CPhonebook::Refresh(bool includeGroups)
     if (!m_db.HasOpenFile() || !m_primary)
         return;
     WaitCursor wait;
-    m_db.SetSearchText(m_searchText);
-    const int code = m_db.Enumerate(m_results, includeGroups);
+    const int code = EnumerateWithOtherNumberForm(includeGroups);
     Fill(true);
     // The rows read before a failure are shown, and the user is told that the list is not the whole book.
     if (code != PhonebookDB::kCodeOk)

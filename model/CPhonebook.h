@@ -5,6 +5,11 @@
 #include "PhonebookDB.h"
 #include "RecordList.h"
 #include "UndoHistory.h"
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct NumberingPlan;
 
 class ListViewUIControl;
 
@@ -229,9 +234,43 @@ public:
     // (when sayCopied), the entries it already held, a full book. Empty when there is nothing to say.
     static CPString DescribeCopy(const CopyOutcome& outcome, bool sayCopied);
 
+    // ---- Duplicates -------------------------------------------------------------------------------------
+    // The numbering plan national fax numbers are read in, for the search and the duplicate finder: the
+    // user's region (UserRegion) until SetNumberingPlan changes it.
+    const NumberingPlan& GetNumberingPlan();
+    void SetNumberingPlan(const NumberingPlan& plan) { m_numberingPlan = &plan; }
+    // Reads every entry of the book and puts together those that are the same fax line (FaxLineKey in the
+    // numbering plan) under the same name (NameKey): groups of two or more, ordered by the first entry's
+    // name, each in the store's order. The search keys stay as they were. Returns 0, or the store's code of
+    // a pass that could not read the whole book (groups then come from the entries read before it).
+    int FindDuplicates(std::vector<RecordList>& groups);
+    // What makes entries duplicates, as one text: the fax line (FaxLineKey in the numbering plan) and the
+    // name (NameKey). Empty for a number without digits.
+    std::wstring DuplicateKey(const wchar_t* name, const wchar_t* faxNumber);
+    // The duplicate keys of the book's entries as they are now (empty when no book is open or it cannot be
+    // read); the search keys stay as they were.
+    std::unordered_set<std::wstring> ReadDuplicateKeys();
+    // What a merge keeps: the entry that stays (its identifier), the texts it is given (name, fax number,
+    // organisation, phone, e-mail, mailbox) and the entries that go.
+    struct MergePlan
+    {
+        WORD keptId = 0xFFFF;
+        CPString texts[6];
+        std::vector<WORD> removedIds;
+    };
+    // Merges entries into one, as one batch of the store: every group that has a removed entry as a member
+    // gets the kept entry instead, the removed entries are deleted, the kept one gets the texts. All or
+    // nothing: a change the store refuses (the user is told why) or a batch that cannot start or be written
+    // leaves the book as it was, and false is returned. The lists are not refilled.
+    bool MergeEntries(const MergePlan& plan);
+
 private:
     PhonebookDB m_db;
     UndoHistory m_undo{m_db};  // after m_db, which it listens to
+    const NumberingPlan* m_numberingPlan = nullptr;
+    // Enumerate with the search text's other written forms added (a number typed in national form also
+    // finds its international form, and the other way round). Returns the code of the last pass.
+    int EnumerateWithOtherNumberForm(bool includeGroups);
     bool FaxNumberAllowed(const wchar_t* faxNumber) const;
     // Appends the row of record to list (param, then texts); kNoRow when the list refuses.
     int InsertRow(ListViewUIControl& list, const PbeBuffer& record, bool redraw);

@@ -146,6 +146,35 @@
 #define IDC_CONVERT_PICTURE 1404  // bitmap static, hidden: placeholder for IDB_CONVERT_PICTURE
 
 // ---------------------------------------------------------------------------------------------------
+// Duplicates dialog (IDD_DUPLICATES, book menu "Find duplicates"): the groups of entries that are the
+// same fax line under the same name, the entries of the selected group, the value kept for each field,
+// the region national numbers are read in; Merge, Close (IDCANCEL), Help.
+#define IDD_DUPLICATES 260
+#define IDD_DUPLICATES_RTL 32860
+#define IDC_DUP_SUMMARY 1500          // static, how many groups were found
+#define IDC_DUP_GROUPS 1501           // list view, one row per group
+#define IDC_DUP_ENTRIES_LABEL 1502    // static
+#define IDC_DUP_ENTRIES 1503          // list view, the entries of the selected group; the selected one is kept
+#define IDC_DUP_KEEP_LABEL 1504       // static
+#define IDC_DUP_NAME_LABEL 1505       // statics and drop-down lists of the kept values, in field order:
+#define IDC_DUP_NAME 1506             // name, fax number, organisation, phone, e-mail, mailbox
+#define IDC_DUP_FAX_LABEL 1507
+#define IDC_DUP_FAX 1508
+#define IDC_DUP_ORGANIZATION_LABEL 1509
+#define IDC_DUP_ORGANIZATION 1510
+#define IDC_DUP_PHONE_LABEL 1511
+#define IDC_DUP_PHONE 1512
+#define IDC_DUP_EMAIL_LABEL 1513
+#define IDC_DUP_EMAIL 1514
+#define IDC_DUP_MAILBOX_LABEL 1515
+#define IDC_DUP_MAILBOX 1516
+#define IDC_DUP_REGION_LABEL 1517     // static
+#define IDC_DUP_REGION 1518           // drop-down list of regions
+#define IDC_DUP_MERGE 1519            // push button, merges the selected group
+#define IDC_DUP_HELP 1520             // push button
+#define ID_BOOK_FIND_DUPLICATES 32825 // book menu: Find duplicates
+
+// ---------------------------------------------------------------------------------------------------
 // Bitmaps. Transparent pixels are RGB(0,128,0). Image-button bitmaps are 16 x 16 unless noted.
 #define IDB_MOVE_DOWN 174  // import/export: move the selected field down
 #define IDB_MOVE_UP 180    // import/export: move the selected field up

@@ -10,6 +10,7 @@
 #include "ImportExportDlg.h"
 #include "ModelTestSupport.h"
 #include "StoreMessages.h"
+#include "NumberingPlan.h"
 #include "TextIds.h"
 #include "resource.h"
 
@@ -453,6 +454,24 @@ TEST_F(ImportExportDlgTest, ImportIntoABookInUseSaysSoOnceAndAddsNothing)
     EXPECT_EQ(StoreMessages::Instance().BusyIndicatorsShown() - waitsBefore, 1u);
     other->Release();
     EXPECT_EQ(BookNames(path), (std::vector<std::wstring>{L"Anna", L"Zoe"}));
+}
+
+// An import that adds every record still says how many of them are the same fax line under the same name
+// as an entry the book held before (national and international forms, names in another order).
+TEST_F(ImportExportDlgTest, ImportSaysHowManyAddedEntriesDuplicateTheBook)
+{
+    MakeBook(Path(L"book.xpb"), {{L"Smith, John", L"030 5550951", L"", L"", L"", L""}});
+    model->SetNumberingPlan(*NumberingPlan::Find(L"DE"));
+    WriteBytes(Path(L"in.csv"), "John Smith,+49 30 5550951\r\nLee,040 888\r\nLEE,+49 40 888\r\n");
+    modal.Expect([&](const ModalWindow& w) {
+        SetPath(w.window, Path(L"in.csv"));
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    // The two Lees duplicate each other, not the book: they are not counted.
+    ExpectMessage(Text(TextId::ImportTitle),
+                  Format(TextId::ImportSummaryAdded, 0, 3) + L"\n\n" + Format(TextId::ImportDuplicatesLine, 1));
+    EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
+    EXPECT_EQ(model->GetRowCount(), 4);
 }
 
 // A spreadsheet's file as it is saved in a German locale: once the path is given, the dialog proposes its

@@ -181,6 +181,20 @@ const std::vector<TemplatePair>& Templates()
           {IDC_CONVERT_PICTURE, L"Static", Hidden},
           {IDC_CONVERT_MESSAGE, L"Static", 0},
           {IDC_CONVERT_NOTE, L"Static", 0}}},
+        {"duplicates",
+         IDD_DUPLICATES,
+         IDD_DUPLICATES_RTL,
+         {{IDC_DUP_SUMMARY, L"Static", 0},        {IDC_DUP_GROUPS, L"SysListView32", 0},
+          {IDC_DUP_ENTRIES_LABEL, L"Static", 0},  {IDC_DUP_ENTRIES, L"SysListView32", 0},
+          {IDC_DUP_KEEP_LABEL, L"Static", 0},     {IDC_DUP_NAME_LABEL, L"Static", 0},
+          {IDC_DUP_NAME, L"ComboBox", 0},         {IDC_DUP_FAX_LABEL, L"Static", 0},
+          {IDC_DUP_FAX, L"ComboBox", 0},          {IDC_DUP_ORGANIZATION_LABEL, L"Static", 0},
+          {IDC_DUP_ORGANIZATION, L"ComboBox", 0}, {IDC_DUP_PHONE_LABEL, L"Static", 0},
+          {IDC_DUP_PHONE, L"ComboBox", 0},        {IDC_DUP_EMAIL_LABEL, L"Static", 0},
+          {IDC_DUP_EMAIL, L"ComboBox", 0},        {IDC_DUP_MAILBOX_LABEL, L"Static", 0},
+          {IDC_DUP_MAILBOX, L"ComboBox", 0},      {IDC_DUP_REGION_LABEL, L"Static", 0},
+          {IDC_DUP_REGION, L"ComboBox", 0},       {IDC_DUP_MERGE, L"Button", 0},
+          {IDC_DUP_HELP, L"Button", 0},           {IDCANCEL, L"Button", 0}}},
     };
     return pairs;
 }
@@ -616,13 +630,15 @@ TEST_F(ResourcesTest, AcceleratorTableGivesTheMainWindowCommands)
     DestroyAcceleratorTable(table);
 }
 
-TEST_F(ResourcesTest, BookMenuListsTheSixBookCommandsInOrder)
+TEST_F(ResourcesTest, BookMenuListsTheBookCommandsInOrder)
 {
     HMENU menu = LoadMenuW(Module(), MAKEINTRESOURCEW(IDR_BOOK_MENU));
     ASSERT_NE(menu, nullptr);
     HMENU popup = GetSubMenu(menu, 0);
     ASSERT_NE(popup, nullptr);
-    const UINT wanted[] = {ID_BOOK_NEW, ID_BOOK_OPEN, ID_BOOK_SAVE_COPY, ID_BOOK_IMPORT, ID_BOOK_EXPORT, ID_ABOUT};
+    const UINT wanted[] = {ID_BOOK_NEW,    ID_BOOK_OPEN,   ID_BOOK_SAVE_COPY,
+                           ID_BOOK_IMPORT, ID_BOOK_EXPORT, ID_BOOK_FIND_DUPLICATES,
+                           ID_ABOUT};
     ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(std::size(wanted)));
     for (int i = 0; i < GetMenuItemCount(popup); ++i)
         EXPECT_EQ(GetMenuItemID(popup, i), wanted[i]) << i;

@@ -1,0 +1,77 @@
+"""Journeys of duplicates: a number typed in the national form finds its international form; Find
+Duplicates lists a person entered twice, the merge keeps the values chosen, and the book holds exactly that."""
+import os
+
+from journeys import (PBTOOL, book_details as details, BOOK_MENU, LIST, MAIN_TITLE, SEARCH, Editor, c_path, check, click, focus, keys, run, screenshot,
+                      tool, type_text, wait_for, wait_gone)
+
+DUPLICATES_TITLE = "Duplicates"
+# Controls of the duplicates dialog.
+GROUPS, ENTRIES, FAX_CHOICE, MERGE = 1501, 1503, 1508, 1519
+
+
+def make_list(win_path, *items):
+    """A current-format book of the items, each "name|fax|organisation" (an entry) or "[name]:i,j" (a group of
+    the entries at those places, from 0), written with the store's own tool."""
+    entries, lines = [], ["format: current"]
+    for item in items:
+        if item.startswith("["):
+            name, _, members = item[1:].partition("]:")
+            lines.append("group: " + name)
+            for i in (int(m) for m in members.split(",") if m):
+                lines.append("  member: %s | %s" % entries[i])
+        else:
+            name, fax, organisation = (item.split("|") + ["", ""])[:3]
+            entries.append((name, fax))
+            lines.append("entry: " + name)
+            if fax:
+                lines.append("  fax: " + fax)
+            if organisation:
+                lines.append("  organisation: " + organisation)
+    r = run(["wine", PBTOOL, "make", win_path], input=("\n".join(lines) + "\n").encode("utf-8"))
+    check(r.returncode == 0, "cannot make %s: %s" % (win_path, r.stderr.decode(errors="replace")))
+
+
+def choose_region(region):
+    """The region of national numbers, as the duplicates dialog remembers it for the user."""
+    r = run(["wine", "reg", "add", "HKCU\\Software\\Pellam\\PhoneBookEditor", "/v", "NumberRegion", "/d", region,
+             "/f"])
+    check(r.returncode == 0, "cannot set the region: %s" % r.stderr.decode(errors="replace"))
+
+
+def journey_find_and_merge_duplicates():
+    win, unix = c_path("e2e-journeys", "duplicates.xpb")
+    os.makedirs(os.path.dirname(unix), exist_ok=True)
+    make_list(win, "Smith, John|030 5550951|Acme", "John Smith|+49 30 5550951|", "Lee|040 888|",
+              "[Customers]:1,2")
+    choose_region("DE")
+    editor = Editor("-f", win)
+    try:
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 4)
+        # The national form finds both Smiths.
+        click(*main.centre(SEARCH))
+        type_text("030 5550951")
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 2)
+        keys("ctrl+a", "BackSpace")
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 4)
+
+        click(*main.centre(BOOK_MENU))
+        keys("d")
+        dialog = wait_for(DUPLICATES_TITLE, condition=lambda w: GROUPS in w.controls and len(w.list_rows(GROUPS)) == 1)
+        check(len(dialog.list_rows(ENTRIES)) == 2, "the group does not list both entries: %r" % dialog.list_rows(ENTRIES))
+        screenshot("duplicates", DUPLICATES_TITLE)
+        # Keep the first entry ("Smith, John", Acme) with the international number of the second.
+        click(*dialog.centre(FAX_CHOICE))
+        keys("Down", "Return")
+        click(*dialog.centre(MERGE))
+        keys("Return")  # the question before the merge
+        wait_for(DUPLICATES_TITLE, condition=lambda w: GROUPS in w.controls and len(w.list_rows(GROUPS)) == 0)
+        keys("Escape")
+        wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 3)
+        check(editor.close() == 0, "the editor did not end cleanly")
+    finally:
+        editor.kill()
+        choose_region("")
+    held = details(win)
+    check(held == sorted(["Smith, John|+49 30 5550951|Acme|||", "Lee|040 888||||", "[Customers]:Lee,Smith, John"]),
+          "the book holds %r" % held)
