@@ -168,6 +168,11 @@ private:
     void OnHelp();
     void OnAbout();
 
+    // Printing (PhoneBookDlgPrint.cpp): the list's entries in the list's order, or the selected ones when
+    // the user keeps the print dialog's Selection (offered when more than one row is selected).
+    bool CanPrint() const;
+    void OnPrint();
+
     // Where each control sits at the template's size, and how it follows the window's size.
     enum Anchor
     {

@@ -213,4 +213,8 @@
 #define ID_COPY_ROWS 32791          // Ctrl+C in the list: the selected rows as text
 #define ID_BOOK_RECENT_FIRST 32800  // book menu: the recent books, 32800 (most recent) ... 32807
 
+// ---------------------------------------------------------------------------------------------------
+// Printing the list (commands 32835-32839).
+#define ID_BOOK_PRINT 32835  // Ctrl+P, book menu, the list's context menu: the shown entries or the selection
+
 #endif  // PB_RESOURCES_RESOURCE_H

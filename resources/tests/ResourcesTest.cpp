@@ -584,7 +584,7 @@ TEST_F(ResourcesTest, AcceleratorTableGivesTheMainWindowCommands)
         {'S', FCONTROL, ID_BOOK_SAVE_COPY},  {'E', FCONTROL, ID_EDIT_SELECTED},
         {'D', FCONTROL, ID_DELETE_SELECTED}, {'R', FCONTROL, ID_NEW_ENTRY},
         {'G', FCONTROL, ID_NEW_GROUP},       {VK_F1, 0, ID_SHOW_HELP},
-        {'F', FCONTROL, ID_FOCUS_SEARCH},
+        {'F', FCONTROL, ID_FOCUS_SEARCH},    {'P', FCONTROL, ID_BOOK_PRINT},
     };
     ASSERT_EQ(count, static_cast<int>(std::size(wanted)));
     for (const Want& w : wanted) {
