@@ -172,6 +172,7 @@ private:
     // the user keeps the print dialog's Selection (offered when more than one row is selected).
     bool CanPrint() const;
     void OnPrint();
+    std::vector<std::vector<CPString>> PrintRows(const std::vector<int>& rows);
 
     // Where each control sits at the template's size, and how it follows the window's size.
     enum Anchor

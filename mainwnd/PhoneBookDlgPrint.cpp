@@ -1,6 +1,7 @@
 #include "PhoneBookDlg.h"
 
 #include <cwchar>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 #include "CPhonebook.h"
@@ -34,6 +35,33 @@ CPString Today(bool rightToLeft)
 
 }  // namespace
 
+// The entries of the given list rows, in that order, as printed rows: name, fax number, organisation, phone.
+std::vector<std::vector<CPString>> CPhoneBookDlg::PrintRows(const std::vector<int>& rows)
+{
+    // Organisation and phone come from the records the list was filled from (by identifier), so that a
+    // thousand rows cost no thousand look-ups; a row missing there is looked up in the store.
+    std::unordered_map<int, const PhonebookEntry*> records;
+    for (const SharedPtr<PhonebookEntry>& record : m_phonebook->GetResultList()) {
+        if (record.Get())
+            records.emplace(record->id & 0xFFFF, record.Get());
+    }
+    std::vector<std::vector<CPString>> printed;
+    for (const int row : rows) {
+        // Groups have no number of their own: the printed list is of entries.
+        if (!m_phonebook->IsEntryRow(row))
+            continue;
+        const CPString name = m_phonebook->GetName(row);
+        const CPString fax = m_phonebook->GetFaxNumber(row);
+        const auto found = records.find(static_cast<int>(m_list->GetItemParam(row) & 0xFFFF));
+        const PhonebookEntry* record = found != records.end() ? found->second : nullptr;
+        if (record && wcscmp(name.GetString(), record->name) == 0 && wcscmp(fax.GetString(), record->faxNumber) == 0)
+            printed.push_back({name, fax, CPString(record->organization), CPString(record->phoneNumber)});
+        else
+            printed.push_back({name, fax, m_phonebook->GetOrganization(row), m_phonebook->GetPhoneNumber(row)});
+    }
+    return printed;
+}
+
 bool CPhoneBookDlg::CanPrint() const
 {
     return m_phonebook && m_list && m_phonebook->IsBookOpen() && m_list->GetItemCount() > 0;
@@ -44,9 +72,33 @@ void CPhoneBookDlg::OnPrint()
     if (!CanPrint())
         return;
     const CPString title = TextResourceLoader::LoadStringW(TextId::PrintTitle);
+    auto wait = std::make_unique<WaitCursor>();
+    PrintTable table;
+    table.title = FileNameOf(m_bookPath);
+    table.rightToLeft = m_rightToLeft;
+    table.date = Today(m_rightToLeft);
+    table.pageFormat = TextResourceLoader::LoadStringW(TextId::PrintPageNumber);
+    table.headers = {TextResourceLoader::LoadStringW(TextId::ColumnName),
+                     TextResourceLoader::LoadStringW(TextId::ColumnFaxNumber),
+                     TextResourceLoader::LoadStringW(TextId::PrintColumnOrganization),
+                     TextResourceLoader::LoadStringW(TextId::PrintColumnPhone)};
+    table.leftToRightColumns = {1, 3};
+    std::vector<int> every;
+    for (int row = 0, count = m_list->GetItemCount(); row < count; ++row)
+        every.push_back(row);
+    table.rows = PrintRows(every);
+
+    // The dialog offers the pages the whole list fills on the printer it starts with.
+    int pages = kMostPages;
+    if (ScopedMemoryDC information = PrintDialog::CurrentPrinterInformation()) {
+        TablePrinter preview(information.Get(), table);
+        if (preview.IsLaidOut())
+            pages = preview.GetPageCount();
+    }
+    wait.reset();
     PrintDialog dialog;
     const bool selectionAvailable = m_phonebook->GetSelectedCount() > 1;
-    switch (dialog.Show(m_window, selectionAvailable, kMostPages)) {
+    switch (dialog.Show(m_window, selectionAvailable, pages)) {
     case PrintDialog::Result::Print:
         break;
     case PrintDialog::Result::Cancelled:
@@ -60,46 +112,12 @@ void CPhoneBookDlg::OnPrint()
         return;
     }
     }
-
-    WaitCursor wait;
-    PrintTable table;
-    table.title = FileNameOf(m_bookPath);
-    table.rightToLeft = m_rightToLeft;
-    table.date = Today(m_rightToLeft);
-    table.pageFormat = TextResourceLoader::LoadStringW(TextId::PrintPageNumber);
-    table.headers = {TextResourceLoader::LoadStringW(TextId::ColumnName),
-                     TextResourceLoader::LoadStringW(TextId::ColumnFaxNumber),
-                     TextResourceLoader::LoadStringW(TextId::PrintColumnOrganization),
-                     TextResourceLoader::LoadStringW(TextId::PrintColumnPhone)};
-    table.leftToRightColumns = {1, 3};
-
-    // Organisation and phone come from the records the list was filled from (by identifier), so that a
-    // thousand rows cost no thousand look-ups; a row missing there is looked up in the store.
-    std::unordered_map<int, const PhonebookEntry*> records;
-    for (const SharedPtr<PhonebookEntry>& record : m_phonebook->GetResultList()) {
-        if (record.Get())
-            records.emplace(record->id & 0xFFFF, record.Get());
-    }
-    std::vector<int> rows;
+    wait = std::make_unique<WaitCursor>();
     if (selectionAvailable && dialog.SelectionChosen()) {
+        std::vector<int> selected;
         for (int row = m_list->GetNextSelectedItem(0); row >= 0; row = m_list->GetNextSelectedItem(row + 1))
-            rows.push_back(row);
-    } else {
-        for (int row = 0, count = m_list->GetItemCount(); row < count; ++row)
-            rows.push_back(row);
-    }
-    for (const int row : rows) {
-        // Groups have no number of their own: the printed list is of entries.
-        if (!m_phonebook->IsEntryRow(row))
-            continue;
-        const CPString name = m_phonebook->GetName(row);
-        const CPString fax = m_phonebook->GetFaxNumber(row);
-        const auto found = records.find(static_cast<int>(m_list->GetItemParam(row) & 0xFFFF));
-        const PhonebookEntry* record = found != records.end() ? found->second : nullptr;
-        if (record && wcscmp(name.GetString(), record->name) == 0 && wcscmp(fax.GetString(), record->faxNumber) == 0)
-            table.rows.push_back({name, fax, CPString(record->organization), CPString(record->phoneNumber)});
-        else
-            table.rows.push_back({name, fax, m_phonebook->GetOrganization(row), m_phonebook->GetPhoneNumber(row)});
+            selected.push_back(row);
+        table.rows = PrintRows(selected);
     }
 
     TablePrinter printer(dialog.GetDC(), table);

@@ -1,6 +1,7 @@
 #include "PrintDialog.h"
 
 #include <cderr.h>
+#include <climits>
 #include <commdlg.h>
 #include <mutex>
 #include "ActivationContext.h"
@@ -34,7 +35,40 @@ const PrintFunctions& Functions()
 HGLOBAL g_devMode = nullptr;
 HGLOBAL g_devNames = nullptr;
 
+// An information context made from the settings of the last dialog.
+HDC InformationFromSettings()
+{
+    const auto* names = static_cast<const DEVNAMES*>(::GlobalLock(g_devNames));
+    if (!names)
+        return nullptr;
+    const auto* text = reinterpret_cast<const wchar_t*>(names);
+    const auto* mode = static_cast<const DEVMODEW*>(g_devMode ? ::GlobalLock(g_devMode) : nullptr);
+    HDC dc = ::CreateICW(text + names->wDriverOffset, text + names->wDeviceOffset, nullptr, mode);
+    if (mode)
+        ::GlobalUnlock(g_devMode);
+    ::GlobalUnlock(g_devNames);
+    return dc;
+}
+
 }  // namespace
+
+ScopedMemoryDC PrintDialog::CurrentPrinterInformation()
+{
+    if (g_devNames)
+        return ScopedMemoryDC(InformationFromSettings());
+    const PrintFunctions& functions = Functions();
+    if (!functions.printDialog)
+        return ScopedMemoryDC();
+    PRINTDLGW request{};
+    request.lStructSize = sizeof(request);
+    // The default printer's settings, without a dialog; they become the next dialog's start.
+    request.Flags = PD_RETURNDEFAULT | PD_RETURNIC | PD_NOWARNING;
+    if (!functions.printDialog(&request))
+        return ScopedMemoryDC();
+    g_devMode = request.hDevMode;
+    g_devNames = request.hDevNames;
+    return ScopedMemoryDC(request.hDC);
+}
 
 PrintDialog::Result PrintDialog::Show(HWND owner, bool selectionAvailable, int maxPage)
 {
@@ -91,8 +125,9 @@ PrintDialog::Result PrintDialog::Show(HWND owner, bool selectionAvailable, int m
         if (m_toPage < m_fromPage)
             m_toPage = m_fromPage;
     } else {
+        // Every page, however many the chosen printer and paper make of the list.
         m_fromPage = 1;
-        m_toPage = maxPage;
+        m_toPage = INT_MAX;
     }
     return Result::Print;
 }

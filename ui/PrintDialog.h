@@ -21,9 +21,13 @@ public:
     // greyed. Page numbers may be chosen from 1 up to maxPage.
     Result Show(HWND owner, bool selectionAvailable, int maxPage);
 
+    // An information context of the printer the next dialog starts with (the one chosen last, else the
+    // default printer), for measuring before the dialog shows; null when there is no printer. Shows nothing.
+    static ScopedMemoryDC CurrentPrinterInformation();
+
     HDC GetDC() const { return m_dc.Get(); }
     bool SelectionChosen() const { return m_selection; }
-    // The pages chosen, 1-based and inclusive; 1 .. maxPage when the user chose all pages.
+    // The pages chosen, 1-based and inclusive; 1 .. INT_MAX when the user chose all pages.
     int GetFromPage() const { return m_fromPage; }
     int GetToPage() const { return m_toPage; }
     DWORD GetError() const { return m_error; }

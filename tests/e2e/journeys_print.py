@@ -53,14 +53,22 @@ def print_dialog_title(timeout=60):
     raise JourneyFailed("no print dialog within %d s" % timeout)
 
 
+# The print dialog's page range fields (from, to).
+FROM_PAGE, TO_PAGE = 1152, 1153
+
+
 def print_with_dialog(main_title, screenshot_name):
-    """Ctrl+P on the main window, then OK in the print dialog (its default button)."""
+    """Ctrl+P on the main window, then OK in the print dialog (its default button). Returns the page
+    range the dialog offered ("1-23")."""
     focus(main_title)
     keys("ctrl+p")
     title = print_dialog_title()
+    dialog = wait_for(title, timeout=30, condition=lambda w: TO_PAGE in w.controls)
+    offered = "%s-%s" % (dialog.controls[FROM_PAGE]["text"], dialog.controls[TO_PAGE]["text"])
     screenshot(screenshot_name, title)
     focus(title)
     keys("Return")
+    return offered
 
 
 def read_printout(path, timeout=300):
@@ -121,9 +129,10 @@ def journey_print_thousand_entries():
     editor = Editor("-f", win)
     try:
         wait_for(MAIN_TITLE, timeout=60, condition=lambda w: len(w.list_rows()) == 1000)
-        print_with_dialog(MAIN_TITLE, "print-dialog")
+        offered = print_with_dialog(MAIN_TITLE, "print-dialog")
         pages, texts = read_printout(out)
         check_pages(pages, texts, "print-1000.xpb", "Page %d of %d", names)
+        check(offered == "1-%d" % pages, "the dialog offered pages %s for %d pages" % (offered, pages))
         check("Organisation 36" in "".join(texts) and "030 4440999" in "".join(texts),
               "organisation or phone not printed")
         print("printed 1000 entries on %d pages" % pages)
