@@ -116,7 +116,8 @@ void TablePrinter::DrawPage(int page)
 
     {
         ScopedSelect title(m_dc, m_titleFont.Get());
-        DrawText(m_table.title, m_layout.GetTitleLine(), start, false);
+        // A file name keeps its left-to-right order ("Office.xpb") in a right-to-left page.
+        DrawText(m_table.title, m_layout.GetTitleLine(), start, true);
     }
     ScopedSelect body(m_dc, m_bodyFont.Get());
     DrawText(m_table.date, m_layout.GetTitleLine(), end, false);

@@ -9,7 +9,7 @@
 // A table to print: its title, date and page-number format for every page, column headings and rows.
 struct PrintTable
 {
-    CPString title;       // at the top of every page, on the reading order's start side
+    CPString title;       // at the top of every page, on the reading order's start side; read left to right
     CPString date;        // on the same line, on the other side
     CPString pageFormat;  // "%d" page, "%d" pages: the foot of every page
     std::vector<CPString> headers;

@@ -278,6 +278,9 @@ TEST(TablePrinter, RightToLeftPutsTheNameColumnRightAndKeepsNumbersInOrder)
     // The number is drawn as one left-to-right run inside the right-to-left line.
     EXPECT_EQ(faxRtl->text, L"\x202A+49 30 1234567\x202C");
     EXPECT_EQ(nameRtl->text, L"Entry 0001");
+    // So is the book's file name.
+    ASSERT_TRUE(Find(rtl, L"Office.xpb"));
+    EXPECT_EQ(Find(rtl, L"Office.xpb")->text, L"\x202AOffice.xpb\x202C");
 }
 
 TEST(TablePrinter, FontsFollowTheResolutionOfTheDC)
