@@ -69,7 +69,14 @@
     X(DuplicatesFoundOne, 5811)          /* duplicates dialog: one group found */
 
 // Printing: 5840-5871.
-#define PB_TEXT_IDS_PRINT(X)
+#define PB_TEXT_IDS_PRINT(X)                                                                                           \
+    X(MenuPrint, 5840)               /* book menu and list context menu item: print the list */                        \
+    X(PrintColumnOrganization, 5841) /* printed table: organisation column header */                                   \
+    X(PrintColumnPhone, 5842)        /* printed table: phone number column header */                                   \
+    X(PrintPageNumber, 5843)         /* %d page, %d pages: foot of each printed page */                                \
+    X(PrintTitle, 5844)              /* title of the printing messages */                                              \
+    X(PrintFailed, 5845)             /* %s the system's words for the error: the list was not printed (title 5844) */  \
+    X(PrintPagesBeyond, 5847)        /* %d pages: the chosen pages are past the last page (title 5844) */
 
 // The main window and dialogs: 5872-5919.
 #define PB_TEXT_IDS_WINDOW(X)

@@ -188,6 +188,12 @@ private:
     void OnHelp();
     void OnAbout();
 
+    // Printing (PhoneBookDlgPrint.cpp): the list's entries in the list's order, or the selected ones when
+    // the user keeps the print dialog's Selection (offered when more than one row is selected).
+    bool CanPrint() const;
+    void OnPrint();
+    std::vector<std::vector<CPString>> PrintRows(const std::vector<int>& rows);
+
     // Where each control sits at the template's size, and how it follows the window's size.
     enum Anchor
     {

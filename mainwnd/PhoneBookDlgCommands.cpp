@@ -115,6 +115,9 @@ bool CPhoneBookDlg::RunCommand(WORD id)
             RefreshAfterEditor();
         }
         break;
+    case ID_BOOK_PRINT:
+        OnPrint();
+        break;
     case ID_FOCUS_SEARCH:
         FocusSearch();
         break;
@@ -209,6 +212,11 @@ void CPhoneBookDlg::OnBookMenu()
         ::ModifyMenuW(menu, item.command, MF_BYCOMMAND | MF_STRING | (item.available ? MF_ENABLED : MF_GRAYED),
                       item.command, text.GetString());
     }
+    // Print follows Export.
+    const CPString print =
+        TextResourceLoader::LoadStringW(TextId::MenuPrint) + ShortcutText(TextId::KeyNameControl, L'P');
+    ::InsertMenuW(menu, ID_ABOUT, MF_BYCOMMAND | MF_STRING | (CanPrint() ? MF_ENABLED : MF_GRAYED), ID_BOOK_PRINT,
+                  print.GetString());
     AddRecentBooks(menu);
     InsertUndoItems(menu, 0, true);
     HWND bookButton = ::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU);

@@ -139,6 +139,10 @@ void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
     }
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     InsertUndoItems(menu, -1, false);
+    const CPString print =
+        TextResourceLoader::LoadStringW(TextId::MenuPrint) + ShortcutText(TextId::KeyNameControl, L'P');
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING | (CanPrint() ? MF_ENABLED : MF_GRAYED), ID_BOOK_PRINT, print.GetString());
     const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_TOPALIGN | TPM_RIGHTBUTTON | MenuAlignment(), at.x, at.y, 0, m_window, nullptr));
     owner.Reset();

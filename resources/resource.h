@@ -151,13 +151,13 @@
 // the region national numbers are read in; Merge, Close (IDCANCEL), Help.
 #define IDD_DUPLICATES 260
 #define IDD_DUPLICATES_RTL 32860
-#define IDC_DUP_SUMMARY 1500          // static, how many groups were found
-#define IDC_DUP_GROUPS 1501           // list view, one row per group
-#define IDC_DUP_ENTRIES_LABEL 1502    // static
-#define IDC_DUP_ENTRIES 1503          // list view, the entries of the selected group; the selected one is kept
-#define IDC_DUP_KEEP_LABEL 1504       // static
-#define IDC_DUP_NAME_LABEL 1505       // statics and drop-down lists of the kept values, in field order:
-#define IDC_DUP_NAME 1506             // name, fax number, organisation, phone, e-mail, mailbox
+#define IDC_DUP_SUMMARY 1500        // static, how many groups were found
+#define IDC_DUP_GROUPS 1501         // list view, one row per group
+#define IDC_DUP_ENTRIES_LABEL 1502  // static
+#define IDC_DUP_ENTRIES 1503        // list view, the entries of the selected group; the selected one is kept
+#define IDC_DUP_KEEP_LABEL 1504     // static
+#define IDC_DUP_NAME_LABEL 1505     // statics and drop-down lists of the kept values, in field order:
+#define IDC_DUP_NAME 1506           // name, fax number, organisation, phone, e-mail, mailbox
 #define IDC_DUP_FAX_LABEL 1507
 #define IDC_DUP_FAX 1508
 #define IDC_DUP_ORGANIZATION_LABEL 1509
@@ -168,11 +168,11 @@
 #define IDC_DUP_EMAIL 1514
 #define IDC_DUP_MAILBOX_LABEL 1515
 #define IDC_DUP_MAILBOX 1516
-#define IDC_DUP_REGION_LABEL 1517     // static
-#define IDC_DUP_REGION 1518           // drop-down list of regions
-#define IDC_DUP_MERGE 1519            // push button, merges the selected group
-#define IDC_DUP_HELP 1520             // push button
-#define ID_BOOK_FIND_DUPLICATES 32825 // book menu: Find duplicates
+#define IDC_DUP_REGION_LABEL 1517      // static
+#define IDC_DUP_REGION 1518            // drop-down list of regions
+#define IDC_DUP_MERGE 1519             // push button, merges the selected group
+#define IDC_DUP_HELP 1520              // push button
+#define ID_BOOK_FIND_DUPLICATES 32825  // book menu: Find duplicates
 
 // ---------------------------------------------------------------------------------------------------
 // Bitmaps. Transparent pixels are RGB(0,128,0). Image-button bitmaps are 16 x 16 unless noted.
@@ -247,5 +247,8 @@
 #define ID_REDO 32811  // Ctrl+Y
 // Following other programs' changes (commands 32820-32824, controls 1630-1639).
 #define ID_VIEW_REFRESH 32820  // F5: read the book again at once, keeping the view
+// ---------------------------------------------------------------------------------------------------
+// Printing the list (commands 32835-32839).
+#define ID_BOOK_PRINT 32835  // Ctrl+P, book menu, the list's context menu: the shown entries or the selection
 
 #endif  // PB_RESOURCES_RESOURCE_H

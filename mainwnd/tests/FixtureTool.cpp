@@ -7,6 +7,10 @@
 //                                                    options need (wine itself would escape such quotes);
 //                                                    waits for it and exits with its exit code
 //   mainwnd_fixture clipboard                        prints the clipboard's text (UTF-8)
+//   mainwnd_fixture add-printer NAME PORT PPD        installs a printer of the system's PostScript driver with
+//                                                    that device description, printing to PORT (a file path
+//                                                    of the host, e.g. /tmp/out.ps), as the default printer;
+//                                                    an existing printer of that name is replaced
 //   mainwnd_fixture inspect TITLE                    prints the visible top-level window of that title: its
 //                                                    place ("window X Y W H", screen pixels), its controls
 //                                                    ("control ID CLASS enabled visible X Y W H TEXT") and
@@ -14,6 +18,7 @@
 // Exit code 0 on success; 1 with a sentence on the error output otherwise.
 #include <windows.h>
 #include <commctrl.h>
+#include <winspool.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -153,8 +158,50 @@ int PrintClipboard()
     return code;
 }
 
+// A printer of the PostScript driver that comes with the system, writing to port, made the default.
+int AddPrinter(const wchar_t* name, const wchar_t* port, const wchar_t* description)
+{
+    HANDLE existing = nullptr;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW(const_cast<wchar_t*>(name), &existing, &access)) {
+        DeletePrinter(existing);
+        ClosePrinter(existing);
+    }
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<wchar_t*>(name);
+    driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
+    driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
+    driver.pDataFile = const_cast<wchar_t*>(description);
+    driver.pDefaultDataType = const_cast<wchar_t*>(L"RAW");
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver),
+                             APD_COPY_NEW_FILES | APD_COPY_FROM_DIRECTORY)) {
+        std::fwprintf(stderr, L"cannot add the printer driver (error %lu)\n", GetLastError());
+        return 1;
+    }
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = const_cast<wchar_t*>(name);
+    printer.pPortName = const_cast<wchar_t*>(port);
+    printer.pDriverName = const_cast<wchar_t*>(name);
+    printer.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
+    printer.pDatatype = const_cast<wchar_t*>(L"RAW");
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
+    if (!added) {
+        std::fwprintf(stderr, L"cannot add the printer (error %lu)\n", GetLastError());
+        return 1;
+    }
+    ClosePrinter(added);
+    if (!SetDefaultPrinterW(name)) {
+        std::fwprintf(stderr, L"cannot make the printer the default (error %lu)\n", GetLastError());
+        return 1;
+    }
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc >= 5 && std::wcscmp(argv[1], L"add-printer") == 0)
+        return AddPrinter(argv[2], argv[3], argv[4]);
     if (argc >= 2 && std::wcscmp(argv[1], L"clipboard") == 0)
         return PrintClipboard();
     if (argc >= 4 && std::wcscmp(argv[1], L"sample") == 0) {

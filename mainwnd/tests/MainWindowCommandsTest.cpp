@@ -364,12 +364,14 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
                              {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, false, L"\tCtrl+S"},
                              {ID_BOOK_IMPORT, TextId::MenuImport, true, L""},
                              {ID_BOOK_EXPORT, TextId::MenuExport, true, L""},
+                             {ID_BOOK_FIND_DUPLICATES, TextId::MenuFindDuplicates, true, L""},
+                             {ID_BOOK_PRINT, TextId::MenuPrint, true, L"\tCtrl+P"},
                              {ID_ABOUT, TextId::MenuAbout, true, L""}};
     pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
         ASSERT_TRUE(w.popupMenu) << w.Describe();
         HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
-        ASSERT_EQ(GetMenuItemCount(menu), 9);
-        for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(std::size(expected)));
+        for (int i = 0; i < static_cast<int>(std::size(expected)); ++i) {
             EXPECT_EQ(GetMenuItemID(menu, i), expected[i].command) << "item " << i;
             if (expected[i].command == 0)
                 continue;  // the separator
@@ -391,6 +393,34 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
         pbtest::ClickButton(w.window, IDOK);
     });
     pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+}
+
+// Print needs rows to print: with an empty list it is greyed in the book menu and the list's context menu,
+// and Ctrl+P opens nothing.
+TEST(MainWindow, PrintIsUnavailableWithoutRows)
+{
+    MainWindow main;
+    ASSERT_TRUE(main.Open(MakeBook(TestFolder() + L"empty.xpb", true, 0, 0)));
+    ASSERT_EQ(main.Rows(), 0);
+    auto expectGreyPrint = [](const pbtest::ModalWindow& w) {
+        ASSERT_TRUE(w.popupMenu) << w.Describe();
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
+        wchar_t text[100] = {};
+        ASSERT_GT(GetMenuStringW(menu, ID_BOOK_PRINT, text, 100, MF_BYCOMMAND), 0);
+        EXPECT_EQ(std::wstring(text), Text(TextId::MenuPrint) + L"\tCtrl+P");
+        EXPECT_NE(GetMenuState(menu, ID_BOOK_PRINT, MF_BYCOMMAND) & MF_GRAYED, 0u);
+        EndMenu();
+    };
+    pbtest::Modal().Expect(expectGreyPrint);
+    pbtest::ClickButton(main.window, IDC_MAIN_BOOK_MENU);
+    pbtest::Modal().Verify();
+    pbtest::Modal().Expect(expectGreyPrint);
+    SendMessageW(main.window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main.List()), -1);
+    pbtest::Modal().Verify();
+    const size_t seen = pbtest::Modal().Seen().size();
+    SendMessageW(main.window, WM_COMMAND, MAKEWPARAM(ID_BOOK_PRINT, 1), 0);
+    pbtest::Modal().Verify();
+    EXPECT_EQ(pbtest::Modal().Seen().size(), seen);
 }
 
 // Import opens the dialog only while the list shows fewer than 1000 rows; the list is read again after the

@@ -6,7 +6,7 @@ target_link_libraries(mainwnd_fixture_lib PUBLIC pb_win pb_store_layout)
 
 # mainwnd_fixture.exe: makes and lists books for scripts/run and the end-to-end journeys.
 add_executable(mainwnd_fixture ${CMAKE_CURRENT_SOURCE_DIR}/tests/FixtureTool.cpp)
-target_link_libraries(mainwnd_fixture PRIVATE mainwnd_fixture_lib pb_win)
+target_link_libraries(mainwnd_fixture PRIVATE mainwnd_fixture_lib pb_win winspool)
 target_link_options(mainwnd_fixture PRIVATE -municode)
 add_dependencies(mainwnd_fixture p2fpd)
 

@@ -599,6 +599,7 @@ TEST_F(ResourcesTest, AcceleratorTableGivesTheMainWindowCommands)
         {'D', FCONTROL, ID_DELETE_SELECTED}, {'R', FCONTROL, ID_NEW_ENTRY},
         {'G', FCONTROL, ID_NEW_GROUP},       {VK_F1, 0, ID_SHOW_HELP},
         {'F', FCONTROL, ID_FOCUS_SEARCH},    {VK_F5, 0, ID_VIEW_REFRESH},
+        {'F', FCONTROL, ID_FOCUS_SEARCH},    {'P', FCONTROL, ID_BOOK_PRINT},
     };
     ASSERT_EQ(count, static_cast<int>(std::size(wanted)));
     for (const Want& w : wanted) {
