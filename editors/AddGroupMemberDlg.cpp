@@ -71,6 +71,9 @@ BOOL CAddGroupMemberDlg::OnInitDialog()
         if (ListViewUIControl* members = m_groupEditor.GetMemberList())
             m_phonebook->CopyRows(*members, *m_lower);
     }
+    // Name and fax number share each list's width: no horizontal scroll bar for two short columns.
+    m_upper->FitColumnsToClient();
+    m_lower->FitColumnsToClient();
 
     // The tips (a window of their own) are made once the dialog shows.
     AfterFirstPaint([this, tips = AttachImageButtonsWithoutTips(

@@ -81,10 +81,14 @@ BOOL CPhonebookEntryDlg::OnInitDialog()
     for (int id : {IDC_ENTRY_FAX, IDC_ENTRY_PHONE, IDC_ENTRY_EMAIL, IDC_ENTRY_MAILBOX})
         ui::KeepLeftToRight(GetItem(id));
 
+    // The arrows point the way the entries go: in a right-to-left dialog Previous stands on the right and
+    // points right, Next on the left and points left (the images themselves are never mirrored).
+    const UINT previousImage = m_rightToLeft ? IDB_NEXT_ENTRY : IDB_PREVIOUS_ENTRY;
+    const UINT nextImage = m_rightToLeft ? IDB_PREVIOUS_ENTRY : IDB_NEXT_ENTRY;
     AttachImageButtons({24, 23, 14, 11},
                        {
-                           {m_previousButton, IDC_ENTRY_PREVIOUS, IDB_PREVIOUS_ENTRY, 0, TextId::PreviousEntry},
-                           {m_nextButton, IDC_ENTRY_NEXT, IDB_NEXT_ENTRY, 0, TextId::NextEntry},
+                           {m_previousButton, IDC_ENTRY_PREVIOUS, previousImage, 0, TextId::PreviousEntry},
+                           {m_nextButton, IDC_ENTRY_NEXT, nextImage, 0, TextId::NextEntry},
                        });
     AttachImageButton({21, 22, 14, 13}, {m_helpButton, IDC_ENTRY_HELP, IDB_HELP, 0});
 
@@ -185,9 +189,9 @@ bool CPhonebookEntryDlg::CheckRequiredFields()
     ReadFields();
     UINT missing = 0;
     int field = IDC_ENTRY_NAME;
-    if (m_texts[FieldName].IsEmpty()) {
+    if (m_texts[FieldName].IsBlank()) {
         missing = TextId::NameMissing;
-    } else if (m_texts[FieldFax].IsEmpty()) {
+    } else if (m_texts[FieldFax].IsBlank()) {
         missing = TextId::FaxNumberMissing;
         field = IDC_ENTRY_FAX;
     } else {
@@ -274,7 +278,7 @@ void CPhonebookEntryDlg::OnOK()
         return;
     }
     // A warning has already put the focus on the field it names.
-    if (!m_texts[FieldName].IsEmpty() && !m_texts[FieldFax].IsEmpty())
+    if (!m_texts[FieldName].IsBlank() && !m_texts[FieldFax].IsBlank())
         FocusName();
 }
 
@@ -295,7 +299,7 @@ void CPhonebookEntryDlg::OnStep(bool forward)
                   Save();
     }
     if (!mayStep) {
-        if (!m_texts[FieldName].IsEmpty() && !m_texts[FieldFax].IsEmpty())
+        if (!m_texts[FieldName].IsBlank() && !m_texts[FieldFax].IsBlank())
             FocusName();
         return;
     }

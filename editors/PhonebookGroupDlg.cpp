@@ -132,9 +132,11 @@ void CPhonebookGroupDlg::FillMembers()
         ListViewUIControl* primary = book.GetPrimaryList();
         if (!primary)
             return;
-        for (int row = primary->GetNextSelectedItem(0); row >= 0; row = primary->GetNextSelectedItem(row + 1)) {
-            if (!book.GetFaxNumber(row).IsEmpty())
-                primary->CopyItemTo(row, *m_members);
+        // In the order the user selected them: each copy goes to the top, so the last selected goes first.
+        const std::vector<int> rows = primary->GetSelectedItemsInSelectionOrder();
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            if (!book.GetFaxNumber(*row).IsEmpty())
+                primary->CopyItemTo(*row, *m_members);
         }
         return;
     }
@@ -251,7 +253,7 @@ void CPhonebookGroupDlg::OnOK()
     PhonebookDB& db = m_phonebook->GetDB();
     m_name.Clean();
     const CPString name = ItemText(IDC_GROUP_NAME);
-    if (name.IsEmpty()) {
+    if (name.IsBlank()) {
         UserMessageBox(m_window, TextResourceLoader::LoadStringW(TextId::RequiredFieldTitle),
                        TextResourceLoader::LoadStringW(TextId::GroupNameEmpty), MB_OK | MB_ICONWARNING);
         FocusName();

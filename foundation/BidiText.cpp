@@ -77,3 +77,31 @@ std::wstring IsolatesAsEmbeddings(std::wstring_view text)
     out.append(open, kPdf);
     return out;
 }
+
+std::wstring AsRightToLeftText(std::wstring_view text)
+{
+    // An embedding ends with its paragraph: each line is embedded on its own.
+    const std::wstring plain = IsolatesAsEmbeddings(text);
+    std::wstring out;
+    out.reserve(plain.size() + 8);
+    size_t start = 0;
+    while (start <= plain.size()) {
+        size_t end = plain.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = plain.size();
+        size_t lineEnd = end;
+        if (lineEnd > start && plain[lineEnd - 1] == L'\r')
+            --lineEnd;
+        if (lineEnd > start) {
+            out += kRle;
+            out.append(plain, start, lineEnd - start);
+            out += kPdf;
+        }
+        out.append(plain, lineEnd, end - lineEnd);  // the line's carriage return, if any
+        if (end == plain.size())
+            break;
+        out += L'\n';
+        start = end + 1;
+    }
+    return out;
+}

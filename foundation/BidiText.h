@@ -10,3 +10,8 @@
 // and FSI gives the direction of the first strong character before its PDI (left to right when there is
 // none). Text without isolates comes back unchanged; an isolate left open is closed at the end.
 std::wstring IsolatesAsEmbeddings(std::wstring_view text);
+
+// Each line of text as a right-to-left embedding (U+202B ... U+202C, its isolates turned into embeddings
+// as above): it reads right to left, its full stops and numbers in their places, also where the control
+// that draws it lays out its paragraphs left to right. Empty lines stay empty.
+std::wstring AsRightToLeftText(std::wstring_view text);

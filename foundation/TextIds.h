@@ -79,7 +79,10 @@
     X(PrintPagesBeyond, 5847)        /* %d pages: the chosen pages are past the last page (title 5844) */
 
 // The main window and dialogs: 5872-5919.
-#define PB_TEXT_IDS_WINDOW(X)
+#define PB_TEXT_IDS_WINDOW(X)                                                                                          \
+    X(MainRowCount, 5872)  /* %d rows shown, %d records in the book */                                                 \
+    X(ListNoMatch, 5873)   /* the main list is empty because nothing matches the search */                             \
+    X(ListBookEmpty, 5874) /* the main list is empty because the book has no records */
 
 // Import and export: 5920-5951.
 #define PB_TEXT_IDS_EXCHANGE(X)

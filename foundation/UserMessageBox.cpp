@@ -22,8 +22,12 @@ int UserMessageBox(HWND owner, const wchar_t* title, const wchar_t* text, UINT s
     const UINT icon = style & MB_ICONMASK;
     if (beep && icon != 0)
         ::MessageBeep(icon);
-    const UINT reading = TextResourceLoader::IsRightToLeftLanguage() ? MB_RTLREADING | MB_RIGHT : 0;
-    const std::wstring shown = IsolatesAsEmbeddings(text ? text : L"");
+    const bool rightToLeft = TextResourceLoader::IsRightToLeftLanguage();
+    const UINT reading = rightToLeft ? MB_RTLREADING | MB_RIGHT : 0;
+    // A right-to-left text reads right to left (its question mark and full stops on the left) also where the
+    // box lays its lines out left to right.
+    const std::wstring shown =
+        rightToLeft ? AsRightToLeftText(text ? text : L"") : IsolatesAsEmbeddings(text ? text : L"");
     ActivationContext::Scope scope;
     return g_messageBox(owner, shown.c_str(), title, style | reading);
 }

@@ -1,4 +1,6 @@
 #include "AboutDlg.h"
+#include <string>
+#include "BidiText.h"
 #include <windowsx.h>
 #include "TextIds.h"
 #include "TextResourceLoader.h"
@@ -103,6 +105,17 @@ BOOL CAboutDlg::OnInitDialog()
     CPString rights;
     rights.Format(TextResourceLoader::LoadStringW(TextId::RightsLine).GetString(), kRightsYears);
     rights.SetWindowTextW(::GetDlgItem(dialog, IDC_ABOUT_RIGHTS));
+    // Mirrored: each text reads right to left, its full stops and numbers in their places.
+    if (::GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+        for (int id : {IDC_ABOUT_NAME, IDC_ABOUT_VERSION, IDC_ABOUT_RIGHTS, IDC_ABOUT_TRADEMARK}) {
+            HWND control = ::GetDlgItem(dialog, id);
+            const int length = ::GetWindowTextLengthW(control);
+            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+            ::GetWindowTextW(control, text.data(), length + 1);
+            text.resize(static_cast<size_t>(length));
+            ::SetWindowTextW(control, AsRightToLeftText(text).c_str());
+        }
+    }
     return TRUE;
 }
 

@@ -1,4 +1,5 @@
 #include "ConvertPhonebookDlg.h"
+#include "BidiText.h"
 #include "Help.h"
 #include "ImageButtonSet.h"
 #include "TextIds.h"
@@ -120,6 +121,17 @@ BOOL CConvertPhonebookDlg::OnInitDialog()
                                   // No tip, but a name: screen readers read the button's window text.
                                   {IDC_CONVERT_HELP, TextId::Help},
                               });
+    // Mirrored: each paragraph reads right to left, its full stops and the extension in their places.
+    if (::GetWindowLongPtrW(m_window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+        for (int id : {IDC_CONVERT_MESSAGE, IDC_CONVERT_NOTE}) {
+            HWND control = ::GetDlgItem(m_window, id);
+            const int length = ::GetWindowTextLengthW(control);
+            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+            ::GetWindowTextW(control, text.data(), length + 1);
+            text.resize(static_cast<size_t>(length));
+            ::SetWindowTextW(control, AsRightToLeftText(text).c_str());
+        }
+    }
 
     AlignNote();
 

@@ -43,6 +43,11 @@ HWND CPhoneBookDlg::Create(HWND owner)
 
 INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (message == WM_NOTIFY && lParam && OnListViewNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) {
+        ::SetWindowLongPtrW(m_window, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
     switch (message) {
     case WM_INITDIALOG:
     case WM_COMMAND:
@@ -84,6 +89,9 @@ INT_PTR CPhoneBookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_DESTROY:
         OnDestroy();
+        break;
+    case kCountMessage:
+        UpdateCount();
         break;
     case kRefillMessage:
         m_refillPosted = false;
@@ -159,7 +167,8 @@ BOOL CPhoneBookDlg::OnInitDialog()
 
     m_phonebook = std::make_unique<CPhonebook>(m_window);
     m_phonebook->AttachPrimaryList(m_list.get());
-    SpreadColumns();
+    ReadOptionalColumns();
+    ApplyOptionalColumns(true);
     // The list's name for screen readers (a list view shows no window text of its own).
     TextResourceLoader::LoadStringW(TextId::MainListAccessibleName).SetWindowTextW(m_list->GetListWindow());
     // The search field's name: the hidden static before it (its grey prompt is no name).

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include "CPString.h"
 #include "DialogBase.h"
@@ -92,6 +94,19 @@ public:
     static CPString FileNameOf(const CPString& path);
     // Smallest outer size of the window: the size its template gives.
     SIZE GetMinimumSize() const { return m_minimumSize; }
+
+    // The list's optional columns, shown after name and fax number in this order; remembered as the
+    // value "Columns" beside the window's size.
+    enum OptionalColumn : DWORD
+    {
+        ShowOrganization = 1,
+        ShowPhoneNumber = 2,
+        ShowEmailAddress = 4,
+    };
+    DWORD GetOptionalColumns() const { return m_optionalColumns; }
+    // The count below the list ("5 of 1000") follows the rows by this message, posted once for a burst of
+    // changes.
+    static constexpr UINT kCountMessage = WM_APP + 13;
 
 private:
     // The image buttons, in the order they are set up.
@@ -193,14 +208,35 @@ private:
     bool CanPrint() const;
     void OnPrint();
     std::vector<std::vector<CPString>> PrintRows(const std::vector<int>& rows);
+    // What the list shows besides its rows: the count of rows and records, the empty list's text and the
+    // optional columns (PhoneBookDlgListView.cpp).
+    // List notifications that need an answer of their own (custom drawing, cell texts) or that change the
+    // rows; true when result is the answer.
+    bool OnListViewNotify(const NMHDR& header, LRESULT& result);
+    void ScheduleCountUpdate();
+    void UpdateCount();
+    // Records in the open book whatever the search; -1 when they cannot be counted now.
+    int CountBookRecords();
+    void DrawEmptyListText(HDC dc);
+    void ReadOptionalColumns();
+    void WriteOptionalColumns() const;
+    // Gives the list the optional columns chosen (when it has other ones, as after an editor gave it its
+    // two columns again), each row's cells answered from the records.
+    void ApplyOptionalColumns(bool force);
+    void SetOptionalCells(int row);
+    // The header's menu of optional columns; false when target is not the list's header.
+    bool OnHeaderContextMenu(HWND target, LPARAM position);
+    void OnOptionalCellText(NMLVDISPINFOW& info);
+    const CPString* OptionalTexts(int row, LPARAM param);
 
     // Where each control sits at the template's size, and how it follows the window's size.
     enum Anchor
     {
-        AnchorGrowWidth,  // search field: wider
-        AnchorRight,      // book-menu button: keeps to the right edge
-        AnchorGrowBoth,   // list: wider and taller
-        AnchorBottom,     // row of buttons: keeps to the bottom edge
+        AnchorGrowWidth,    // search field: wider
+        AnchorRight,        // book-menu button: keeps to the right edge
+        AnchorGrowBoth,     // list: wider and taller
+        AnchorBottom,       // row of buttons: keeps to the bottom edge
+        AnchorBottomRight,  // the count: keeps to the bottom and the right edge
     };
     struct ControlPlace
     {
@@ -227,4 +263,12 @@ private:
     SIZE m_minimumSize{};
     SIZE m_layoutClient{};  // client size at which m_places were taken; 0 until taken
     std::vector<ControlPlace> m_places;
+
+    DWORD m_optionalColumns = 0;
+    std::vector<int> m_optionalFields;  // CPhonebook::Column of each list column after the first two
+    // Texts of organisation, phone number and e-mail address of the rows, by param; emptied with the rows.
+    std::unordered_map<LPARAM, std::array<CPString, 3>> m_optionalTexts;
+    bool m_countPosted = false;
+    int m_totalRecords = -1;   // records of the open book at the last count; -1 unknown
+    CPString m_countedSearch;  // the search text at the last count
 };

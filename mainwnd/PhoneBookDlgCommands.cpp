@@ -467,6 +467,8 @@ void CPhoneBookDlg::RefreshAfterEditor()
     // still listed; otherwise the refresh's own first row is.
     const int row = m_phonebook->GetSelectedRow();
     const LPARAM param = row >= 0 ? m_list->GetItemParam(row) : 0;
+    // An editor that made the list primary again gave it its two columns only.
+    ApplyOptionalColumns(false);
     m_phonebook->Refresh(true);
     m_phonebook->UsePrimaryList(m_list.get());
     if (row < 0)

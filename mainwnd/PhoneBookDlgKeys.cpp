@@ -99,6 +99,8 @@ void CPhoneBookDlg::KeepFocusOnAControl()
 // personal book was given, Copy to personal book; each greyed while it cannot run.
 void CPhoneBookDlg::OnContextMenu(HWND target, LPARAM position)
 {
+    if (OnHeaderContextMenu(target, position))
+        return;
     HWND list = m_list ? m_list->GetListWindow() : nullptr;
     if (!list || target != list || !m_phonebook)
         return;

@@ -85,6 +85,7 @@ void CPhoneBookDlg::CaptureLayout()
         {IDC_MAIN_EDIT, AnchorBottom},
         {IDC_MAIN_DELETE, AnchorBottom},
         {IDC_MAIN_COPY_TO_PERSONAL, AnchorBottom},
+        {IDC_MAIN_COUNT, AnchorBottomRight},
     };
     RECT client{};
     ::GetClientRect(m_window, &client);
@@ -130,6 +131,9 @@ void CPhoneBookDlg::LayOutControls()
             break;
         case AnchorBottom:
             ::OffsetRect(&r, 0, dy);
+            break;
+        case AnchorBottomRight:
+            ::OffsetRect(&r, dx, dy);
             break;
         }
         HWND control = ::GetDlgItem(m_window, p.controlId);

@@ -250,8 +250,9 @@ CPString CPhonebook::GetColumnText(int row, int column)
     ListViewUIControl* list = GetCurrentList();
     if (!list || column < 0)
         return CPString();
-    // The two visible columns are only ever read from the list: looking them up would need them.
-    if (column <= ColumnFaxNumber || column < list->GetColumnCount()) {
+    // The two visible columns are only ever read from the list: looking them up would need them. The
+    // others come from the record even when the list shows some of them (in an order of its own).
+    if (column <= ColumnFaxNumber) {
         // The list hands back one character less than the limit it is given.
         CPString text;
         list->GetItemText(row, column, text, kMaxVisibleText + 1);

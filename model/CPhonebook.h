@@ -115,8 +115,8 @@ public:
     // Direction the next ToggleSort of column uses in that role: true = descending.
     bool GetNextSortDescending(bool primaryRole, int column) const;
 
-    // The text of a cell of the current list. Visible columns are read from the list (at most 60
-    // characters); columns 2 to 5 from the row's store record. Empty when the row cannot be read or its
+    // The text of a cell of the current list. Columns 0 and 1 are read from the list (at most 60
+    // characters); columns 2 to 5 from the row's store record, whether or not the list shows them. Empty when the row cannot be read or its
     // record is not found.
     CPString GetColumnText(int row, int column);
     // Column 0; for a group row the text between the first "[" and the first "]".

@@ -66,6 +66,11 @@ public:
         m_busy.Stop();
         return m_inner.ShowStoreMessage(owner, title, text);
     }
+    INT_PTR ShowStoreInformation(HWND owner, const CPString& title, const CPString& text) override
+    {
+        m_busy.Stop();
+        return m_inner.ShowStoreInformation(owner, title, text);
+    }
     int ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style) override
     {
         m_busy.Stop();
@@ -308,6 +313,7 @@ CPhonebook::CopyOutcome CPhonebook::CopySelectedToBook(const CPString& openBookP
     ListViewUIControl& list = *m_primary;
 
     m_results.clear();
+    bool refused = false;  // the target refused a record for a reason of its own (said already)
     {
         WaitCursor wait;
         // Every record whole from the open book first: a book that cannot be read (in use, damaged) stops
@@ -358,13 +364,19 @@ CPhonebook::CopyOutcome CPhonebook::CopySelectedToBook(const CPString& openBookP
             }
             if (!m_db.EndUserChanges(failure == PhonebookDB::kCodeOk) && batch)
                 outcome = CopyOutcome{};  // nothing of the batch reached the target
-            if (failure != PhonebookDB::kCodeOk)
+            if (failure != PhonebookDB::kCodeOk) {
+                refused = true;
                 m_db.ShowChangeFailed(failure);
+            }
         }
         m_db.Reopen(openBookPath, openReadOnly);
     }
     const CPString text = DescribeCopy(outcome, true);
-    if (!text.IsEmpty())
+    // Every entry copied is good news (information icon); one held already or a full book is a warning.
+    const bool allCopied = outcome.copied > 0 && outcome.alreadyHeld == 0 && !outcome.targetFull && !refused;
+    if (!text.IsEmpty() && allCopied)
+        m_db.ShowStoreInformation(TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook), text);
+    else if (!text.IsEmpty())
         m_db.ShowStoreMessage(TextResourceLoader::LoadStringW(TextId::CopyToPersonalBook), text);
     return outcome;
 }

@@ -14,6 +14,15 @@ INT_PTR StoreMessages::ShowStoreMessage(HWND owner, const CPString& title, const
     return ShowMessageDialog(owner, shownTitle, shownText, button, TextResourceLoader::IsRightToLeftLanguage());
 }
 
+INT_PTR StoreMessages::ShowStoreInformation(HWND owner, const CPString& title, const CPString& text)
+{
+    const CPString shownTitle(title);
+    const CPString shownText(text);
+    const CPString button = TextResourceLoader::LoadStringW(TextId::MessageButton);
+    return ShowMessageDialog(owner, shownTitle, shownText, button, TextResourceLoader::IsRightToLeftLanguage(),
+                             IDI_INFORMATION);
+}
+
 int StoreMessages::ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style)
 {
     // The box sounds its icon's warning: the binding asks for the box and leaves the sound to it.

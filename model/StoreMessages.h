@@ -10,6 +10,7 @@ class StoreMessages : public StoreNotifier
 {
 public:
     INT_PTR ShowStoreMessage(HWND owner, const CPString& title, const CPString& text) override;
+    INT_PTR ShowStoreInformation(HWND owner, const CPString& title, const CPString& text) override;
     int ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style) override;
     void StoreCallStarted(HWND owner) override;
     void StoreCallEnded() override;

@@ -250,5 +250,11 @@
 // ---------------------------------------------------------------------------------------------------
 // Printing the list (commands 32835-32839).
 #define ID_BOOK_PRINT 32835  // Ctrl+P, book menu, the list's context menu: the shown entries or the selection
+// ---------------------------------------------------------------------------------------------------
+// Main window: what it shows besides the rows (controls 1580-1619, commands 32840-32849).
+#define IDC_MAIN_COUNT 1580           // static, rows shown of the book's records ("5 of 1000")
+#define ID_COLUMN_ORGANIZATION 32840  // list header menu: show or hide the organisation column
+#define ID_COLUMN_PHONE 32841         // ... the phone number column
+#define ID_COLUMN_EMAIL 32842         // ... the e-mail address column
 
 #endif  // PB_RESOURCES_RESOURCE_H

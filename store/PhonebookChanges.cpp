@@ -17,6 +17,7 @@ constexpr int kMailboxLimit = 4;                  // 3 digits and the terminator
 using storetext::FieldText;
 using storetext::FormatText;
 using storetext::LoadText;
+using storetext::OnOneLine;
 using storetext::ParseMailbox;
 
 CPString WithoutBrackets(const CPString& name)
@@ -375,9 +376,10 @@ void PhonebookDB::RemoveEntries(RecordList& records, RemovalResultList& results)
                         const int close = groupName.Find(L']');
                         if (close >= 0)
                             groupName = groupName.Left(close);
-                        text = FormatText(TextId::RemoveGroupConfirm, groupName.GetString());
+                        text = FormatText(TextId::RemoveGroupConfirm, OnOneLine(groupName).GetString());
                     } else {
-                        text = FormatText(TextId::RemoveEntryConfirm, name.GetString(), faxNumber.GetString());
+                        text = FormatText(TextId::RemoveEntryConfirm, OnOneLine(name).GetString(),
+                                          OnOneLine(faxNumber).GetString());
                     }
                     if (MessageBoxWarning(m_ownerWindow, LoadText(TextId::RemoveOneTitle), text, confirmStyle) !=
                         IDOK) {

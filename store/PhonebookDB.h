@@ -97,6 +97,11 @@ public:
     // Shows the store message dialog (button text 2995) owned by the owner window, through the notifier.
     // Returns the dialog's result: IDOK once closed, -1 when it could not be shown.
     INT_PTR ShowStoreMessage(const CPString& title, const CPString& text);
+    // The same for news that is all good: with the information icon.
+    INT_PTR ShowStoreInformation(const CPString& title, const CPString& text)
+    {
+        return m_notifier->ShowStoreInformation(m_ownerWindow, title, text);
+    }
 
     // ---- State ----------------------------------------------------------------------------------------
     HWND GetOwnerWindow() const { return m_ownerWindow; }

@@ -15,6 +15,12 @@ public:
     virtual INT_PTR ShowStoreMessage(HWND owner, const CPString& title, const CPString& text) = 0;
     // A system message box with those buttons and icon flags (MB_...). Returns the button chosen.
     virtual int ShowMessageBox(HWND owner, const CPString& title, const CPString& text, UINT style) = 0;
+    // The store message dialog for news that is all good (something done as asked): the same dialog with
+    // the information icon. The default shows the store message.
+    virtual INT_PTR ShowStoreInformation(HWND owner, const CPString& title, const CPString& text)
+    {
+        return ShowStoreMessage(owner, title, text);
+    }
 
     // A store call is about to start (owner: the binding's owner window, or null), and it has returned. The
     // binding announces every call it makes to the store, one at a time. A call can take a while: the store

@@ -79,4 +79,12 @@ CPString FieldText(const wchar_t* field, int size)
     return CPString(field, length);
 }
 
+CPString OnOneLine(const CPString& text)
+{
+    CPString kept(text);
+    kept.Replace(L' ', L'\u00A0');
+    kept.Replace(L'-', L'\u2011');
+    return kept;
+}
+
 }  // namespace storetext

@@ -20,5 +20,8 @@ CPString StoreReason(int code);
 CPString StoreReadReason(int code);
 // A record's text field up to its terminator or its end.
 CPString FieldText(const wchar_t* field, int size);
+// text to be kept on one line inside a sentence (a name, a fax number): blanks become no-break spaces and
+// hyphens non-breaking hyphens, so that a message wraps around it rather than through it.
+CPString OnOneLine(const CPString& text);
 
 }  // namespace storetext

@@ -1,5 +1,6 @@
 #include "ListViewUIControl.h"
 #include <windowsx.h>
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -136,6 +137,7 @@ bool ListViewUIControl::OnNotify(UINT message, UINT controlId, const NMHDR* head
     if (header->code == LVN_ITEMCHANGED) {
         const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
         if (change->uChanged == LVIF_STATE && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)) {
+            NoteSelectionOrder(change->iItem, (change->uNewState & LVIS_SELECTED) != 0);
             m_selectionChanged = true;
             NotifyObservers();
             result = true;
@@ -151,6 +153,12 @@ bool ListViewUIControl::OnNotify(UINT message, UINT controlId, const NMHDR* head
             m_clickedColumn = click->iSubItem;
             NotifyObservers();
         }
+    } else if (header->code == LVN_DELETEALLITEMS) {
+        m_selectionOrder.clear();
+    } else if (header->code == LVN_DELETEITEM) {
+        const LPARAM param = reinterpret_cast<const NMLISTVIEW*>(header)->lParam;
+        m_selectionOrder.erase(std::remove(m_selectionOrder.begin(), m_selectionOrder.end(), param),
+                               m_selectionOrder.end());
     } else if (header->code == NM_SETFOCUS && m_list) {
         // A list entered with Tab shows where the arrow keys start: the first row gets the focus when no row
         // has it (without being selected).
@@ -158,6 +166,62 @@ bool ListViewUIControl::OnNotify(UINT message, UINT controlId, const NMHDR* head
             ListView_SetItemState(m_list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
     }
     return result;
+}
+
+void ListViewUIControl::NoteSelectionOrder(int row, bool selected)
+{
+    if (row < 0) {
+        // Every row at once: no order of the user's own.
+        m_selectionOrder.clear();
+        return;
+    }
+    const LPARAM param = GetItemParam(row);
+    const auto found = std::find(m_selectionOrder.begin(), m_selectionOrder.end(), param);
+    if (selected && found == m_selectionOrder.end())
+        m_selectionOrder.push_back(param);
+    else if (!selected && found != m_selectionOrder.end())
+        m_selectionOrder.erase(found);
+}
+
+std::vector<int> ListViewUIControl::GetSelectedItemsInSelectionOrder() const
+{
+    std::vector<int> rows;
+    std::unordered_map<LPARAM, int> selected;
+    std::vector<int> inListOrder;
+    for (int row = GetNextSelectedItem(0); row >= 0; row = GetNextSelectedItem(row + 1)) {
+        selected.emplace(GetItemParam(row), row);
+        inListOrder.push_back(row);
+    }
+    std::vector<bool> taken(static_cast<size_t>(GetItemCount()), false);
+    for (LPARAM param : m_selectionOrder) {
+        const auto found = selected.find(param);
+        if (found == selected.end() || taken[static_cast<size_t>(found->second)])
+            continue;
+        rows.push_back(found->second);
+        taken[static_cast<size_t>(found->second)] = true;
+    }
+    for (int row : inListOrder) {
+        if (!taken[static_cast<size_t>(row)])
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+void ListViewUIControl::FitColumnsToClient()
+{
+    const int columns = GetColumnCount();
+    if (!m_list || columns <= 0)
+        return;
+    RECT inside{};
+    ::GetClientRect(m_list, &inside);
+    int width = inside.right - inside.left;
+    if (!(::GetWindowLongPtrW(m_list, GWL_STYLE) & WS_VSCROLL))
+        width -= ::GetSystemMetrics(SM_CXVSCROLL);
+    width = std::max(width, columns);
+    for (int c = 0; c < columns; ++c) {
+        const int share = c + 1 < columns ? width / columns : width - (columns - 1) * (width / columns);
+        ListView_SetColumnWidth(m_list, c, share);
+    }
 }
 
 bool ListViewUIControl::InsertColumn(int index, const wchar_t* text, UINT widthPercent)
@@ -415,6 +479,8 @@ void ListViewUIControl::SelectAll()
     if (!m_list)
         return;
     ListView_SetItemState(m_list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    // Every row at once has no order of the user's own: the list's.
+    m_selectionOrder.clear();
 }
 
 CPString ListViewUIControl::GetSelectedRowsText() const

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+#include <vector>
 #include "CPString.h"
 #include "ObserverSubject.h"
 #include "WindowSubclasser.h"
@@ -38,6 +39,9 @@ public:
     // Adds a left-aligned column; widthPercent of the width base (0: as wide as its header).
     bool InsertColumn(int index, const wchar_t* text, UINT widthPercent);
     int GetColumnCount() const;
+    // Shares the list's width between its columns (the last takes what is left), room for the vertical
+    // scroll bar kept whether or not it shows, so that the columns never need a horizontal one.
+    void FitColumnsToClient();
     int GetItemCount() const;
 
     // Appends a row carrying only its param; returns its index, or -1.
@@ -52,6 +56,9 @@ public:
     LPARAM GetItemParam(int row) const;        // kNoParam when the row cannot be read
     int FindItemByParam(LPARAM param) const;   // -1 when none
     int GetNextSelectedItem(int start) const;  // first selected row at or after start, or -1
+    // The selected rows in the order the user selected them (as OnNotify saw their selection change); rows
+    // selected all at once, or before the list was attached, follow in the list's order.
+    std::vector<int> GetSelectedItemsInSelectionOrder() const;
     void ClearSelection();
     void DeleteSelectedItems();
     void RemoveAllItems();  // leaves the list enabled
@@ -77,6 +84,7 @@ public:
     void SelectOnly(int row);
 
 protected:
+    void NoteSelectionOrder(int row, bool selected);
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -90,4 +98,5 @@ private:
     int m_clickedColumn = 0;
     int m_sortColumn = 0;
     bool m_sortDescending = false;
+    std::vector<LPARAM> m_selectionOrder;  // params of the selected rows, first selected first
 };

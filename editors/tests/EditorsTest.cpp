@@ -196,6 +196,13 @@ TEST_F(EditorTest, AMissingNameOrFaxNumberIsWarnedAboutWithTheFocusOnThatFieldAn
         pbtest::ClickButton(w.window, IDOK);
     });
     ExpectWarning(TextId::NameMissing);
+    // A name of blanks only is no name either, also when Enter ends the editor.
+    modal.Expect([&](const pbtest::ModalWindow& w) {
+        EXPECT_TRUE(HasFocus(w.window, IDC_ENTRY_NAME));
+        Fill(w.window, {L"   ", L"123", L"Org", L"", L"", L""});
+        pbtest::PressKey(w.window, VK_RETURN);
+    });
+    ExpectWarning(TextId::NameMissing);
     modal.Expect([&](const pbtest::ModalWindow& w) {
         EXPECT_EQ(w.window, editor) << "the editor stays open";
         EXPECT_TRUE(HasFocus(w.window, IDC_ENTRY_NAME));
@@ -687,8 +694,9 @@ TEST_F(GroupTest, ANewGroupStartsWithTheSelectedEntriesAndIsStoredWithThemOnOk)
         EXPECT_EQ(w.templateId, IDD_GROUP_EDITOR);
         EXPECT_EQ(w.title, Text(TextId::NewGroup));
         EXPECT_EQ(ItemText(w.window, IDC_GROUP_NAME_LABEL), Text(TextId::LabelGroupName));
-        // Each copy goes on top: the reverse order of the list; the group row is left out.
-        EXPECT_EQ(MemberRows(w.window), (Strings{L"miller", L"Carter", L"Adams"}));
+        // Selected without a list wrapper to see the order (all at once): the list's order; the group row
+        // is left out.
+        EXPECT_EQ(MemberRows(w.window), (Strings{L"Adams", L"Carter", L"miller"}));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w.window, IDC_GROUP_ADD)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w.window, IDC_GROUP_REMOVE)));
         HWND name = GetDlgItem(w.window, IDC_GROUP_NAME);
@@ -705,13 +713,23 @@ TEST_F(GroupTest, ANewGroupStartsWithTheSelectedEntriesAndIsStoredWithThemOnOk)
 TEST_F(GroupTest, AnEmptyNameIsRefusedWithAMessageAndTheEditorStaysOpen)
 {
     MakeBook(Path(L"book.xpb"), kPeople);
+    const auto expectRefusal = [this] {
+        modal.Expect([](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox);
+            EXPECT_EQ(w.title, Text(TextId::RequiredFieldTitle));
+            EXPECT_NE(w.text.find(Text(TextId::GroupNameEmpty)), std::wstring::npos) << w.Describe();
+            pbtest::PressKey(w.window, VK_RETURN);
+        });
+    };
     modal.Expect(IDOK);  // OK with no name
+    expectRefusal();
     modal.Expect([](const pbtest::ModalWindow& w) {
-        EXPECT_TRUE(w.messageBox);
-        EXPECT_EQ(w.title, Text(TextId::RequiredFieldTitle));
-        EXPECT_NE(w.text.find(Text(TextId::GroupNameEmpty)), std::wstring::npos) << w.Describe();
-        pbtest::PressKey(w.window, VK_RETURN);
+        EXPECT_TRUE(HasFocus(w.window, IDC_GROUP_NAME));
+        // A name of blanks only is no name either.
+        SetDlgItemTextW(w.window, IDC_GROUP_NAME, L"  ");
+        pbtest::ClickButton(w.window, IDOK);
     });
+    expectRefusal();
     modal.Expect([](const pbtest::ModalWindow& w) {
         EXPECT_TRUE(HasFocus(w.window, IDC_GROUP_NAME));
         pbtest::ClickButton(w.window, IDCANCEL);

@@ -44,3 +44,26 @@ TEST(BidiTextTest, IsolatesBecomeEmbeddingsOfTheirRunsDirection)
     for (const Case& c : cases)
         EXPECT_EQ(IsolatesAsEmbeddings(c.text), c.expected) << testing::PrintToString(std::wstring(c.text));
 }
+
+// Each line becomes a right-to-left embedding of its own; empty lines and line ends stay as they were.
+TEST(BidiTextTest, RightToLeftTextEmbedsEachLine)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"", L""},
+        {L"\x05D2\x05E8\x05E1\x05D4 5.0.0", L"\x202B\x05D2\x05E8\x05E1\x05D4 5.0.0\x202C"},
+        {L"a.\n\nb.", L"\x202B"
+                      L"a.\x202C\n\n\x202B"
+                      L"b.\x202C"},
+        {L"a\r\nb\n", L"\x202B"
+                      L"a\x202C\r\n\x202B"
+                      L"b\x202C\n"},
+        // Isolates inside become embeddings.
+        {L"x \x2066.xpb\x2069.", L"\x202Bx \x202A.xpb\x202C.\x202C"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AsRightToLeftText(c.text), c.expected) << "case: " << static_cast<const void*>(c.text);
+}

@@ -42,7 +42,9 @@ TEST(UserMessageBox, ReadsInTheLanguagesDirectionAndKeepsIsolatedNamesInTheirOwn
     {
         const wchar_t* language;
         UINT reading;
-    } cases[] = {{L"en-US", 0}, {L"he-IL", MB_RTLREADING | MB_RIGHT}};
+        const wchar_t* embeddingStart;  // a right-to-left text is one right-to-left embedding per line
+        const wchar_t* embeddingEnd;
+    } cases[] = {{L"en-US", 0, L"", L""}, {L"he-IL", MB_RTLREADING | MB_RIGHT, L"\x202B", L"\x202C"}};
     const MessageBoxFunction previous = SetMessageBoxFunctionForTesting(RecordBox);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -56,8 +58,10 @@ TEST(UserMessageBox, ReadsInTheLanguagesDirectionAndKeepsIsolatedNamesInTheirOwn
                   IDNO);
         EXPECT_EQ(g_asked.calls, 1);
         EXPECT_EQ(g_asked.title, L"Title");
-        EXPECT_EQ(g_asked.text, L"Cannot open \x202A"
-                                L"C:\\Books\\a.xpb\x202C.");
+        EXPECT_EQ(g_asked.text, std::wstring(c.embeddingStart) +
+                                    L"Cannot open \x202A"
+                                    L"C:\\Books\\a.xpb\x202C." +
+                                    c.embeddingEnd);
         EXPECT_EQ(g_asked.style, MB_YESNO | MB_ICONWARNING | c.reading);
     }
     SetMessageBoxFunctionForTesting(previous);

@@ -13,6 +13,6 @@ add_dependencies(mainwnd_fixture p2fpd)
 # The main window, the conversion prompt and the About box, in-process.
 pb_add_test(mainwnd_tests
   SOURCES tests/MainWindowFixture.cpp tests/MainWindowTest.cpp tests/MainWindowLayoutTest.cpp
-    tests/MainWindowCommandsTest.cpp tests/PromptAndAboutTest.cpp tests/FollowTest.cpp $<TARGET_OBJECTS:pb_resources>
+    tests/MainWindowCommandsTest.cpp tests/MainWindowViewTest.cpp tests/PromptAndAboutTest.cpp tests/FollowTest.cpp $<TARGET_OBJECTS:pb_resources>
   LIBS pb_mainwnd mainwnd_fixture_lib pb_resource_ids comctl32 shell32 advapi32 oleacc oleaut32 ole32 uuid)
 add_dependencies(mainwnd_tests p2fpd pb_texts)

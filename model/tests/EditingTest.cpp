@@ -339,12 +339,14 @@ TEST_F(EditingTest, DeletingOneRowNamesTheEntryOrTheGroup)
     MakeBook(Path(L"book.xpb"), kPeople, {{L"Team", {L"Baker"}}});
 
     SelectRows(PrimaryWindow(), {1});
-    ExpectMessageBox(Text(TextId::RemoveOneTitle), Format(TextId::RemoveEntryConfirm, L"Baker", L"040 222"), IDCANCEL);
+    // The fax number is kept on one line: its blanks are no-break spaces.
+    ExpectMessageBox(Text(TextId::RemoveOneTitle), Format(TextId::RemoveEntryConfirm, L"Baker", L"040\u00A0222"),
+                     IDCANCEL);
     model->DeleteSelected();
     EXPECT_EQ(model->GetRowCount(), 5);
 
     SelectRows(PrimaryWindow(), {1});
-    ExpectMessageBox(Text(TextId::RemoveOneTitle), Format(TextId::RemoveEntryConfirm, L"Baker", L"040 222"), IDOK);
+    ExpectMessageBox(Text(TextId::RemoveOneTitle), Format(TextId::RemoveEntryConfirm, L"Baker", L"040\u00A0222"), IDOK);
     model->DeleteSelected();
     EXPECT_EQ(ColumnTexts(PrimaryWindow(), 0), (Strings{L"Adams", L"Carter", L"Dunn", L"[Team]"}));
     EXPECT_TRUE(SelectedRows(PrimaryWindow()).empty());

@@ -254,6 +254,50 @@ TEST(ListView, SelectionQueriesAndDeletion)
     EXPECT_TRUE(::IsWindowEnabled(d.first.GetListWindow()));
 }
 
+TEST(ListView, SelectedRowsComeInTheOrderTheUserSelectedThem)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 1);
+    for (int i = 0; i < 6; ++i)
+        d.AddRow(d.first, 100 + i, {L"row" + std::to_wstring(i)});
+    d.Select(d.first, 4, LVIS_SELECTED, LVIS_SELECTED);
+    d.Select(d.first, 1, LVIS_SELECTED, LVIS_SELECTED);
+    d.Select(d.first, 3, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(d.first.GetSelectedItemsInSelectionOrder(), (std::vector<int>{4, 1, 3}));
+    // A row taken out of the selection leaves its place; selected again it comes last.
+    d.Select(d.first, 4, 0, LVIS_SELECTED);
+    EXPECT_EQ(d.first.GetSelectedItemsInSelectionOrder(), (std::vector<int>{1, 3}));
+    d.Select(d.first, 4, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(d.first.GetSelectedItemsInSelectionOrder(), (std::vector<int>{1, 3, 4}));
+    // Rows follow their params through a sort (here: reversed by a descending sort on the text).
+    d.first.SortByColumn(0, true);
+    EXPECT_EQ(d.first.GetSelectedItemsInSelectionOrder(), (std::vector<int>{4, 2, 1}));
+    // Every row at once: the list's order.
+    d.first.SelectAll();
+    EXPECT_EQ(d.first.GetSelectedItemsInSelectionOrder(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    d.first.RemoveAllItems();
+    EXPECT_TRUE(d.first.GetSelectedItemsInSelectionOrder().empty());
+}
+
+TEST(ListView, ColumnsFittedToTheListNeedNoHorizontalScrollBar)
+{
+    ListDialog d;
+    d.AddColumns(d.first, 2);
+    for (int i = 0; i < 40; ++i)
+        d.AddRow(d.first, i, {L"Name " + std::to_wstring(i), L"+49 30 " + std::to_wstring(5550000 + i)});
+    d.first.FitColumnsToClient();
+    HWND list = d.first.GetListWindow();
+    ::UpdateWindow(list);
+    RECT client{};
+    ::GetClientRect(list, &client);
+    const int w0 = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    const int w1 = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_LE(w0 + w1, client.right);
+    EXPECT_GE(w0 + w1, client.right - ::GetSystemMetrics(SM_CXVSCROLL) - 1);
+    EXPECT_TRUE(::GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) << "40 rows need the vertical one";
+    EXPECT_FALSE(::GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL);
+}
+
 TEST(ListView, SortsByColumnTextIgnoringCaseAndBrackets)
 {
     ListDialog d;

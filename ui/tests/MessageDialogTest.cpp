@@ -122,27 +122,81 @@ TEST_F(MessageDialogTest, TheCloseBoxEndsTheDialogWithOk)
     EXPECT_EQ(Show(true), IDOK);
 }
 
-TEST_F(MessageDialogTest, ALongTextIsCutByTheControlNotScrolled)
+TEST_F(MessageDialogTest, ALongTextIsCutByTheControlNotScrolledAndTheDialogStaysOnTheScreen)
 {
     std::wstring longText;
     for (int i = 0; i < 60; ++i)
         longText += L"Line " + std::to_wstring(i) + L" of a very long message that wraps in its control.\n";
-    RECT expected = {0, 0, 200, 90};
-    RECT shown = {};
+    RECT window = {}, text = {}, button = {}, work = {};
     LONG style = 0;
     Modal().Expect([&](const ModalWindow& w) {
-        HWND text = GetDlgItem(w.window, IDC_MSG_TEXT);
-        MapDialogRect(w.window, &expected);
-        GetClientRect(text, &shown);
-        style = GetWindowLongW(text, GWL_STYLE);
-        EXPECT_EQ(pbtest::WindowText(text), longText);
+        HWND control = GetDlgItem(w.window, IDC_MSG_TEXT);
+        GetWindowRect(w.window, &window);
+        GetWindowRect(control, &text);
+        GetWindowRect(GetDlgItem(w.window, IDC_MSG_BUTTON), &button);
+        MONITORINFO monitor{sizeof monitor};
+        GetMonitorInfoW(MonitorFromWindow(w.window, MONITOR_DEFAULTTONEAREST), &monitor);
+        work = monitor.rcWork;
+        style = GetWindowLongW(control, GWL_STYLE);
+        EXPECT_EQ(pbtest::WindowText(control), longText);
         pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
     });
 
     EXPECT_EQ(Show(false, longText.c_str()), IDOK);
-    EXPECT_EQ(shown.right, expected.right);
-    EXPECT_EQ(shown.bottom, expected.bottom);
+    EXPECT_GE(window.top, work.top);
+    EXPECT_LE(window.bottom, work.bottom);
+    EXPECT_LE(text.bottom, button.top) << "the button stays below the text";
+    EXPECT_LE(button.bottom, window.bottom);
     EXPECT_FALSE(style & (WS_VSCROLL | WS_HSCROLL));
+}
+
+// The dialog's height for a text, and where its text and button end (screen coordinates).
+struct Measured
+{
+    LONG height = 0;
+    LONG textBottom = 0;
+    LONG buttonTop = 0;
+    LONG textHeight = 0;
+};
+
+TEST_F(MessageDialogTest, TheDialogIsAsTallAsItsTextNeedsAndCarriesTheIconAsked)
+{
+    const auto measure = [this](const wchar_t* text, bool rightToLeft, const wchar_t* icon, HICON* shown) {
+        Measured m;
+        Modal().Expect([&](const ModalWindow& w) {
+            RECT window{}, control{}, button{};
+            GetWindowRect(w.window, &window);
+            GetWindowRect(GetDlgItem(w.window, IDC_MSG_TEXT), &control);
+            GetWindowRect(GetDlgItem(w.window, IDC_MSG_BUTTON), &button);
+            m = Measured{window.bottom - window.top, control.bottom, button.top, control.bottom - control.top};
+            if (shown)
+                *shown = reinterpret_cast<HICON>(SendDlgItemMessageW(w.window, IDC_MSG_ICON, STM_GETICON, 0, 0));
+            pbtest::ClickButton(w.window, IDC_MSG_BUTTON);
+        });
+        EXPECT_EQ(ShowMessageDialog(m_owner, L"Copy", text, L"Close", rightToLeft, icon), IDOK);
+        return m;
+    };
+    HICON icon = nullptr;
+    const Measured one = measure(L"3 entries were copied.", false, IDI_INFORMATION, &icon);
+    EXPECT_EQ(icon, LoadIconW(nullptr, IDI_INFORMATION));
+    std::wstring tenLines;
+    for (int i = 0; i < 10; ++i)
+        tenLines += L"Line " + std::to_wstring(i) + L"\n";
+    for (bool rightToLeft : {false, true}) {
+        const Measured ten = measure(tenLines.c_str(), rightToLeft, nullptr, nullptr);
+        EXPECT_GT(ten.height, one.height) << "ten lines need more room than one";
+        EXPECT_LE(ten.textBottom, ten.buttonTop);
+        EXPECT_GE(ten.textHeight, 10 * 8) << "every line shows";
+    }
+    // One line: lower than the template (the icon beside it sets the least height).
+    HWND probe = CreateDialogParamW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MESSAGE), m_owner,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_TRUE(probe);
+    RECT probeWindow{};
+    GetWindowRect(probe, &probeWindow);
+    DestroyWindow(probe);
+    EXPECT_LT(one.height, probeWindow.bottom - probeWindow.top);
 }
 
 TEST_F(MessageDialogTest, WithoutOwnerOrTextsItStillShows)
