@@ -360,12 +360,13 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
                              {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, false, L"\tCtrl+S"},
                              {ID_BOOK_IMPORT, TextId::MenuImport, true, L""},
                              {ID_BOOK_EXPORT, TextId::MenuExport, true, L""},
+                             {ID_BOOK_FIND_DUPLICATES, TextId::MenuFindDuplicates, true, L""},
                              {ID_ABOUT, TextId::MenuAbout, true, L""}};
     pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
         ASSERT_TRUE(w.popupMenu) << w.Describe();
         HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
-        ASSERT_EQ(GetMenuItemCount(menu), 6);
-        for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(std::size(expected)));
+        for (int i = 0; i < static_cast<int>(std::size(expected)); ++i) {
             EXPECT_EQ(GetMenuItemID(menu, i), expected[i].command) << "item " << i;
             wchar_t text[100] = {};
             GetMenuStringW(menu, i, text, 100, MF_BYPOSITION);
