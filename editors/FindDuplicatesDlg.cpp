@@ -38,6 +38,18 @@ void SetCell(HWND list, int row, int column, const wchar_t* text)
     ListView_SetItemText(list, row, column, const_cast<wchar_t*>(text));
 }
 
+// A number or address shown in a right-to-left layout keeps its own left-to-right order (an embedding);
+// elsewhere it is shown as it stands.
+void SetLeftToRightCell(HWND list, int row, int column, const wchar_t* text)
+{
+    if (*text && (::GetWindowLongW(::GetParent(list), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+        const std::wstring embedded = L"\x202A" + std::wstring(text) + L"\x202C";
+        SetCell(list, row, column, embedded.c_str());
+    } else {
+        SetCell(list, row, column, text);
+    }
+}
+
 int AddRow(HWND list, int row, const wchar_t* text)
 {
     LVITEMW item{};
@@ -206,7 +218,7 @@ void CFindDuplicatesDlg::FindGroups(int group)
     for (size_t i = 0; i < m_groups.size(); ++i) {
         const PhonebookEntry& first = *m_groups[i].front();
         const int row = AddRow(list, static_cast<int>(i), first.name);
-        SetCell(list, row, 1, first.faxNumber);
+        SetLeftToRightCell(list, row, 1, first.faxNumber);
         SetCell(list, row, 2, std::to_wstring(m_groups[i].size()).c_str());
     }
     m_filling = false;
@@ -240,8 +252,12 @@ void CFindDuplicatesDlg::ShowGroup(int group)
         const RecordList& entries = m_groups[static_cast<size_t>(group)];
         for (size_t i = 0; i < entries.size(); ++i) {
             const int row = AddRow(list, static_cast<int>(i), entries[i]->name);
-            for (int column = 1; column < 5; ++column)
-                SetCell(list, row, column, FieldText(*entries[i], column));
+            for (int column = 1; column < 5; ++column) {
+                if (column == 2)
+                    SetCell(list, row, column, FieldText(*entries[i], column));
+                else
+                    SetLeftToRightCell(list, row, column, FieldText(*entries[i], column));
+            }
         }
         // Each field offers the values the entries hold, each once, in entry order.
         for (int field = 0; field < 6; ++field) {

@@ -75,3 +75,30 @@ def journey_find_and_merge_duplicates():
     held = details(win)
     check(held == sorted(["Smith, John|+49 30 5550951|Acme|||", "Lee|040 888||||", "[Customers]:Lee,Smith, John"]),
           "the book holds %r" % held)
+
+
+def journey_duplicates_in_hebrew():
+    """The duplicates dialog in he-IL, laid out right to left: build/e2e-duplicates-he_IL.png."""
+    from journeys_mainux import start_in_language
+    win, unix = c_path("e2e-journeys", "duplicates-he.xpb")
+    os.makedirs(os.path.dirname(unix), exist_ok=True)
+    make_list(win, "\u05db\u05d4\u05df, \u05de\u05e9\u05d4|03-555-1234|", "\u05de\u05e9\u05d4 \u05db\u05d4\u05df|+972 3-555-1234|",
+              "Lee|040 888|")
+    choose_region("IL")
+    title = "\u202aduplicates-he.xpb\u202c - \u05e1\u05e4\u05e8 \u05d8\u05dc\u05e4\u05d5\u05e0\u05d9\u05dd \u05dc\u05e4\u05e7\u05e1"
+    editor = start_in_language("he_IL", "-f", win)
+    try:
+        main = wait_for(title, condition=lambda w: len(w.list_rows()) == 3)
+        click(*main.centre(BOOK_MENU))
+        # The sixth item of the book menu (New, Open, Save a copy, Import, Export, Find duplicates).
+        keys(*(["Down"] * 6), "Return")
+        hebrew_title = "\u05db\u05e4\u05d9\u05dc\u05d5\u05d9\u05d5\u05ea"
+        dialog = wait_for(hebrew_title, condition=lambda w: GROUPS in w.controls and len(w.list_rows(GROUPS)) == 1)
+        check(len(dialog.list_rows(ENTRIES)) == 2, "the group does not list both entries: %r" % dialog.list_rows(ENTRIES))
+        screenshot("duplicates-he_IL", hebrew_title)
+        keys("Escape")
+        wait_gone(hebrew_title)
+        check(editor.close(title) == 0, "the editor did not end cleanly")
+    finally:
+        editor.kill()
+        choose_region("")

@@ -17,7 +17,8 @@ SUMMARY_START = "The import is finished."
 FILE, RECORD_DELIM, FIELD_DELIM, FIELDS, MOVE_UP, MOVE_DOWN, OK = 1210, 1216, 1217, 1219, 1221, 1222, 1
 RECORD_CUSTOM, FIELD_CUSTOM = 1224, 1225
 
-# Book menu items, top to bottom: New book, Open book, Save a copy, Import, Export, About.
+# Book menu items, top to bottom: Undo, Redo, New book, Open book, Save a copy, Import, Export, Find duplicates,
+# Print, About.
 IMPORT_ITEM, EXPORT_ITEM = 6, 7  # after Undo and Redo (greyed at start, still reached by the arrow keys)
 
 
