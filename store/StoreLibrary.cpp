@@ -72,10 +72,13 @@ bool StoreLibrary::Bind()
 
     ResolveBatch(module, kPbCurrentBatchNames, m_batchCurrent);
     ResolveBatch(module, kPbOldBatchNames, m_batchOld);
+    m_recover =
+        reinterpret_cast<WPbRecoverPhonebookFn>(reinterpret_cast<void*>(::GetProcAddress(module, kPbRecoverName)));
 
     // A library with no complete table is of no use; keep nothing of it, so that the next call tries again.
     if (!m_bound) {
         m_closeCurrent = m_closeOld = nullptr;
+        m_recover = nullptr;
         ResolveBatch(nullptr, kPbCurrentBatchNames, m_batchCurrent);
         ResolveBatch(nullptr, kPbOldBatchNames, m_batchOld);
         m_system.UnloadModule();

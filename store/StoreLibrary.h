@@ -51,8 +51,12 @@ public:
         return (currentFormat ? m_batchCurrent : m_batchOld)[step];
     }
 
+    // The store's recovery of a damaged book (PbStoreLayout.h), or null when the library has none.
+    WPbRecoverPhonebookFn RecoverEntry() const { return m_recover; }
+
 private:
     CPString m_path;
+    WPbRecoverPhonebookFn m_recover = nullptr;
     PbCloseBookFn m_closeCurrent = nullptr;
     PbCloseBookFn m_closeOld = nullptr;
     PbHandleCallFn m_batchCurrent[BatchStepCount] = {};
