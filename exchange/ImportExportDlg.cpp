@@ -800,20 +800,23 @@ void CImportExportDlg::CreatePreview()
     const std::array<ExchangeField, 6> fields = {ExchangeField::Name,         ExchangeField::FaxNumber,
                                                  ExchangeField::Organization, ExchangeField::PhoneNumber,
                                                  ExchangeField::EmailAddress, ExchangeField::Mailbox};
-    const int columnWidth = (list.right - list.left) / 8;
+    // Sixteenths of the list's inner width: name 3, fax number 3, organisation, phone and e-mail 2 each,
+    // mailbox 1, the note 3, so that all seven show without scrolling.
+    const int sixteenth = (list.right - list.left - ::GetSystemMetrics(SM_CXVSCROLL) - 4) / 16;
+    const std::array<int, 7> shares = {3, 3, 2, 2, 2, 1, 3};
     int column = 0;
-    const auto addColumn = [&](const CPString& title, int width) {
+    const auto addColumn = [&](const CPString& title) {
         LVCOLUMNW c{};
         c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         c.pszText = const_cast<wchar_t*>(title.GetString());
-        c.cx = width;
+        c.cx = shares[static_cast<size_t>(column)] * sixteenth;
         c.iSubItem = column;
         ListView_InsertColumn(m_preview, column, &c);
         ++column;
     };
     for (ExchangeField field : fields)
-        addColumn(m_labels[static_cast<int>(field)], field == ExchangeField::Name ? 2 * columnWidth : columnWidth);
-    addColumn(TextResourceLoader::LoadStringW(TextId::PreviewColumnNote), columnWidth * 2);
+        addColumn(m_labels[static_cast<int>(field)]);
+    addColumn(TextResourceLoader::LoadStringW(TextId::PreviewColumnNote));
 }
 
 void CImportExportDlg::UpdatePreview()

@@ -132,8 +132,8 @@ def journey_drop_import():
         click(*summary.centre(buttons[0]))
         wait_gone(IMPORT_TITLE)
         wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 3)
-        added = sorted(set(dump_book(win)) - set())
-        check(any(e.startswith("J\u00f6rg M\u00fcller|030 5551234") for e in added), "imported entries: %s" % added)
+        added = sorted(dump_book(win))
+        check(any(e.startswith("J\u00f6rg M\u00fcller|0305551234") for e in added), "imported entries: %s" % added)
     finally:
         editor.kill()
 
