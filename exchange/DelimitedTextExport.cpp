@@ -162,7 +162,8 @@ bool DelimitedTextExport::Run(CPhonebook& model, const CPString& path, const Del
     return Finish(written, walked, writer);
 }
 
-bool DelimitedTextExport::RunCards(CPhonebook& model, const CPString& path, DelimitedTextWriter& writer)
+bool DelimitedTextExport::RunCards(CPhonebook& model, const CPString& path, DelimitedTextWriter& writer,
+                                   bool selectedOnly)
 {
     m_failure = Failure::None;
     m_storeCode = 0;
@@ -172,7 +173,7 @@ bool DelimitedTextExport::RunCards(CPhonebook& model, const CPString& path, Deli
     }
     bool written = true;
     const bool walked = ForEachEntryRow(
-        model, false,
+        model, selectedOnly,
         [&](const ExportRow& row) {
             written = writer.WriteBytes(
                 vcard::Card(row.name, row.faxNumber, row.organization, row.phoneNumber, row.emailAddress, row.mailbox));

@@ -46,9 +46,9 @@ public:
     // then unchanged).
     bool Run(CPhonebook& model, const CPString& path, const DelimitedTextOptions& options, DelimitedTextWriter& writer);
 
-    // Writes every entry row of model's current list as a contact card (vCard 3.0, UTF-8) into a new file
-    // that replaces path once complete; failures as Run's.
-    bool RunCards(CPhonebook& model, const CPString& path, DelimitedTextWriter& writer);
+    // Writes every entry row of model's current list (only the selected ones when selectedOnly) as a contact
+    // card (vCard 3.0, UTF-8) into a new file that replaces path once complete; failures as Run's.
+    bool RunCards(CPhonebook& model, const CPString& path, DelimitedTextWriter& writer, bool selectedOnly = false);
 
     Failure GetFailure() const { return m_failure; }
     int GetStoreCode() const { return m_storeCode; }

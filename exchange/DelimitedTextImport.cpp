@@ -55,6 +55,36 @@ constexpr std::array<UINT, kRejectReasonCount> kReasonTextIds = {
     TextId::ImportReasonLooksLikeGroup,
 };
 
+// One line per reason of rejection, with the line numbers of its records (the first kListedLines).
+void AppendRejectionReasons(CPString& summary, const ImportCounters& c, const std::vector<RejectedRecord>& rejected)
+{
+    const wchar_t* separator = L"\n";
+    for (size_t reason = 0; reason < kRejectReasonCount; ++reason) {
+        if (c.byReason[reason] == 0)
+            continue;
+        CPString lines;
+        size_t listed = 0;
+        for (const RejectedRecord& r : rejected) {
+            if (static_cast<size_t>(r.reason) != reason)
+                continue;
+            if (listed == kListedLines) {
+                lines += L", \u2026";
+                break;
+            }
+            CPString number;
+            number.Format(listed == 0 ? L"%u" : L", %u", r.line);
+            lines += number;
+            ++listed;
+        }
+        if (reason == static_cast<size_t>(RejectReason::MailboxTooLong))
+            AppendPart(summary, separator, kReasonTextIds[reason], DelimitedTextImport::kMailboxDigits,
+                       static_cast<int>(c.byReason[reason]), lines.GetString());
+        else
+            AppendPart(summary, separator, kReasonTextIds[reason], static_cast<int>(c.byReason[reason]),
+                       lines.GetString());
+    }
+}
+
 bool IsDash(wchar_t c)
 {
     return c == L'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
@@ -424,48 +454,24 @@ bool DelimitedTextImport::SaveRejected(const CPString& path) const
 CPString DelimitedTextImport::BuildSummary(const ImportCounters& c, const std::vector<RejectedRecord>& rejected,
                                            const CPString& savedTo)
 {
-    const int notAdded = static_cast<int>(c.processed - c.added);
+    // Every count is of records of the file: the added ones and the not added ones (rejected, already in the
+    // book, or left because the book was full, read or not) add up to the records the file holds.
+    const uint32_t fullTotal = c.full + c.notRead;
+    const int notAdded = static_cast<int>(c.processed - c.added + c.notRead);
     CPString summary;
-    AppendPart(summary, L"\n\n", TextId::ImportSummaryAdded, notAdded, static_cast<int>(c.processed));
+    if (notAdded == 0)
+        AppendPart(summary, L"\n\n", TextId::ImportSummaryAllAdded, static_cast<int>(c.added));
+    else
+        AppendPart(summary, L"\n\n", TextId::ImportSummaryTotals, static_cast<int>(c.added), notAdded);
     if (c.rejected > 0) {
-        AppendPart(summary, L"\n\n",
-                   c.duplicates > 0 ? TextId::ImportSummaryRejectedAndDuplicates : TextId::ImportSummaryRejected,
-                   static_cast<int>(c.rejected), notAdded);
-        const wchar_t* separator = L"\n";
-        for (size_t reason = 0; reason < kRejectReasonCount; ++reason) {
-            if (c.byReason[reason] == 0)
-                continue;
-            CPString lines;
-            size_t listed = 0;
-            for (const RejectedRecord& r : rejected) {
-                if (static_cast<size_t>(r.reason) != reason)
-                    continue;
-                if (listed == kListedLines) {
-                    lines += L", \u2026";
-                    break;
-                }
-                CPString number;
-                number.Format(listed == 0 ? L"%u" : L", %u", r.line);
-                lines += number;
-                ++listed;
-            }
-            if (reason == static_cast<size_t>(RejectReason::MailboxTooLong))
-                AppendPart(summary, separator, kReasonTextIds[reason], kMailboxDigits,
-                           static_cast<int>(c.byReason[reason]), lines.GetString());
-            else
-                AppendPart(summary, separator, kReasonTextIds[reason], static_cast<int>(c.byReason[reason]),
-                           lines.GetString());
-        }
+        AppendPart(summary, L"\n\n", TextId::ImportSummaryRejectedCount, static_cast<int>(c.rejected));
+        AppendRejectionReasons(summary, c, rejected);
     }
     if (c.duplicates > 0)
-        AppendPart(summary, L"\n\n", TextId::ImportSummaryDuplicates, static_cast<int>(c.duplicates), notAdded);
-    if (c.full == 1)
-        AppendPart(summary, L"\n\n", TextId::BookFullMessage, static_cast<int>(kBookCapacity));
-    else if (c.full > 1)
-        AppendPart(summary, L"\n\n", TextId::ImportSummaryBookFull, static_cast<int>(c.full),
-                   static_cast<int>(kBookCapacity), 0);
-    if (c.stoppedEarly)
-        AppendPart(summary, L"\n\n", TextId::ImportStoppedEarly, static_cast<int>(c.notRead));
+        AppendPart(summary, L"\n\n", TextId::ImportSummaryDuplicateCount, static_cast<int>(c.duplicates));
+    if (fullTotal > 0)
+        AppendPart(summary, L"\n\n", TextId::ImportSummaryFullCount, static_cast<int>(fullTotal),
+                   static_cast<int>(kBookCapacity));
     if (c.readFailed)
         AppendPart(summary, L"\n\n", TextId::ImportReadFailed);
     if (c.readAsAnsi)

@@ -83,6 +83,18 @@ public:
     static bool Examine(const CPString& path, const DelimitedTextOptions& options, size_t maxRows, FileLook& look,
                         bool proposeDelimiter = true);
 
+    // One record as the import would take it: the entry it makes, or why it would be rejected.
+    struct PreviewRow
+    {
+        uint32_t line = 0;  // where the record starts in the file, from 1
+        ImportedEntry entry;
+        bool accepted = false;
+        RejectReason reason = RejectReason::Blank;  // when not accepted
+    };
+    // The first maxRows records of the file at path (contact cards for a card file) as Run or RunVCard would
+    // take them, the header row left out; nothing is added anywhere. False when it cannot be opened.
+    bool Preview(const CPString& path, size_t maxRows, std::vector<PreviewRow>& rows) const;
+
     // Splits record into the chosen fields' values (trimmed; the fax number normalised; the name made of
     // first and last name when it is empty) and checks them. False, with the reason, when it is rejected.
     bool ParseRecord(const std::wstring& record, ImportedEntry& entry, RejectReason& reason) const;
@@ -111,11 +123,12 @@ public:
     // when it has none), or with " (2)" and on before it.
     static CPString RejectedFileName(const CPString& source);
 
-    // The summary shown after an import that did not add every record: the texts 985, 1791 / 877, 1282,
-    // 4324 / 3269 as the counts ask, one line per reason of rejection with its line numbers, then the
-    // sentences of an early stop, of a file that could not be read to its end, of a file read in the ANSI
-    // code page, and where the rejected records were saved (when savedTo is not empty), each part after two
-    // line feeds.
+    // The summary shown after an import that did not add every record: how many records were added and how
+    // many not (those left unread once the book was full included), then how many of those were rejected
+    // (one line per reason with its line numbers), already in the book, and not added because the book is
+    // full, then the sentences of a file that could not be read to its end, of a file read in the ANSI code
+    // page, and where the rejected records were saved (when savedTo is not empty), each part after two line
+    // feeds.
     static CPString BuildSummary(const ImportCounters& counters, const std::vector<RejectedRecord>& rejected = {},
                                  const CPString& savedTo = CPString());
     static bool NeedsSummary(const ImportCounters& counters)

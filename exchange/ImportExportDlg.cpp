@@ -1,5 +1,6 @@
 #include "ImportExportDlg.h"
 #include <windowsx.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <array>
 #include <cwchar>
@@ -187,7 +188,7 @@ void CImportExportDlg::SetMode(Mode mode)
     m_header.LoadBitmapResource(mode == ImportMode ? IDB_IMPORT_HEADER : IDB_EXPORT_HEADER);
 }
 
-INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, bool rightToLeft)
+INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, bool rightToLeft, const CPString& path)
 {
     if (mode == ImportMode && model.GetRowCount() >= kBookCapacity) {
         CPString text;
@@ -203,6 +204,7 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
         dialog->SetPhonebook(&model);
         dialog->SetUtf8Offered(model.GetDB().IsCurrentFormat());
         dialog->SetMode(mode);
+        dialog->SetInitialPath(path);
         result = dialog->Run(owner, rightToLeft);
         imported = dialog->m_imported;
     }
@@ -214,6 +216,50 @@ INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, b
         model.Refresh(true);
     timing::Mark("import: list refilled");
     return result;
+}
+
+bool CImportExportDlg::ExportSelectedAsCards(HWND owner, CPhonebook& model, bool rightToLeft)
+{
+    const std::array<UINT, 2> labels = {TextId::FilterVCardFiles, TextId::FilterAllFiles};
+    const std::array<const wchar_t*, 2> patterns = {L"*.vcf", L"*.*"};
+    UIFileSelectionDialog dialog(true, L".vcf", L"", kExportBrowseFlags,
+                                 UIFileSelectionDialog::BuildFilterList(labels, patterns), owner);
+    dialog.title = TextResourceLoader::LoadStringW(TextId::ExportVCardDialogTitle);
+    DWORD error = 0;
+    if (!dialog.Show(error))
+        return false;
+    const CPString path = dialog.GetSelectedPath();
+    const UINT style = MB_OK | MB_ICONWARNING | (rightToLeft ? MB_RTLREADING | MB_RIGHT : 0);
+    const CPString title = TextResourceLoader::LoadStringW(TextId::ExportTitle);
+    if (DelimitedTextWriter::ProbeTarget(path) == DelimitedTextWriter::Target::ReadOnly) {
+        CPString message = TextResourceLoader::LoadStringW(TextId::LabelFileName) + L" " + path + L"\n" +
+                           TextResourceLoader::LoadStringW(TextId::TargetReadOnly);
+        ::MessageBoxW(owner, message.GetString(), title.GetString(), style);
+        return false;
+    }
+    DelimitedTextOptions options;
+    DelimitedTextWriter writer(options);
+    DelimitedTextExport exporter;
+    bool written = false;
+    {
+        BusyList busy(nullptr);
+        written = exporter.RunCards(model, path, writer, true);
+    }
+    if (written)
+        return true;
+    CPString message;
+    if (exporter.GetFailure() == DelimitedTextExport::Failure::Store) {
+        message.Format(TextResourceLoader::LoadStringW(TextId::ExportBookNotRead).GetString(),
+                       storetext::StoreReason(exporter.GetStoreCode()).GetString());
+    } else {
+        message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
+        const CPString reason = SystemErrorText(writer.GetError());
+        if (!reason.IsEmpty())
+            message += L"\n\n" + reason;
+    }
+    ::MessageBeep(MB_ICONWARNING);
+    ::MessageBoxW(owner, message.GetString(), title.GetString(), style);
+    return false;
 }
 
 DelimitedTextOptions CImportExportDlg::GetOptions() const
@@ -331,6 +377,13 @@ BOOL CImportExportDlg::OnInitDialog()
     if (m_mode == ExportMode)
         RestoreExportChoices();
     Button_SetCheck(GetItem(IDC_IMPEXP_OPTION), m_optionOn ? BST_CHECKED : BST_UNCHECKED);
+    if (m_mode == ImportMode)
+        CreatePreview();
+    if (!m_initialPath.IsEmpty()) {
+        m_initialPath.SetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+        OnFileChosen();
+        UpdatePreview();
+    }
     return TRUE;
 }
 
@@ -376,9 +429,11 @@ bool CImportExportDlg::OnCommand(WORD id)
         return true;
     case IDC_IMPEXP_MOVE_UP:
         MoveSelectedRow(-1);
+        UpdatePreview();
         return true;
     case IDC_IMPEXP_MOVE_DOWN:
         MoveSelectedRow(1);
+        UpdatePreview();
         return true;
     case IDC_IMPEXP_BROWSE:
         OnBrowse();
@@ -388,9 +443,11 @@ bool CImportExportDlg::OnCommand(WORD id)
         return true;
     case IDC_IMPEXP_UTF8:
         m_utf8On = Button_GetCheck(GetItem(IDC_IMPEXP_UTF8)) == BST_CHECKED;
+        UpdatePreview();
         return true;
     case IDC_IMPEXP_OPTION:
         m_optionOn = Button_GetCheck(GetItem(IDC_IMPEXP_OPTION)) == BST_CHECKED;
+        UpdatePreview();
         return true;
     default:
         return false;
@@ -401,14 +458,21 @@ bool CImportExportDlg::OnControlNotification(WORD id, WORD code, HWND /*control*
 {
     if (code == CBN_SELENDOK && (id == IDC_IMPEXP_RECORD_DELIM || id == IDC_IMPEXP_FIELD_DELIM)) {
         OnDelimiterChoice(id == IDC_IMPEXP_RECORD_DELIM);
+        UpdatePreview();
         return true;
     }
     if (code == EN_KILLFOCUS && (id == IDC_IMPEXP_RECORD_DELIM_CUSTOM || id == IDC_IMPEXP_FIELD_DELIM_CUSTOM)) {
         OnCustomDelimiter(id == IDC_IMPEXP_RECORD_DELIM_CUSTOM);
+        UpdatePreview();
         return true;
     }
     if (code == EN_KILLFOCUS && id == IDC_IMPEXP_FILE) {
         OnFileChosen();
+        UpdatePreview();
+        return true;
+    }
+    if (code == CheckListUIControl::kCheckChanged && id == IDC_IMPEXP_FIELDS) {
+        UpdatePreview();
         return true;
     }
     if (code == LBN_SELCHANGE && id == IDC_IMPEXP_FIELDS) {
@@ -555,6 +619,7 @@ void CImportExportDlg::OnBrowse()
     if (dialog.Show(error)) {
         dialog.GetSelectedPath().SetWindowTextW(GetItem(IDC_IMPEXP_FILE));
         OnFileChosen();
+        UpdatePreview();
     }
 }
 
@@ -646,6 +711,127 @@ void CImportExportDlg::ShowFieldRows(const std::vector<std::pair<ExchangeField, 
         ++row;
     }
     UpdateMoveButtons();
+}
+
+// ---- The import's preview -----------------------------------------------------------------------------------
+
+namespace {
+
+// The preview's room beside the template's controls, in dialog units: the template is 167 wide.
+constexpr int kPreviewLeft = 167;
+constexpr int kPreviewWidth = 260;
+constexpr size_t kPreviewRows = 8;
+
+// The note of a record the import would not take, in RejectReason order.
+constexpr std::array<UINT, kRejectReasonCount> kPreviewNoteIds = {
+    TextId::PreviewBlank,          TextId::PreviewTooLong,        TextId::PreviewNoName,
+    TextId::PreviewFaxNumber,      TextId::PreviewMailboxInvalid, TextId::PreviewMailboxTooLong,
+    TextId::PreviewLooksLikeGroup,
+};
+
+}  // namespace
+
+void CImportExportDlg::CreatePreview()
+{
+    RECT room{0, 0, kPreviewWidth, 0};
+    ::MapDialogRect(m_window, &room);
+    RECT frame{};
+    ::GetWindowRect(m_window, &frame);
+    // Wider by the preview's room, centred where the dialog manager centred it, within the monitor's work area.
+    const int width = frame.right - frame.left + room.right;
+    const int height = frame.bottom - frame.top;
+    int left = frame.left - room.right / 2;
+    MONITORINFO monitor{sizeof(MONITORINFO)};
+    if (::GetMonitorInfoW(::MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        left = std::min(left, static_cast<int>(monitor.rcWork.right) - width);
+        left = std::max(left, static_cast<int>(monitor.rcWork.left));
+    }
+    ::SetWindowPos(m_window, nullptr, left, frame.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    const auto font = static_cast<WPARAM>(::SendMessageW(m_window, WM_GETFONT, 0, 0));
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    // In dialog units as the template's controls: the label at the file name label's height, the list from the
+    // file name edit down to the bottom buttons' top.
+    RECT label{kPreviewLeft, 7, kPreviewLeft + kPreviewWidth - 7, 15};
+    ::MapDialogRect(m_window, &label);
+    HWND labelWindow =
+        ::CreateWindowExW(0, L"STATIC", TextResourceLoader::LoadStringW(TextId::ImportPreviewLabel).GetString(),
+                          WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, label.left, label.top,
+                          label.right - label.left, label.bottom - label.top, m_window,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_IMPEXP_PREVIEW_LABEL)), instance, nullptr);
+    RECT list{kPreviewLeft, 17, kPreviewLeft + kPreviewWidth - 7, 223};
+    ::MapDialogRect(m_window, &list);
+    m_preview = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER |
+                                      LVS_SHOWSELALWAYS,
+                                  list.left, list.top, list.right - list.left, list.bottom - list.top, m_window,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_IMPEXP_PREVIEW)), instance, nullptr);
+    if (!m_preview)
+        return;
+    ::SendMessageW(labelWindow, WM_SETFONT, font, FALSE);
+    ::SendMessageW(m_preview, WM_SETFONT, font, FALSE);
+    ListView_SetExtendedListViewStyle(m_preview, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+    // In the tab order after the field list's options, before OK.
+    ::SetWindowPos(labelWindow, GetItem(IDC_IMPEXP_OPTION), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(m_preview, labelWindow, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    // The six texts of an entry, then why a record would not be imported.
+    const std::array<ExchangeField, 6> fields = {ExchangeField::Name,         ExchangeField::FaxNumber,
+                                                 ExchangeField::Organization, ExchangeField::PhoneNumber,
+                                                 ExchangeField::EmailAddress, ExchangeField::Mailbox};
+    // Sixteenths of the list's inner width: name 3, fax number 3, organisation, phone and e-mail 2 each,
+    // mailbox 1, the note 3, so that all seven show without scrolling.
+    const int sixteenth = (list.right - list.left - ::GetSystemMetrics(SM_CXVSCROLL) - 4) / 16;
+    const std::array<int, 7> shares = {3, 3, 2, 2, 2, 1, 3};
+    int column = 0;
+    const auto addColumn = [&](const CPString& title) {
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        c.pszText = const_cast<wchar_t*>(title.GetString());
+        c.cx = shares[static_cast<size_t>(column)] * sixteenth;
+        c.iSubItem = column;
+        ListView_InsertColumn(m_preview, column, &c);
+        ++column;
+    };
+    for (ExchangeField field : fields)
+        addColumn(m_labels[static_cast<int>(field)]);
+    addColumn(TextResourceLoader::LoadStringW(TextId::PreviewColumnNote));
+}
+
+void CImportExportDlg::UpdatePreview()
+{
+    if (!m_preview || !m_phonebook)
+        return;
+    ListView_DeleteAllItems(m_preview);
+    CPString path;
+    path.GetWindowTextW(GetItem(IDC_IMPEXP_FILE));
+    path.Trim();
+    if (path.IsEmpty())
+        return;
+    const DelimitedTextImport import(GetOptions(), m_phonebook->GetFaxCharacters(),
+                                     m_phonebook->GetMailboxCharacters());
+    std::vector<DelimitedTextImport::PreviewRow> rows;
+    if (!import.Preview(path, kPreviewRows, rows))
+        return;
+    int item = 0;
+    for (const DelimitedTextImport::PreviewRow& row : rows) {
+        const ImportedEntry& e = row.entry;
+        const CPString note = row.accepted
+                                  ? CPString()
+                                  : TextResourceLoader::LoadStringW(kPreviewNoteIds[static_cast<size_t>(row.reason)]);
+        const std::array<const CPString*, 7> cells = {
+            &e.name, &e.faxNumber, &e.organization, &e.phoneNumber, &e.emailAddress, &e.mailbox, &note};
+        LVITEMW first{};
+        first.mask = LVIF_TEXT;
+        first.iItem = item;
+        first.pszText = const_cast<wchar_t*>(cells[0]->GetString());
+        if (ListView_InsertItem(m_preview, &first) < 0)
+            break;
+        for (int sub = 1; sub < static_cast<int>(cells.size()); ++sub)
+            ListView_SetItemText(m_preview, item, sub,
+                                 const_cast<wchar_t*>(cells[static_cast<size_t>(sub)]->GetString()));
+        ++item;
+    }
 }
 
 // ---- Remembered export choices -------------------------------------------------------------------------------

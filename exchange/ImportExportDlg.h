@@ -35,13 +35,22 @@ public:
     // The main window's Import and Export commands: refuses an import while the list shows a full book
     // (message box, caption 3605, text 4324), else runs the dialog in mode over owner for model. After an
     // import the book is read again, whatever the dialog's result; after an export the list keeps its rows,
-    // selection and scroll position. The dialog's result, or 0 when it was not opened.
-    static INT_PTR RunCommand(HWND owner, CPhonebook& model, Mode mode, bool rightToLeft);
+    // selection and scroll position. The dialog's result, or 0 when it was not opened. A path (a file dropped
+    // onto the main window) starts the dialog with that file chosen.
+    static INT_PTR RunCommand(HWND owner, CPhonebook& model, Mode mode, bool rightToLeft,
+                              const CPString& path = CPString());
+
+    // The book menu's "Export selected as vCard": asks for a file (the save dialog asks before replacing one)
+    // and writes the selected entry rows of model's current list into it as contact cards. A read-only file or
+    // one that cannot be written is said to the user and left unchanged. True once the file is written.
+    static bool ExportSelectedAsCards(HWND owner, CPhonebook& model, bool rightToLeft);
 
     // Set before Run.
     void SetPhonebook(CPhonebook* model) { m_phonebook = model; }
     void SetMode(Mode mode);
     void SetUtf8Offered(bool offered) { m_utf8Offered = offered; }
+    // The file the dialog starts with (import: looked at as if the user had typed it); empty for none.
+    void SetInitialPath(const CPString& path) { m_initialPath = path; }
     // IDOK after an import or export, IDCANCEL, or -1 when the dialog cannot be created.
     INT_PTR Run(HWND owner, bool rightToLeft) { return RunModal(owner, rightToLeft); }
 
@@ -84,6 +93,12 @@ private:
     void RestoreExportChoices();
     void SaveExportChoices(const DelimitedTextOptions& options) const;
     void ShowFieldRows(const std::vector<std::pair<ExchangeField, bool>>& rows);
+    // Import: widens the dialog (kept centred, kept on its monitor) and makes the preview beside the
+    // template's controls (to their left, right to left): a label and a list view of the first records.
+    void CreatePreview();
+    // Import: the preview shows the first records of the file the path names as the current choices would
+    // import them (empty without a file that can be read).
+    void UpdatePreview();
     // The row showing field's label, or -1.
     int FindFieldRow(ExchangeField field) const;
     // The field of row (by its label), false when the row shows none.
@@ -114,6 +129,8 @@ private:
     bool m_optionOn = false;  // import: the first row names the columns; export: for spreadsheets
     CPString m_labels[kFieldCount];
     CPString m_examinedPath;
+    CPString m_initialPath;
+    HWND m_preview = nullptr;  // import only: the preview list view, a child of the dialog
     // The fields the file's first record names, with their columns, in column order; empty when it names none.
     std::vector<std::pair<ExchangeField, int>> m_headerColumns;
 };

@@ -85,7 +85,29 @@
     X(ListBookEmpty, 5874) /* the main list is empty because the book has no records */
 
 // Import and export: 5920-5951.
-#define PB_TEXT_IDS_EXCHANGE(X)
+#define PB_TEXT_IDS_EXCHANGE(X)                                                                                        \
+    X(ImportSummaryTotals, 5920)         /* summary, first sentence: %d added, %d not added (read or not) */           \
+    X(ImportSummaryAllAdded, 5921)       /* summary, first sentence when every record was added: %d added */           \
+    X(ImportSummaryRejectedCount, 5922)  /* summary: %d rejected, before the reasons */                                \
+    X(ImportSummaryDuplicateCount, 5923) /* summary: %d already in the book */                                         \
+    X(ImportSummaryFullCount, 5924)      /* summary: %d not added because the book is full, %d its capacity (1000) */  \
+    X(ImportPreviewLabel, 5925)          /* import dialog: label of the preview of the first records */                \
+    X(RecoverBookTitle, 5926)            /* title of the recovery question and its answers */                          \
+    X(RecoverBookQuestion, 5927)         /* %s damaged book, %s new book: recover into it? */                          \
+    X(RecoverBookDone, 5928)             /* %s new book, %d records, %s damaged book kept */                           \
+    X(RecoverBookFailed, 5929)           /* %s damaged book: nothing sound found, nothing written */                   \
+    X(RecoverBookNotWritten, 5930)       /* %s new book: it could not be written */                                    \
+    X(ExportSelectedAsVCard, 5931)       /* book menu item: export the selected entries as contact cards */            \
+    X(ExportVCardDialogTitle, 5932)      /* title of the file dialog of that command */                                \
+    X(ImportDropNeedsBook, 5933)         /* %s a dropped file to import while no book that can change is open */       \
+    X(PreviewColumnNote, 5934)           /* preview column: why a record would not be imported */                      \
+    X(PreviewBlank, 5935)                /* preview note: the record is blank */                                       \
+    X(PreviewTooLong, 5936)              /* preview note: too long for an entry */                                     \
+    X(PreviewNoName, 5937)               /* preview note: no name */                                                   \
+    X(PreviewFaxNumber, 5938)            /* preview note: fax number missing or not valid */                           \
+    X(PreviewMailboxInvalid, 5939)       /* preview note: mailbox not a number */                                      \
+    X(PreviewMailboxTooLong, 5940)       /* preview note: mailbox too long */                                          \
+    X(PreviewLooksLikeGroup, 5941)       /* preview note: the name would read as a group */
 
 // X(name, number), with what the text is for.
 #define PB_TEXT_IDS(X)                                                                                                 \

@@ -24,7 +24,17 @@ private:
     // to convert it; on Yes converts it and opens the new book. ok becomes the result of that; openedPath the
     // new book's path on success.
     void OfferConversion(const CPString& path, CPString& openedPath, bool& ok);
+    // The file at path is no sound book. Asks whether to recover its last sound state into a new book beside
+    // it (RecoveryTarget); on Yes writes that book, leaving the damaged file as it is, opens it and says so.
+    // True with openedPath the new book once it is open; false when declined or when it failed (said).
+    bool OfferRecovery(const CPString& path, CPString& openedPath);
 
+public:
+    // A free name beside path for its recovered book: "<name> (recovered <yyyy-mm-dd>)" with path's
+    // extension, or with " 2", " 3" ... after the date.
+    static CPString RecoveryTarget(const CPString& path);
+
+private:
     CPhonebook& m_phonebook;
     HWND m_window;
     bool m_rightToLeft;

@@ -6,12 +6,14 @@
 #include "BookOpenFlow.h"
 #include "CPhonebook.h"
 #include "ImageButtonSet.h"
+#include "ImportExportDlg.h"
 #include "ListViewUIControl.h"
 #include "ScopedGdi.h"
 #include "TextIds.h"
 #include "TextResourceLoader.h"
-#include "TimingTrace.h"
 #include "SystemLibraries.h"
+#include "TimingTrace.h"
+#include "UserMessageBox.h"
 #include "resource.h"
 
 const CPhoneBookDlg::ButtonItem CPhoneBookDlg::kButtons[ButtonCount] = {
@@ -420,10 +422,34 @@ void CPhoneBookDlg::OnDropFiles(HDROP drop)
         path.ReleaseBuffer();
     }
     systemlib::DragFinish(drop);
-    // A window locked to its book opens no other book, dropped or chosen.
-    if (count == 1 && !path.IsEmpty() && CanOpenBook())
+    if (count == 1 && IsImportFile(path)) {
+        // Text and contact files go into the open book through the import, never opened as books.
+        if (CanImport()) {
+            CImportExportDlg::RunCommand(m_window, *m_phonebook, CImportExportDlg::ImportMode, m_rightToLeft, path);
+        } else {
+            CPString text;
+            text.Format(TextResourceLoader::LoadStringW(TextId::ImportDropNeedsBook).GetString(), path.GetString());
+            UserMessageBox(m_window, TextResourceLoader::LoadStringW(TextId::ImportTitle).GetString(), text.GetString(),
+                           MB_OK | MB_ICONINFORMATION);
+        }
+    } else if (count == 1 && !path.IsEmpty() && CanOpenBook()) {
+        // A window locked to its book opens no other book, dropped or chosen.
         OpenBook(path);
+    }
     KeepFocusOnAControl();
+}
+
+bool CPhoneBookDlg::IsImportFile(const CPString& path)
+{
+    const int dot = path.ReverseFind(L'.');
+    if (dot < 0 || dot < path.ReverseFind(L'\\'))
+        return false;
+    const CPString extension = path.Mid(dot);
+    for (const wchar_t* known : {L".csv", L".txt", L".vcf"}) {
+        if (::CompareStringOrdinal(extension.GetString(), -1, known, -1, TRUE) == CSTR_EQUAL)
+            return true;
+    }
+    return false;
 }
 
 void CPhoneBookDlg::OnClose()

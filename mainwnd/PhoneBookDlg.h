@@ -139,6 +139,8 @@ private:
     void OnSize();
     void OnDpiChanged(UINT dpi, const RECT* suggested);
     void OnDropFiles(HDROP drop);
+    // A file the import reads (.csv, .txt, .vcf, in any case) rather than a book.
+    static bool IsImportFile(const CPString& path);
     void OnClose();
     void OnDestroy();
     void OnSearchChanged();
@@ -177,6 +179,8 @@ private:
     bool CanSaveCopy() const;
     bool CanImport() const;
     bool CanExport() const;
+    // Export is possible and at least one entry row (not a group) is selected.
+    bool CanExportSelected() const;
     void OnBookMenu();
     void OnNewBook();
     void OnOpenBookCommand();

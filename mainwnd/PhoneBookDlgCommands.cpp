@@ -118,6 +118,10 @@ bool CPhoneBookDlg::RunCommand(WORD id)
     case ID_BOOK_PRINT:
         OnPrint();
         break;
+    case ID_BOOK_EXPORT_SELECTED_VCARD:
+        if (CanExportSelected())
+            CImportExportDlg::ExportSelectedAsCards(m_window, *m_phonebook, m_rightToLeft);
+        break;
     case ID_FOCUS_SEARCH:
         FocusSearch();
         break;
@@ -182,6 +186,17 @@ bool CPhoneBookDlg::CanExport() const
     return m_phonebook && m_phonebook->IsBookOpen() && m_phonebook->GetRowCount() > 0;
 }
 
+bool CPhoneBookDlg::CanExportSelected() const
+{
+    if (!CanExport() || !m_list)
+        return false;
+    for (int row = m_list->GetNextSelectedItem(0); row >= 0; row = m_list->GetNextSelectedItem(row + 1)) {
+        if (m_phonebook->IsEntryRow(row))
+            return true;
+    }
+    return false;
+}
+
 void CPhoneBookDlg::OnBookMenu()
 {
     // The items come from the book menu resource; their texts and states from here.
@@ -217,6 +232,16 @@ void CPhoneBookDlg::OnBookMenu()
         TextResourceLoader::LoadStringW(TextId::MenuPrint) + ShortcutText(TextId::KeyNameControl, L'P');
     ::InsertMenuW(menu, ID_ABOUT, MF_BYCOMMAND | MF_STRING | (CanPrint() ? MF_ENABLED : MF_GRAYED), ID_BOOK_PRINT,
                   print.GetString());
+    // Export of the selected entries as contact cards, right after Export.
+    for (int position = 0; position < ::GetMenuItemCount(menu); ++position) {
+        if (::GetMenuItemID(menu, position) != ID_BOOK_EXPORT)
+            continue;
+        ::InsertMenuW(menu, static_cast<UINT>(position + 1),
+                      MF_BYPOSITION | MF_STRING | (CanExportSelected() ? MF_ENABLED : MF_GRAYED),
+                      ID_BOOK_EXPORT_SELECTED_VCARD,
+                      TextResourceLoader::LoadStringW(TextId::ExportSelectedAsVCard).GetString());
+        break;
+    }
     AddRecentBooks(menu);
     InsertUndoItems(menu, 0, true);
     HWND bookButton = ::GetDlgItem(m_window, IDC_MAIN_BOOK_MENU);

@@ -84,6 +84,9 @@
 #define IDC_IMPEXP_UTF8 1400                 // check box, UTF-8
 #define IDC_IMPEXP_OPTION 1406  // check box: import, the first row names the columns; export, for spreadsheets
 #define IDC_IMPEXP_HEADER 1405  // header picture placeholder: in neither template, so no header is drawn
+// Import/export dialog, controls made at run time (1640-1679): the import's preview of the first records.
+#define IDC_IMPEXP_PREVIEW_LABEL 1640  // static
+#define IDC_IMPEXP_PREVIEW 1641        // list view, report style: one row per record, one column per entry field
 
 // ---------------------------------------------------------------------------------------------------
 // Busy indicator (IDD_BUSY_WITH_TEXT, IDD_BUSY).
@@ -256,5 +259,7 @@
 #define ID_COLUMN_ORGANIZATION 32840  // list header menu: show or hide the organisation column
 #define ID_COLUMN_PHONE 32841         // ... the phone number column
 #define ID_COLUMN_EMAIL 32842         // ... the e-mail address column
+// Commands of import and export (32850-32859), added to the book menu at run time.
+#define ID_BOOK_EXPORT_SELECTED_VCARD 32850  // the selected entries as contact cards (vCard 3.0)
 
 #endif  // PB_RESOURCES_RESOURCE_H

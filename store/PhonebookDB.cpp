@@ -62,6 +62,7 @@ bool PhonebookDB::Reopen(const CPString& path, bool readOnly)
 
 bool PhonebookDB::Open(const CPString& path, int attempt, bool readOnly)
 {
+    m_lastOpenDamaged = false;
     if (path.IsEmpty() || !BindStoreLibrary() || attempt > 2)
         return FailOpen(path);
 
@@ -148,9 +149,15 @@ bool PhonebookDB::FailOpen(const CPString& path, int32_t code)
     const CPString shownPath(path);
     m_path.Empty();
     m_readOnly = true;
+    // A caller that offers the recovery says so itself, for a file that has something to recover.
+    int records = 0;
+    m_lastOpenDamaged =
+        code == PB_E_NOT_A_BOOK && m_recoveryOffered && RecoverBook(shownPath, CPString(), records) == 0;
+    if (m_lastOpenDamaged)
+        return false;
     CPString text = code == PB_E_LOCK ? FormatText(TextId::BookInUseMessage, shownPath.GetString())
                                       : FormatText(TextId::OpenFailedMessage, shownPath.GetString());
-    if (code == PB_E_NOT_A_BOOK) {
+    if (code == PB_E_NOT_A_BOOK && !m_recoveryOffered) {
         text += L" ";
         text += LoadText(TextId::BookMayBeRecoverable);
     }
@@ -248,4 +255,21 @@ PbeBuffer* PhonebookDB::GetWorkEntry() const
 void PhonebookDB::ReleaseWorkEntry()
 {
     WorkEntrySlot().reset();
+}
+
+int PhonebookDB::RecoverBook(const CPString& source, const CPString& target, int& records)
+{
+    records = 0;
+    const WPbRecoverPhonebookFn recover = BindStoreLibrary() ? m_library.RecoverEntry() : nullptr;
+    if (!recover) {
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return -1;
+    }
+    std::int32_t written = 0;
+    std::int32_t code = 0;
+    recover(source.GetString(), target.IsEmpty() ? nullptr : target.GetString(), &written, &code);
+    const DWORD error = ::GetLastError();
+    records = written;
+    ::SetLastError(error);
+    return code;
 }

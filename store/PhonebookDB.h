@@ -245,6 +245,21 @@ public:
     // book busy); nothing is then left at target's name that was not there before. The book stays open.
     bool CopyBookTo(const CPString& target);
 
+    // ---- Recovery -------------------------------------------------------------------------------------
+    // The last open failed because the file is no sound book (the store's PB_E_NOT_A_BOOK): its last sound
+    // state may be recoverable with RecoverBook.
+    bool LastOpenFoundDamage() const { return m_lastOpenDamaged; }
+    // While on, an open that finds such a file says nothing of it when there is something to recover (the
+    // caller offers the recovery instead), and leaves out the hint of the recovery tool when there is not;
+    // every other failure is said as before.
+    void SetRecoveryOffered(bool offered) { m_recoveryOffered = offered; }
+    // Writes the newest readable state of the damaged book at source as a new book at target, never over a
+    // file there (an empty target only tries); source is only read and no book is opened. The store's code
+    // (0: written, records set to the number of records), or -1 when the store library has no recovery;
+    // GetLastError() is the system's reason (ERROR_FILE_CORRUPT: nothing readable, ERROR_FILE_EXISTS: target
+    // is there).
+    int RecoverBook(const CPString& source, const CPString& target, int& records);
+
     // ---- Conversion -----------------------------------------------------------------------------------
     // Copies the old-format book named by the path into a current-format book beside it (ConversionTarget),
     // every field of every record and every group membership (by identifier). The new book is written under
@@ -294,7 +309,7 @@ private:
     bool CopyFileContents(const CPString& target);
     // Reports that path cannot be opened (code: the store's answer, 0 when it gave none) and leaves nothing
     // open. A book another program holds locked is said to be in use; a file that is not a sound book gets
-    // the hint that a damaged book may be recoverable.
+    // the hint that a damaged book may be recoverable, or nothing while the caller offers the recovery.
     bool FailOpen(const CPString& path, int32_t code = 0);
     std::unique_ptr<PbeBuffer> ToFormatInUse(const PbeBuffer& pbe) const;
     void ShowDuplicateMessage(const PbeBuffer& pbe, UINT titleId, bool messageDialog);
@@ -312,6 +327,8 @@ private:
     std::unique_ptr<PbeBuffer> m_oldWork;
     std::unique_ptr<PbeBuffer> m_currentWork;
     bool m_readOnly;
+    bool m_lastOpenDamaged = false;
+    bool m_recoveryOffered = false;
     CPString m_path;
     HWND m_ownerWindow;
     StoreNotifier* m_notifier;

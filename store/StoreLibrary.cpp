@@ -77,12 +77,15 @@ bool StoreLibrary::Bind()
         reinterpret_cast<GenerationFn>(reinterpret_cast<void*>(::GetProcAddress(module, kPbCurrentGenerationName)));
     m_generationOld =
         reinterpret_cast<GenerationFn>(reinterpret_cast<void*>(::GetProcAddress(module, kPbOldGenerationName)));
+    m_recover =
+        reinterpret_cast<WPbRecoverPhonebookFn>(reinterpret_cast<void*>(::GetProcAddress(module, kPbRecoverName)));
 
     // A library with no complete table is of no use; keep nothing of it, so that the next call tries again.
     if (!m_bound) {
         m_closeCurrent = m_closeOld = nullptr;
         m_copy = nullptr;
         m_generationCurrent = m_generationOld = nullptr;
+        m_recover = nullptr;
         ResolveBatch(nullptr, kPbCurrentBatchNames, m_batchCurrent);
         ResolveBatch(nullptr, kPbOldBatchNames, m_batchOld);
         m_system.UnloadModule();

@@ -54,6 +54,8 @@ public:
     // The library's own copy of a book file (either format) under the store's lock, or null when the library
     // has none.
     WPbCopyPhonebookFn CopyEntry() const { return m_copy; }
+    // The store's recovery of a damaged book (PbStoreLayout.h), or null when the library has none.
+    WPbRecoverPhonebookFn RecoverEntry() const { return m_recover; }
 
     // The generation call of a format (WPbGetGeneration / PbGetGeneration); null when the library lacks it.
     typedef std::int32_t(PB_STORE_CALL* GenerationFn)(void* handle, std::uint64_t* generation, std::int32_t* code);
@@ -65,6 +67,7 @@ public:
 private:
     CPString m_path;
     WPbCopyPhonebookFn m_copy = nullptr;
+    WPbRecoverPhonebookFn m_recover = nullptr;
     GenerationFn m_generationCurrent = nullptr;
     GenerationFn m_generationOld = nullptr;
     PbCloseBookFn m_closeCurrent = nullptr;

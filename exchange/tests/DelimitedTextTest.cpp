@@ -347,28 +347,51 @@ TEST_F(ImportTest, FullBookStopsTheImportAndTheSummarySaysSo)
     EXPECT_EQ(BookEntries(*model).size(), 1000u);
     EXPECT_TRUE(DelimitedTextImport::NeedsSummary(counters));
     const std::wstring summary = DelimitedTextImport::BuildSummary(counters).GetString();
-    EXPECT_EQ(summary, Format(TextId::ImportSummaryAdded, 1, 3) + L"\n\n" + Format(TextId::BookFullMessage, 1000) +
-                           L"\n\n" + Format(TextId::ImportStoppedEarly, 2));
+    // The counts add up to the file's five records: two added, three not added because the book is full
+    // (the one the store refused and the two left unread).
+    EXPECT_EQ(summary,
+              Format(TextId::ImportSummaryTotals, 2, 3) + L"\n\n" + Format(TextId::ImportSummaryFullCount, 3, 1000));
 }
 
-TEST_F(ImportTest, SummaryNamesRejectedAndDuplicates)
+// The summary's counts are of the file's records and add up; a part is left out when its count is zero.
+TEST_F(ImportTest, SummaryCountsAddUp)
 {
-    ImportCounters c;
-    c.processed = 5;
-    c.added = 1;
-    c.rejected = 2;
-    c.duplicates = 2;
-    EXPECT_EQ(std::wstring(DelimitedTextImport::BuildSummary(c).GetString()),
-              Format(TextId::ImportSummaryAdded, 4, 5) + L"\n\n" +
-                  Format(TextId::ImportSummaryRejectedAndDuplicates, 2, 4) + L"\n\n" +
-                  Format(TextId::ImportSummaryDuplicates, 2, 4));
-    c.duplicates = 0;
-    c.added = 3;
-    EXPECT_EQ(std::wstring(DelimitedTextImport::BuildSummary(c).GetString()),
-              Format(TextId::ImportSummaryAdded, 2, 5) + L"\n\n" + Format(TextId::ImportSummaryRejected, 2, 2));
-    c.rejected = 0;
-    c.added = 5;
-    EXPECT_FALSE(DelimitedTextImport::NeedsSummary(c));
+    struct Case
+    {
+        uint32_t processed, added, rejected, duplicates, full, notRead;
+        std::wstring expected;
+    };
+    const std::wstring sep = L"\n\n";
+    const Case cases[] = {
+        {5, 1, 2, 2, 0, 0,
+         Format(TextId::ImportSummaryTotals, 1, 4) + sep + Format(TextId::ImportSummaryRejectedCount, 2) + sep +
+             Format(TextId::ImportSummaryDuplicateCount, 2)},
+        {5, 3, 2, 0, 0, 0,
+         Format(TextId::ImportSummaryTotals, 3, 2) + sep + Format(TextId::ImportSummaryRejectedCount, 2)},
+        // 1,200 records into an empty book: 1000 added, the 1001st refused, 199 left unread.
+        {1001, 1000, 0, 0, 1, 199,
+         Format(TextId::ImportSummaryTotals, 1000, 200) + sep + Format(TextId::ImportSummaryFullCount, 200, 1000)},
+        // One record, rejected: no "1 of these 1".
+        {1, 0, 1, 0, 0, 0,
+         Format(TextId::ImportSummaryTotals, 0, 1) + sep + Format(TextId::ImportSummaryRejectedCount, 1)},
+    };
+    for (const Case& k : cases) {
+        ImportCounters c;
+        c.processed = k.processed;
+        c.added = k.added;
+        c.rejected = k.rejected;
+        c.duplicates = k.duplicates;
+        c.full = k.full;
+        c.notRead = k.notRead;
+        c.stoppedEarly = k.full > 0;
+        EXPECT_EQ(std::wstring(DelimitedTextImport::BuildSummary(c).GetString()), k.expected) << c;
+    }
+    ImportCounters allAdded;
+    allAdded.processed = allAdded.added = 4;
+    EXPECT_FALSE(DelimitedTextImport::NeedsSummary(allAdded));
+    allAdded.readAsAnsi = true;
+    EXPECT_EQ(std::wstring(DelimitedTextImport::BuildSummary(allAdded).GetString()),
+              Format(TextId::ImportSummaryAllAdded, 4) + L"\n\n" + Text(TextId::ImportReadAsAnsi));
 }
 
 // Every rejection is counted by its reason, with the line on which its record starts (a quoted value of

@@ -292,7 +292,7 @@ TEST_F(ImportExportDlgTest, FirstRowOptionCanBeTurnedOff)
         pbtest::ClickButton(w.window, IDOK);
     });
     ExpectMessage(Text(TextId::ImportTitle),
-                  Format(TextId::ImportSummaryAdded, 1, 2) + L"\n\n" + Format(TextId::ImportSummaryRejected, 1, 1) +
+                  Format(TextId::ImportSummaryTotals, 1, 1) + L"\n\n" + Format(TextId::ImportSummaryRejectedCount, 1) +
                       L"\n" + Format(TextId::ImportReasonFaxNumber, 1, L"1") + L"\n\n" +
                       Format(TextId::ImportRejectedSaved, Path(L"two.not-imported.csv").c_str()));
     EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
@@ -422,12 +422,12 @@ TEST_F(ImportExportDlgTest, ImportAddsEntriesAndShowsTheSummary)
         pbtest::ClickButton(w.window, IDOK);
     });
     // Each reason with the lines it concerns; the rejected records are saved beside the file.
-    ExpectMessage(
-        Text(TextId::ImportTitle),
-        Format(TextId::ImportSummaryAdded, 3, 5) + L"\n\n" + Format(TextId::ImportSummaryRejectedAndDuplicates, 2, 3) +
-            L"\n" + Format(TextId::ImportReasonBlank, 1, L"2") + L"\n" +
-            Format(TextId::ImportReasonFaxNumber, 1, L"4") + L"\n\n" + Format(TextId::ImportSummaryDuplicates, 1, 3) +
-            L"\n\n" + Format(TextId::ImportRejectedSaved, Path(L"in.not-imported.csv").c_str()));
+    ExpectMessage(Text(TextId::ImportTitle),
+                  Format(TextId::ImportSummaryTotals, 2, 3) + L"\n\n" + Format(TextId::ImportSummaryRejectedCount, 2) +
+                      L"\n" + Format(TextId::ImportReasonBlank, 1, L"2") + L"\n" +
+                      Format(TextId::ImportReasonFaxNumber, 1, L"4") + L"\n\n" +
+                      Format(TextId::ImportSummaryDuplicateCount, 1) + L"\n\n" +
+                      Format(TextId::ImportRejectedSaved, Path(L"in.not-imported.csv").c_str()));
     EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
     EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"Anna|1||||", L"Carl|3|Firm|||", L"Emil|5||||"}));
     EXPECT_EQ(model->GetRowCount(), 3);
@@ -501,7 +501,7 @@ TEST_F(ImportExportDlgTest, HeaderRowAndDelimiterAreTakenFromTheFile)
     });
     // The file is not UTF-8: the summary says it was read in the Windows code page.
     ExpectMessage(Text(TextId::ImportTitle),
-                  Format(TextId::ImportSummaryAdded, 0, 1) + L"\n\n" + Text(TextId::ImportReadAsAnsi));
+                  Format(TextId::ImportSummaryAllAdded, 1) + L"\n\n" + Text(TextId::ImportReadAsAnsi));
     EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
     EXPECT_EQ(BookEntries(*model), (std::vector<std::wstring>{L"J\u00FCrgen M\u00FCller|0305551234|B\u00E4ckerei|||"}));
 }
@@ -532,7 +532,7 @@ TEST_F(ImportExportDlgTest, ContactCardsGoThroughTheSameDialog)
     });
     const size_t cardLines = static_cast<size_t>(std::count(cards.begin(), cards.end(), '\n'));
     ExpectMessage(Text(TextId::ImportTitle),
-                  Format(TextId::ImportSummaryAdded, 1, 3) + L"\n\n" + Format(TextId::ImportSummaryRejected, 1, 1) +
+                  Format(TextId::ImportSummaryTotals, 2, 1) + L"\n\n" + Format(TextId::ImportSummaryRejectedCount, 1) +
                       L"\n" + Format(TextId::ImportReasonFaxNumber, 1, std::to_wstring(cardLines + 1).c_str()) +
                       L"\n\n" + Format(TextId::ImportRejectedSaved, Path(L"more.not-imported.vcf").c_str()));
     EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
@@ -656,3 +656,66 @@ TEST_F(ImportExportDlgTest, FailedExportSaysSoAndLeavesTheOldFile)
 }
 
 }  // namespace
+
+// The preview beside the choices shows the first records as the import would make them and follows every
+// choice before OK: the file's own delimiter and header row, then a delimiter changed by the user, a field
+// unchecked. In a right-to-left dialog it stands to the left of the choices.
+TEST_F(ImportExportDlgTest, PreviewFollowsTheChoices)
+{
+    MakeBook(Path(L"book.xpb"), {});
+    WriteBytes(Path(L"in.csv"), "Vorname;Nachname;Fax;Firma\r\n"
+                                "Anna;Berg;030/555-1;Acme\r\n"
+                                ";;;\r\n"
+                                "Carl;Dorn;040 2;\r\n");
+    const auto rows = [](HWND dialog) {
+        HWND preview = GetDlgItem(dialog, IDC_IMPEXP_PREVIEW);
+        std::vector<std::wstring> shown;
+        for (int row = 0; row < pbtest::RowCount(preview); ++row) {
+            std::wstring line;
+            for (int column = 0; column < 7; ++column)
+                line += (column ? L"|" : L"") + pbtest::CellText(preview, row, column);
+            shown.push_back(line);
+        }
+        return shown;
+    };
+    for (const bool rightToLeft : {false, true}) {
+        modal.Expect([&](const ModalWindow& w) {
+            HWND preview = GetDlgItem(w.window, IDC_IMPEXP_PREVIEW);
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_PREVIEW_LABEL)),
+                      Text(TextId::ImportPreviewLabel));
+            EXPECT_EQ(pbtest::RowCount(preview), 0);
+            // Beside the choices, not over them: to their right, or to their left right to left.
+            RECT list{}, fields{};
+            GetWindowRect(preview, &list);
+            GetWindowRect(GetDlgItem(w.window, IDC_IMPEXP_FIELDS), &fields);
+            EXPECT_TRUE(rightToLeft ? list.right <= fields.left : list.left >= fields.right);
+
+            SetPath(w.window, Path(L"in.csv"));
+            Notify(w.window, IDC_IMPEXP_FILE, EN_KILLFOCUS);
+            // The header row names the columns; the fax number is taken as the import stores it.
+            EXPECT_EQ(rows(w.window),
+                      (std::vector<std::wstring>{L"Anna Berg|0305551|Acme||||", L"||||||" + Text(TextId::PreviewNoName),
+                                                 L"Carl Dorn|040 2|||||"}));
+            // A comma does not split these records: the header row is a record too, and none has a fax number.
+            ChooseDelimiter(w.window, IDC_IMPEXP_FIELD_DELIM, 0);
+            const std::vector<std::wstring> comma = rows(w.window);
+            ASSERT_EQ(comma.size(), 4u);
+            for (const std::wstring& row : comma)
+                EXPECT_EQ(row.substr(row.rfind(L'|') + 1), Text(TextId::PreviewFaxNumber)) << row;
+            // Back to the semicolon, and the organisation unchecked: the preview leaves it out.
+            ChooseDelimiter(w.window, IDC_IMPEXP_FIELD_DELIM, 2);
+            SetDlgItemTextW(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM, L";");
+            Notify(w.window, IDC_IMPEXP_FIELD_DELIM_CUSTOM, EN_KILLFOCUS);
+            EXPECT_EQ(rows(w.window)[0], L"Anna Berg|0305551|Acme||||");
+            const auto names = ListRows(GetDlgItem(w.window, IDC_IMPEXP_FIELDS));
+            const auto at = std::find(names.begin(), names.end(), Text(TextId::FieldOrganisation)) - names.begin();
+            SelectField(w.window, static_cast<int>(at));
+            ToggleSelectedField(w.window);
+            EXPECT_EQ(rows(w.window)[0], L"Anna Berg|0305551|||||");
+            pbtest::ClickButton(w.window, IDCANCEL);
+        });
+        EXPECT_EQ(Run(CImportExportDlg::ImportMode, rightToLeft), IDCANCEL);
+    }
+    EXPECT_TRUE(BookEntries(*model).empty());
+}

@@ -364,6 +364,7 @@ TEST(MainWindow, BookMenuGreysWhatIsUnavailableAndRunsTheChosenCommand)
                              {ID_BOOK_SAVE_COPY, TextId::MenuSaveCopy, false, L"\tCtrl+S"},
                              {ID_BOOK_IMPORT, TextId::MenuImport, true, L""},
                              {ID_BOOK_EXPORT, TextId::MenuExport, true, L""},
+                             {ID_BOOK_EXPORT_SELECTED_VCARD, TextId::ExportSelectedAsVCard, false, L""},
                              {ID_BOOK_FIND_DUPLICATES, TextId::MenuFindDuplicates, true, L""},
                              {ID_BOOK_PRINT, TextId::MenuPrint, true, L"\tCtrl+P"},
                              {ID_ABOUT, TextId::MenuAbout, true, L""}};
@@ -421,6 +422,51 @@ TEST(MainWindow, PrintIsUnavailableWithoutRows)
     SendMessageW(main.window, WM_COMMAND, MAKEWPARAM(ID_BOOK_PRINT, 1), 0);
     pbtest::Modal().Verify();
     EXPECT_EQ(pbtest::Modal().Seen().size(), seen);
+}
+
+// The selected entries, and only they, leave as contact cards through the book menu's command; without a
+// selection the command does nothing.
+TEST(MainWindow, ExportSelectedAsVCardWritesTheSelectedEntries)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring book = MakeBook(dir + L"cards.xpb", true, 4, 0);
+    const std::wstring cards = dir + L"selected.vcf";
+    DeleteFileW(cards.c_str());
+    MainWindow main;
+    ASSERT_TRUE(main.Open(book));
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_EXPORT_SELECTED_VCARD, 0);  // nothing selected: no dialog
+    main.Select({1, 3});
+    ExpectFileDialog(Text(TextId::ExportVCardDialogTitle), cards);
+    SendMessageW(main.window, WM_COMMAND, ID_BOOK_EXPORT_SELECTED_VCARD, 0);
+    pbtest::Modal().Verify();
+    std::string bytes;
+    {
+        HANDLE file = CreateFileW(cards.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        char buffer[8192];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            bytes.append(buffer, read);
+        CloseHandle(file);
+    }
+    // A name as a card writes it: UTF-8, commas and semicolons escaped.
+    const auto utf8 = [](std::wstring text) {
+        for (size_t at = text.find_first_of(L",;"); at != std::wstring::npos; at = text.find_first_of(L",;", at + 2))
+            text.insert(at, 1, L'\\');
+        std::string out(
+            static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+        out.pop_back();
+        return out;
+    };
+    size_t count = 0;
+    for (size_t at = bytes.find("BEGIN:VCARD"); at != std::string::npos; at = bytes.find("BEGIN:VCARD", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << bytes;
+    EXPECT_NE(bytes.find("VERSION:3.0"), std::string::npos);
+    for (int row : {1, 3})
+        EXPECT_NE(bytes.find("FN:" + utf8(main.Cell(row, 0))), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("FN:" + utf8(main.Cell(0, 0))), std::string::npos) << bytes;
 }
 
 // Import opens the dialog only while the list shows fewer than 1000 rows; the list is read again after the

@@ -2,6 +2,7 @@
 // books, closing and right-to-left reading, driven with the messages a user's actions produce.
 #include "ActivityDlg.h"
 #include "HeldBookLock.h"
+#include "BookOpenFlow.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -372,6 +373,130 @@ TEST(MainWindow, DroppingOneBookOpensItAndAFailedDropKeepsThePreviousBook)
     EXPECT_EQ(main.dialog.GetBookPath(), CPString(second.c_str()));
     EXPECT_TRUE(main.dialog.GetPhonebook()->IsBookOpen());
     EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+}
+
+// A dropped text or contact file is imported into the open book (the import dialog starts with it, its
+// header row already read), never opened as a book; without a book that can change, the user is told why.
+TEST(MainWindow, DroppingATextFileImportsItIntoTheOpenBook)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring book = MakeBook(dir + L"book.xpb", true, 2, 0);
+    const std::wstring csv = dir + L"People.CSV";
+    {
+        HANDLE file = CreateFileW(csv.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const char bytes[] = "Name;Fax\r\nDropped One;555 1\r\nDropped Two;555 2\r\n";
+        DWORD written = 0;
+        WriteFile(file, bytes, sizeof bytes - 1, &written, nullptr);
+        CloseHandle(file);
+    }
+    {
+        MainWindow main;
+        ASSERT_TRUE(main.Open(book));
+        ASSERT_EQ(main.Rows(), 2);
+        pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+            EXPECT_EQ(w.templateId, IDD_IMPORT_EXPORT) << w.Describe();
+            EXPECT_EQ(w.title, Text(TextId::ImportTitle));
+            EXPECT_EQ(pbtest::WindowText(GetDlgItem(w.window, IDC_IMPEXP_FILE)), csv);
+            EXPECT_EQ(IsDlgButtonChecked(w.window, IDC_IMPEXP_OPTION), static_cast<UINT>(BST_CHECKED));
+            pbtest::ClickButton(w.window, IDOK);
+        });
+        main.Drop({csv});
+        pbtest::Modal().Verify();
+        EXPECT_EQ(main.Rows(), 4);
+        EXPECT_EQ(main.dialog.GetBookPath(), CPString(book.c_str()));
+    }
+
+    // Opened read-only, the book takes no import: a message, and nothing is opened.
+    MainWindow readOnly;
+    ASSERT_TRUE(readOnly.Open(book, true));
+    pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+        EXPECT_TRUE(w.messageBox);
+        EXPECT_NE(w.text.find(csv), std::wstring::npos) << w.Describe();
+        pbtest::ClickButton(w.window, IDOK);
+    });
+    readOnly.Drop({csv});
+    pbtest::Modal().Verify();
+    EXPECT_EQ(readOnly.dialog.GetBookPath(), CPString(book.c_str()));
+    EXPECT_EQ(readOnly.Rows(), 4);
+}
+
+// A book whose commit slots are damaged (their checksums broken) but whose records are whole: the store
+// refuses to open it, and its recovery finds every record. Returns the file's bytes.
+std::string DamageSlots(const std::wstring& path)
+{
+    std::string bytes;
+    {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        char buffer[8192];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            bytes.append(buffer, read);
+        CloseHandle(file);
+    }
+    for (size_t slot : {4096u, 8192u}) {
+        if (bytes.compare(slot, 4, "SLOT") == 0)
+            bytes[slot + 60] = static_cast<char>(bytes[slot + 60] ^ 0x5A);
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+// A damaged book offers its recovery in the program: Yes writes a new book beside it, opens it and says so,
+// the damaged file left as it was; No brings the previous book back and writes nothing.
+TEST(MainWindow, ADamagedBookOffersItsRecoveryIntoANewBook)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring first = MakeBook(dir + L"first.xpb", true, 2, 0);
+    const std::wstring damaged = MakeBook(dir + L"damaged.xpb", true, 5, 1);
+    const std::string bytes = DamageSlots(damaged);
+    const std::wstring target = BookOpenFlow::RecoveryTarget(damaged.c_str()).GetString();
+    ASSERT_EQ(target.find(dir + L"damaged (recovered "), 0u) << target;
+    MainWindow main;
+    ASSERT_TRUE(main.Open(first));
+
+    for (const int answer : {IDNO, IDYES}) {
+        pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+            EXPECT_TRUE(w.messageBox) << w.Describe();
+            EXPECT_EQ(w.title, Text(TextId::RecoverBookTitle));
+            EXPECT_NE(w.text.find(damaged), std::wstring::npos) << w.Describe();
+            EXPECT_NE(w.text.find(target), std::wstring::npos) << w.Describe();
+            EXPECT_EQ(w.text.find(L"pbtool"), std::wstring::npos) << w.Describe();
+            pbtest::ClickButton(w.window, answer);
+        });
+        if (answer == IDYES) {
+            pbtest::Modal().Expect([&](const pbtest::ModalWindow& w) {
+                EXPECT_EQ(w.title, Text(TextId::RecoverBookTitle));
+                EXPECT_NE(w.text.find(target), std::wstring::npos) << w.Describe();
+                pbtest::ClickButton(w.window, IDOK);
+            });
+        }
+        main.Drop({damaged});
+        pbtest::Modal().Verify();
+        if (answer == IDNO) {
+            EXPECT_EQ(main.dialog.GetBookPath(), CPString(first.c_str()));
+            EXPECT_EQ(main.Rows(), 2);
+            EXPECT_FALSE(Exists(target));
+        }
+    }
+    EXPECT_EQ(main.dialog.GetBookPath(), CPString(target.c_str()));
+    EXPECT_EQ(main.Rows(), 6);
+    EXPECT_TRUE(main.Enabled(IDC_MAIN_NEW_ENTRY));
+    std::wstring error;
+    EXPECT_EQ(fixture::ReadBook(target, true, &error).size(), 6u) << error;
+    // The damaged file is as it was.
+    std::string after;
+    {
+        HANDLE file = CreateFileW(damaged.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        char buffer[8192];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            after.append(buffer, read);
+        CloseHandle(file);
+    }
+    EXPECT_TRUE(after == bytes);
 }
 
 // Answers the conversion prompt with button, checking what it shows.

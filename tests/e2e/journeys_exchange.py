@@ -11,11 +11,12 @@ from journeys import (BOOK_MENU, LIST, MAIN_TITLE, Editor, JourneyFailed, c_path
 
 IMPORT_TITLE = "Import"
 EXPORT_TITLE = "Export"
-SUMMARY_START = "The import is finished."
+SUMMARY_START = "The import is finished"
 
 # Controls of the import/export dialog.
 FILE, RECORD_DELIM, FIELD_DELIM, FIELDS, MOVE_UP, MOVE_DOWN, OK = 1210, 1216, 1217, 1219, 1221, 1222, 1
 RECORD_CUSTOM, FIELD_CUSTOM = 1224, 1225
+PREVIEW = 1641
 
 # Book menu items, top to bottom: Undo, Redo, New book, Open book, Save a copy, Import, Export, Find duplicates,
 # Print, About.
@@ -83,7 +84,7 @@ def journey_import_dialog():
         summary = wait_for(IMPORT_TITLE, timeout=20, condition=lambda w: message_text(w).startswith(SUMMARY_START))
         text = message_text(summary)
         # The inspect tool reports the first line of a text; the rest of the summary is checked in-process.
-        check(text.endswith("2 of 4."), "unexpected summary: %s" % text)
+        check(text.endswith("2 added; 2 not added."), "unexpected summary: %s" % text)
         screenshot("import-summary", IMPORT_TITLE)
         buttons = [cid for cid, c in summary.controls.items() if c["class"] == "Button"]
         click(*summary.centre(buttons[0]))
@@ -92,6 +93,48 @@ def journey_import_dialog():
         after = dump_book(win)
         added = sorted(set(after) - set(before))
         check(added == ["Y\u00fcksel Import|5551001", "Zed Import|555 1000"], "imported entries: %s" % added)
+    finally:
+        editor.kill()
+
+
+def journey_drop_import():
+    """Drop a spreadsheet's semicolon CSV (ANSI, a header row) onto the window: the import dialog opens with it,
+    its preview shows the records as they will be imported; OK adds them, and the summary adds up."""
+    win, unix = c_path("e2e-journeys", "drop-import.xpb")
+    file_win, file_unix = c_path("e2e-journeys", "Kontakte.csv")
+    os.makedirs(os.path.dirname(unix), exist_ok=True)
+    if os.path.exists(unix):
+        os.remove(unix)
+    make_book(win, 2, 0)
+    with open(file_unix, "wb") as f:
+        f.write("Vorname;Nachname;Fax;Firma\r\nJ\u00f6rg;M\u00fcller;030/555-1234;B\u00e4ckerei\r\n"
+                "Anna;Berg;;\r\n".encode("cp1252"))
+    editor = Editor("-f", win)
+    dropper = os.path.join(journeys.BUILD, "xdnd_drop")
+    try:
+        main = wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 2)
+        wid = journeys.x_window(MAIN_TITLE)
+        x, y = main.centre(LIST)
+        r = journeys.run([dropper, wid, x, y, file_unix], timeout=30)
+        check(r.returncode == 0, "drop failed: %s" % r.stderr.decode(errors="replace"))
+        dialog = wait_for(IMPORT_TITLE, timeout=20, condition=lambda w: len(w.list_rows(PREVIEW)) == 2)
+        check(dialog.controls[FILE]["text"].endswith("Kontakte.csv"), "the dropped file is not in the dialog")
+        rows = dialog.list_rows(PREVIEW)
+        check(rows[0].startswith("J\u00f6rg M\u00fcller"), "preview row: %s" % rows[0])
+        preview_x = dialog.controls[PREVIEW]["rect"][0]
+        check(preview_x > dialog.controls[FIELDS]["rect"][0], "the preview is not beside the choices")
+        screenshot("import-preview", IMPORT_TITLE)
+        click_control(dialog, OK)
+        summary = wait_for(IMPORT_TITLE, timeout=20, condition=lambda w: message_text(w).startswith(SUMMARY_START))
+        text = message_text(summary)
+        check(text.endswith("1 added; 1 not added."), "unexpected summary: %s" % text)
+        screenshot("import-summary-adds-up", IMPORT_TITLE)
+        buttons = [cid for cid, c in summary.controls.items() if c["class"] == "Button"]
+        click(*summary.centre(buttons[0]))
+        wait_gone(IMPORT_TITLE)
+        wait_for(MAIN_TITLE, condition=lambda w: len(w.list_rows()) == 3)
+        added = sorted(dump_book(win))
+        check(any(e.startswith("J\u00f6rg M\u00fcller|0305551234") for e in added), "imported entries: %s" % added)
     finally:
         editor.kill()
 
@@ -173,6 +216,9 @@ def journey_exchange_hebrew():
         if os.path.exists(unix):
             os.remove(unix)
         make_book(win, 4, 1)
+        file_win, file_unix = c_path("e2e-journeys", "hebrew-in.csv")
+        with open(file_unix, "wb") as f:
+            f.write("Name,Fax\r\n\u05e9\u05e8\u05d4 \u05dc\u05d5\u05d9,03-5551234\r\nDavid,\r\n".encode("utf-8"))
         title = he_il_text(1707)
         editor = Editor("-f", win)
         main = wait_for(title, timeout=60, condition=lambda w: len(w.list_rows()) == 5)
@@ -186,6 +232,13 @@ def journey_exchange_hebrew():
             list_x = dialog.controls[FIELDS]["rect"][0]
             button_x = dialog.controls[MOVE_UP]["rect"][0]
             check(button_x < list_x, "the %s dialog is not mirrored (move buttons right of the list)" % name)
+            if name == "import":
+                # The preview stands left of the choices, its rows from the file given.
+                click_control(dialog, FILE)
+                type_text(file_win)
+                keys("Tab")
+                dialog = wait_for(caption, timeout=20, condition=lambda w: len(w.list_rows(PREVIEW)) == 2)
+                check(dialog.controls[PREVIEW]["rect"][0] < list_x, "the preview is not left of the choices")
             screenshot("%s-dialog-he-IL" % name, caption)
             focus(caption)
             keys("Escape")

@@ -111,3 +111,110 @@ inline int CompareStringOrdinal(const wchar_t* a, int na, const wchar_t* b, int 
     }
     return na == nb ? CSTR_EQUAL : na < nb ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
 }
+
+// ---- Files, for the delimited-text reader: one file in memory ----------------------------------------------
+// CreateFileW opens the bytes handed to FuzzFile::Set whatever the path; ReadFile returns at most
+// FuzzFile::readLimit bytes per call (a short read, as a pipe or network file gives), so that characters,
+// delimiters and quotation marks are cut at every place.
+#include <cstring>
+#include <string>
+
+using BYTE = unsigned char;
+using HANDLE = void*;
+using LPCWSTR = const wchar_t*;
+using LONGLONG = long long;
+union LARGE_INTEGER
+{
+    LONGLONG QuadPart;
+};
+struct BY_HANDLE_FILE_INFORMATION
+{
+    DWORD dwFileAttributes;
+};
+struct CPINFO
+{
+    UINT MaxCharSize;
+};
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(-1);
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD FILE_SHARE_READ = 1;
+constexpr DWORD FILE_SHARE_WRITE = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+
+struct FuzzFile
+{
+    static inline std::string bytes;
+    static inline std::size_t position = 0;
+    static inline std::size_t readLimit = 1;
+    static inline int open = 0;
+    static inline DWORD lastError = 0;
+    static void Set(std::string data, std::size_t limit)
+    {
+        bytes = std::move(data);
+        position = 0;
+        readLimit = limit ? limit : 1;
+    }
+};
+
+inline void SetLastError(DWORD error)
+{
+    FuzzFile::lastError = error;
+}
+inline HANDLE CreateFileW(LPCWSTR, DWORD, DWORD, void*, DWORD, DWORD, HANDLE)
+{
+    ++FuzzFile::open;
+    FuzzFile::position = 0;
+    return &FuzzFile::bytes;
+}
+inline BOOL CloseHandle(HANDLE)
+{
+    --FuzzFile::open;
+    return TRUE;
+}
+inline BOOL GetFileInformationByHandle(HANDLE, BY_HANDLE_FILE_INFORMATION* info)
+{
+    info->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return TRUE;
+}
+inline BOOL ReadFile(HANDLE, void* buffer, DWORD size, DWORD* read, void*)
+{
+    const std::size_t left = FuzzFile::bytes.size() - FuzzFile::position;
+    std::size_t count = size < left ? size : left;
+    if (count > FuzzFile::readLimit)
+        count = FuzzFile::readLimit;
+    if (count)
+        std::memcpy(buffer, FuzzFile::bytes.data() + FuzzFile::position, count);
+    FuzzFile::position += count;
+    *read = static_cast<DWORD>(count);
+    return TRUE;
+}
+inline BOOL SetFilePointerEx(HANDLE, LARGE_INTEGER distance, LARGE_INTEGER* now, DWORD method)
+{
+    const LONGLONG target =
+        (method == FILE_CURRENT ? static_cast<LONGLONG>(FuzzFile::position) : 0) + distance.QuadPart;
+    if (target < 0)
+        return FALSE;
+    FuzzFile::position = static_cast<std::size_t>(target);
+    if (FuzzFile::position > FuzzFile::bytes.size())
+        FuzzFile::position = FuzzFile::bytes.size();
+    if (now)
+        now->QuadPart = static_cast<LONGLONG>(FuzzFile::position);
+    return TRUE;
+}
+// The ANSI code page of the native build is a one-byte one (Latin-1, as MultiByteToWideChar above).
+inline BOOL GetCPInfo(UINT, CPINFO* info)
+{
+    info->MaxCharSize = 1;
+    return TRUE;
+}
+inline BOOL IsDBCSLeadByte(BYTE)
+{
+    return FALSE;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace pbk {
@@ -575,6 +576,36 @@ int BookSession::ChangeLocked(IBookFile& file, const std::function<int(Book&)>& 
     guard.committed = true;
     if (after)
         *after = m_cached;
+    return kOk;
+}
+
+int RecoverableState(IBookFile& file, AnsiToWideFn ansiToWide, Book* book, BookReport* report, const RenamedFn& renamed)
+{
+    BookReport r = InspectBook(file, ansiToWide);
+    const bool known = r.kind == HeaderKind::Current || r.kind == HeaderKind::Old;
+    const int best = r.best;
+    if (report)
+        *report = r;
+    if (!known || best < 0)
+        return kNotABook;
+    *book = r.commits[best].book;
+    std::size_t second = 0;
+    std::string why;
+    while (!CheckDuplicates(*book, ansiToWide, &why, &second)) {
+        Record& record = book->records[second];
+        const Record before = record;
+        for (int n = 2;; ++n) {
+            const std::string suffix = " (" + std::to_string(n) + ")";
+            Text name = before.name.substr(0, kNameMax - std::min(kNameMax, suffix.size()));
+            name.append(suffix.begin(), suffix.end());
+            record.name = name;
+            std::size_t clash = 0;
+            if (CheckDuplicates(*book, ansiToWide, nullptr, &clash) || clash != second)
+                break;
+        }
+        if (renamed)
+            renamed(before, record, why);
+    }
     return kOk;
 }
 

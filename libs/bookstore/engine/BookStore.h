@@ -50,6 +50,15 @@ struct BookReport
 };
 BookReport InspectBook(IBookFile& file, AnsiToWideFn ansiToWide);
 
+// Recovery of a damaged file: the newest readable state of `file` (InspectBook's best commit, *report its
+// report when given), with the later record of every pair that breaks the duplicate rule renamed (" (2)",
+// " (3)" ...; renamed, when given, is told each record before and after with the reason), into *book, ready
+// for CreateBook into a new file. kOk; kNotABook when the file is no book of either format or holds no
+// readable commit; the read's error otherwise. The file is only read.
+using RenamedFn = std::function<void(const Record& before, const Record& after, const std::string& why)>;
+int RecoverableState(IBookFile& file, AnsiToWideFn ansiToWide, Book* book, BookReport* report = nullptr,
+                     const RenamedFn& renamed = {});
+
 // The cache and commit logic of one open book. Not thread-safe: one caller at a time.
 class BookSession
 {

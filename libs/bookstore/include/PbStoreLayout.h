@@ -345,3 +345,16 @@ typedef std::int32_t(PB_STORE_CALL* PbGetGenerationFn)(PbeHandleOld* handle, std
                                                        std::int32_t* code);
 inline constexpr const char* kPbCurrentGenerationName = "WPbGetGeneration";
 inline constexpr const char* kPbOldGenerationName = "PbGetGeneration";
+// Recovery of a damaged book (not in the table; resolve it by name, it may be missing in an older
+// library). WPbRecoverPhonebook(source, target, &records, &code) reads the newest readable state of the
+// file at source (one the store refuses to open: no sound commit slot, a damaged newer commit), renames
+// the later record of every pair that breaks the duplicate rule (" (2)" ...), and writes it as a new book
+// at target in the sector layout (under a temporary name beside it, then moved; never over a file that
+// is there). source is only read. *records (optional) receives the number of records written. A null
+// target only tries: the same answer, nothing written.
+// Returns (and writes to *code) PB_OK; PB_E_ARGUMENT; PB_E_OPEN (source missing, target there already
+// (ERROR_FILE_EXISTS) or not writable); PB_E_NOT_A_BOOK (nothing readable: ERROR_FILE_CORRUPT); PB_E_IO.
+// ---------------------------------------------------------------------------------------------
+typedef std::int32_t(PB_STORE_CALL* WPbRecoverPhonebookFn)(const wchar_t* source, const wchar_t* target,
+                                                           std::int32_t* records, std::int32_t* code);
+inline constexpr const char* kPbRecoverName = "WPbRecoverPhonebook";

@@ -429,29 +429,6 @@ int Make(const PathString& path, const std::string& description)
     return 0;
 }
 
-// Renames the later record of every pair that breaks the duplicate rule (" (2)", " (3)" ...); one
-// line per renamed record into *notes.
-void RepairDuplicates(pbk::Book& book, const pbk::TextCodec& codec, std::vector<std::string>* notes)
-{
-    std::size_t second = 0;
-    std::string why;
-    while (!pbk::CheckDuplicates(book, codec.ansiToWide, &why, &second)) {
-        pbk::Record& r = book.records[second];
-        const std::string before = NameOf(r, codec, book.format);
-        const pbk::Text base = r.name;
-        for (int n = 2;; ++n) {
-            const std::string suffix = " (" + std::to_string(n) + ")";
-            pbk::Text name = base.substr(0, pbk::kNameMax - std::min(pbk::kNameMax, suffix.size()));
-            name.append(suffix.begin(), suffix.end());
-            r.name = name;
-            std::size_t clash = 0;
-            if (pbk::CheckDuplicates(book, codec.ansiToWide, nullptr, &clash) || clash != second)
-                break;
-        }
-        notes->push_back(before + " renamed to " + NameOf(r, codec, book.format) + ": " + why);
-    }
-}
-
 int Recover(const PathString& path, const PathString& target)
 {
     const std::string name = ToUtf8(path), targetName = ToUtf8(target);
@@ -465,17 +442,24 @@ int Recover(const PathString& path, const PathString& target)
         return 2;
     }
     const pbk::TextCodec codec = Codec();
-    const pbk::BookReport r = pbk::InspectBook(*f.file, codec.ansiToWide);
+    pbk::BookReport r;
+    pbk::Book book;
+    std::vector<std::string> renames;
+    const int found =
+        pbk::RecoverableState(*f.file, codec.ansiToWide, &book, &r,
+                              [&](const pbk::Record& before, const pbk::Record& after, const std::string& why) {
+                                  renames.push_back(NameOf(before, codec, book.format) + " renamed to " +
+                                                    NameOf(after, codec, book.format) + ": " + why);
+                              });
     if (r.kind != pbk::HeaderKind::Current && r.kind != pbk::HeaderKind::Old) {
         std::printf("%s is not a phone book this tool can read; nothing was written.\n", name.c_str());
         return 1;
     }
-    if (r.best < 0) {
+    if (r.best < 0 || found != pbk::kOk) {
         std::printf("%s holds no readable commit; nothing was written.\n", name.c_str());
         return 1;
     }
     const pbk::CommitReport& best = r.commits[r.best];
-    pbk::Book book = best.book;
     std::vector<std::string> notes;
     const int other = 1 - r.best;
     const pbk::CommitReport& o = r.commits[other];
@@ -486,7 +470,7 @@ int Recover(const PathString& path, const PathString& target)
     if (!best.slotSound)
         notes.push_back("read change " + std::to_string(best.slot.generation) +
                         " although its commit slot is damaged: the records it names are whole");
-    RepairDuplicates(book, codec, &notes);
+    notes.insert(notes.end(), renames.begin(), renames.end());
 
     PathString temp;
     int rc = pbk::kOpen;

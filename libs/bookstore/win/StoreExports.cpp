@@ -413,6 +413,62 @@ void MoveToSectorLayout(const Char* path)
 // A consistent copy of the book at source (either format) as a new book at target, replacing a file
 // there: the book is read under its lock (never half way through another program's commit), written
 // in full beside target under a temporary name and moved over it.
+int RecoverImpl(const wchar_t* source, const wchar_t* target, std::int32_t* records)
+{
+    // Without a target the recovery is only tried: nothing is written.
+    const bool write = target != nullptr;
+    if (!source || Length(source, MAX_PATH * 128) == 0 || Length(source, MAX_PATH * 128) >= MAX_PATH * 128 ||
+        (write && (Length(target, MAX_PATH * 128) == 0 || Length(target, MAX_PATH * 128) >= MAX_PATH * 128)))
+        return pbk::kArgument;
+    const std::wstring longTarget = write ? LongForm(std::wstring(target)) : std::wstring();
+    // A recovery writes only a new file: nothing that stands at target is replaced.
+    if (write && GetFileAttributesW(longTarget.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return pbk::kOpen;
+    }
+    const HANDLE file = OpenBookFile(LongForm(std::wstring(source)).c_str(), true);
+    if (!IsOpenHandle(file))
+        return OpenErrorCode(GetLastError(), true);
+    DWORD err = ERROR_SUCCESS;
+    int rc = pbk::kOpen;
+    std::wstring temp;
+    pbk::Book book;
+    if (GetFileType(file) == FILE_TYPE_DISK) {
+        Win32BookFile damaged(file);
+        rc = pbk::RecoverableState(damaged, &AnsiToWide, &book);
+        if (rc == pbk::kOk && write) {
+            const HANDLE t = CreateTemp(target, &temp);
+            if (!IsOpenHandle(t)) {
+                err = GetLastError();
+                rc = OpenErrorCode(err, false);
+            } else {
+                {
+                    Win32BookFile copy(t);
+                    rc = pbk::CreateBook(copy, book);
+                    err = GetLastError();
+                }
+                CloseHandle(t);
+            }
+        }
+    }
+    CloseHandle(file);
+    if (rc == pbk::kOk && write &&
+        (GetFileAttributesW(longTarget.c_str()) != INVALID_FILE_ATTRIBUTES ||
+         !MoveFileExW(temp.c_str(), longTarget.c_str(), MOVEFILE_WRITE_THROUGH))) {
+        err = GetLastError();
+        rc = pbk::kOpen;
+    }
+    if (rc != pbk::kOk && !temp.empty())
+        Delete(temp.c_str());
+    if (rc == pbk::kOk && records)
+        *records = static_cast<std::int32_t>(book.records.size());
+    SetLastError(rc == pbk::kOk         ? ERROR_SUCCESS
+                 : rc == pbk::kNotABook ? ERROR_FILE_CORRUPT
+                 : err != ERROR_SUCCESS ? err
+                                        : ERROR_WRITE_FAULT);
+    return rc;
+}
+
 int CopyImpl(const wchar_t* source, const wchar_t* target)
 {
     if (!source || !target || Length(source, MAX_PATH * 128) == 0 || Length(target, MAX_PATH * 128) == 0 ||
@@ -880,6 +936,20 @@ PB_EXPORT std::int32_t PB_STORE_CALL WPbCopyPhonebook(const wchar_t* source, con
     DWORD err = ERROR_SUCCESS;
     const int rc = Guarded([&] {
         const int r = CopyImpl(source, target);
+        err = GetLastError();
+        return r;
+    });
+    Finish(code, rc);
+    SetLastError(rc == pbk::kOk ? ERROR_SUCCESS : (err != ERROR_SUCCESS ? err : ERROR_WRITE_FAULT));
+    return rc;
+}
+
+PB_EXPORT std::int32_t PB_STORE_CALL WPbRecoverPhonebook(const wchar_t* source, const wchar_t* target,
+                                                         std::int32_t* records, std::int32_t* code)
+{
+    DWORD err = ERROR_SUCCESS;
+    const int rc = Guarded([&] {
+        const int r = RecoverImpl(source, target, records);
         err = GetLastError();
         return r;
     });

@@ -198,6 +198,9 @@ TEST_F(TextLibraryTest, FormatTextsTakeTheirArguments)
     EXPECT_GT(text.Find(L"+1 555 0100"), text.Find(L"Ann Lee"));
     text.Format(TextResourceLoader::LoadStringW(TextId::ImportSummaryBookFull), 3, 1000, 0);
     EXPECT_LT(text.Find(L"3 "), text.Find(L"1000"));
+    // The texts of a feature's own file are in the library too.
+    text.Format(TextResourceLoader::LoadStringW(TextId::ImportSummaryTotals), 1000, 200);
+    EXPECT_LT(text.Find(L"1000"), text.Find(L"200"));
 }
 
 // A language tree made for the test, so that the choice among installed languages is known.
