@@ -595,12 +595,19 @@ TEST_F(ResourcesTest, AcceleratorTableGivesTheMainWindowCommands)
         WORD command;
     };
     const Want wanted[] = {
-        {'N', FCONTROL, ID_BOOK_NEW},        {'O', FCONTROL, ID_BOOK_OPEN},
-        {'S', FCONTROL, ID_BOOK_SAVE_COPY},  {'E', FCONTROL, ID_EDIT_SELECTED},
-        {'D', FCONTROL, ID_DELETE_SELECTED}, {'R', FCONTROL, ID_NEW_ENTRY},
-        {'G', FCONTROL, ID_NEW_GROUP},       {VK_F1, 0, ID_SHOW_HELP},
-        {'F', FCONTROL, ID_FOCUS_SEARCH},    {VK_F5, 0, ID_VIEW_REFRESH},
-        {'F', FCONTROL, ID_FOCUS_SEARCH},    {'P', FCONTROL, ID_BOOK_PRINT},
+        {'N', FCONTROL, ID_BOOK_NEW},
+        {'O', FCONTROL, ID_BOOK_OPEN},
+        {'S', FCONTROL, ID_BOOK_SAVE_COPY},
+        {'E', FCONTROL, ID_EDIT_SELECTED},
+        {'D', FCONTROL, ID_DELETE_SELECTED},
+        {'R', FCONTROL, ID_NEW_ENTRY},
+        {'G', FCONTROL, ID_NEW_GROUP},
+        {VK_F1, 0, ID_SHOW_HELP},
+        {'F', FCONTROL, ID_FOCUS_SEARCH},
+        {VK_F5, 0, ID_VIEW_REFRESH},
+        {'P', FCONTROL, ID_BOOK_PRINT},
+        {'Z', FCONTROL, ID_UNDO},
+        {'Y', FCONTROL, ID_REDO},
     };
     ASSERT_EQ(count, static_cast<int>(std::size(wanted)));
     for (const Want& w : wanted) {
