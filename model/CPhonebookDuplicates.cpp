@@ -126,6 +126,8 @@ bool CPhonebook::MergeEntries(const MergePlan& plan)
     std::unique_ptr<PbeBuffer> kept = m_db.CreatePbe();
     if (!kept)
         return false;
+    // The whole merge is one step to undo.
+    UndoHistory::Scope undoStep(m_undo, UndoHistory::Kind::Merge);
     if (!m_db.BeginUserChanges())
         return false;
     // Every failure below ends here: the batch is dropped and the book stays as it was.
