@@ -98,6 +98,8 @@ TEST_F(DuplicatesTest, MergeKeepsTheChosenTextsMovesMembershipsAndDeletesTheRest
 {
     MakeBook(Path(L"book.xpb"), kBook,
              {{L"Customers", {L"John Smith", L"Lee"}}, {L"Berlin", {L"Smith, John", L"JOHN SMITH"}}});
+    const Strings namesBefore = BookNames(Path(L"book.xpb"));
+    const Strings customersBefore = Members(L"Customers");
     std::vector<RecordList> groups;
     model->FindDuplicates(groups);
     ASSERT_EQ(groups.size(), 2u);
@@ -116,6 +118,13 @@ TEST_F(DuplicatesTest, MergeKeepsTheChosenTextsMovesMembershipsAndDeletesTheRest
     EXPECT_TRUE(modal.Seen().empty());
     model->FindDuplicates(groups);
     EXPECT_EQ(groups.size(), 1u);
+
+    // The merge is one step to undo: the entries, their texts and the memberships come back.
+    EXPECT_EQ(model->GetUndo().StepName(false), Text(TextId::UndoStepMerge));
+    EXPECT_TRUE(model->UndoStep(false));
+    EXPECT_EQ(BookNames(Path(L"book.xpb")), namesBefore);
+    EXPECT_EQ(Members(L"Customers"), customersBefore);
+    EXPECT_EQ(Members(L"Berlin").size(), 2u);
 }
 
 // The kept entry may take the very name and number of an entry that goes.
