@@ -17,7 +17,9 @@ struct ButtonTexts
 };
 thread_local ButtonTexts g_buttons;
 
-// Widens the three buttons (Yes, No, Cancel, in a row) to fit their new texts, and the box with them.
+// Widens the three buttons (Yes, No, Cancel) to fit their new texts, and the box with them when the row no
+// longer fits: the row is laid out anew, centred, Yes first in the reading order (from the right in a
+// right-to-left language), each button keeping its height and line.
 void FitButtons(HWND box)
 {
     const int ids[] = {IDYES, IDNO, IDCANCEL};
@@ -34,24 +36,22 @@ void FitButtons(HWND box)
             return;
         }
         ::GetWindowRect(buttons[i], &places[i]);
-        ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&places[i]), 2);
         wchar_t text[128] = {};
         ::GetWindowTextW(buttons[i], text, 128);
         const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(buttons[i], WM_GETFONT, 0, 0)));
         RECT measure{};
         ::DrawTextW(dc, text, -1, &measure, DT_CALCRECT | DT_SINGLELINE | DT_HIDEPREFIX);
         ::SelectObject(dc, old);
-        needed = std::max<int>(needed, measure.right - measure.left + 2 * ::GetSystemMetrics(SM_CXEDGE) * 4);
+        needed = std::max<int>(needed, measure.right - measure.left + 8 * ::GetSystemMetrics(SM_CXEDGE));
     }
     ::ReleaseDC(box, dc);
-    const int width = places[0].right - places[0].left;
-    if (needed <= width)
+    if (needed <= places[0].right - places[0].left)
         return;
-    const int gap = std::max<int>(0, static_cast<int>(places[1].left - places[0].right));
+    const int gap = 2 * ::GetSystemMetrics(SM_CXEDGE) + 4;
+    const int margin = 3 * gap;
     const int row = 3 * needed + 2 * gap;
     RECT client{};
     ::GetClientRect(box, &client);
-    const int margin = std::max<int>(0, static_cast<int>(std::min(places[0].left, places[2].left)));
     if (row + 2 * margin > client.right) {
         RECT outer{};
         ::GetWindowRect(box, &outer);
@@ -60,14 +60,18 @@ void FitButtons(HWND box)
                        outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
         ::GetClientRect(box, &client);
     }
-    // The row keeps the order the box gave it (left to right or mirrored), centred.
-    const bool ascending = places[0].left <= places[2].left;
-    int x = (client.right - row) / 2;
-    for (int k = 0; k < 3; ++k) {
-        const int i = ascending ? k : 2 - k;
-        ::SetWindowPos(buttons[i], nullptr, x, places[i].top, needed, places[i].bottom - places[i].top,
+    // Positions in the box's client area; a mirrored box (right-to-left layout) counts them from its right
+    // edge itself, so the reading order is then already the right one.
+    const bool mirrored = (::GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const bool fromRight = TextResourceLoader::IsRightToLeftLanguage() && !mirrored;
+    POINT origin{0, 0};
+    ::ClientToScreen(box, &origin);
+    for (int i = 0; i < 3; ++i) {
+        const int slot = fromRight ? 2 - i : i;
+        const int x = (client.right - row) / 2 + slot * (needed + gap);
+        const int top = static_cast<int>(places[i].top) - origin.y;
+        ::SetWindowPos(buttons[i], nullptr, x, top, needed, places[i].bottom - places[i].top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
-        x += needed + gap;
     }
 }
 

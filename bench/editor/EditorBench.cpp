@@ -27,7 +27,9 @@
 //  open       Open book from the book menu, the book's path typed into the file dialog: from OK until the
 //             window shows the 1000 rows, painted; floor: the --list program's start.
 //
-// Prints the median of each, its floor and the ratio. Usage: editor_bench.exe [runs] (at least 3).
+// Prints the median of each, its floor and the ratio, then the idle cost of following other programs
+// (the editor's CPU time over 20 s with nothing changing). Usage: editor_bench.exe [runs] (at least 3), or
+// editor_bench.exe --idle for the idle cost alone.
 // Run from the build's bin folder under Wine (docs/BENCHMARKS.md).
 #include <windows.h>
 #include <commctrl.h>
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -56,6 +59,7 @@ constexpr UINT kBookOpenCommand = ID_BOOK_OPEN;
 constexpr UINT kUndoCommand = ID_UNDO;
 constexpr int kEntries = 1000;
 constexpr int kDeleted = 500;
+constexpr int kIdleSeconds = 20;  // the idle measurement
 constexpr int kOldEntries = 949;
 constexpr int kOldGroups = 50;
 constexpr int kMembers = 20;
@@ -349,7 +353,9 @@ int main(int argc, char** argv)
     if (wargc >= 3 && std::wcscmp(wargv[1], L"--list") == 0)
         return RunMinimalProgram(wargv[2]);
 
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+    // --idle: only the idle measurement.
+    const bool idleOnly = argc > 1 && std::strcmp(argv[1], "--idle") == 0;
+    const int runs = argc > 1 && !idleOnly ? std::max(3, std::atoi(argv[1])) : 5;
     const std::wstring folder = L"C:\\editor-bench\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring book = folder + L"full.xpb";
@@ -382,7 +388,7 @@ int main(int argc, char** argv)
         failed = true;
     };
 
-    for (int run = 0; run <= runs && !failed; ++run) {
+    for (int run = 0; run <= runs && !failed && !idleOnly; ++run) {
         const bool warmUp = run == 0;  // the first of each is not counted: Wine loads its modules once
         // Start, minimal program.
         Process floorProcess;
@@ -639,6 +645,36 @@ int main(int argc, char** argv)
             fail("the converted book's rows");
         if (!warmUp)
             conversion.push_back(bench::NowMs() - t0);
+        editorProcess.Stop(main);
+    }
+
+    // Idle cost of following other programs: the editor's CPU time while it shows the book and nothing
+    // changes (it only looks at the book's generation, twice a second), over kIdleSeconds.
+    double idlePercent = -1;
+    if (!failed) {
+        Process editorProcess;
+        HWND main = nullptr;
+        if (editorProcess.Start(editor + L" -f \"" + book + L"\"") &&
+            (main = WaitForWindow(editorProcess.info.dwProcessId, HasList)) != nullptr &&
+            WaitSettled(main, GetDlgItem(main, kListId), kEntries)) {
+            Sleep(2000);  // the first paint and the buttons' tips are done
+            auto cpuMs = [&editorProcess] {
+                FILETIME created{}, ended{}, kernel{}, user{};
+                GetProcessTimes(editorProcess.info.hProcess, &created, &ended, &kernel, &user);
+                auto ms = [](const FILETIME& t) {
+                    return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 10000.0;
+                };
+                return ms(kernel) + ms(user);
+            };
+            const double cpu0 = cpuMs(), wall0 = bench::NowMs();
+            Sleep(kIdleSeconds * 1000);
+            const double cpu = cpuMs() - cpu0, wall = bench::NowMs() - wall0;
+            idlePercent = wall > 0 ? 100.0 * cpu / wall : -1;
+            std::printf("idle          %8.1f ms CPU in %.1f s = %.2f %% of one core %s(%.1f ms CPU before, to start)\n",
+                        cpu, wall / 1000.0, idlePercent, idlePercent < 1.0 ? "" : "(over 1 %) ", cpu0);
+        } else {
+            fail("the editor for the idle measurement");
+        }
         editorProcess.Stop(main);
     }
 
