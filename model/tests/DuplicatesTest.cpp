@@ -120,7 +120,7 @@ TEST_F(DuplicatesTest, MergeKeepsTheChosenTextsMovesMembershipsAndDeletesTheRest
     EXPECT_EQ(groups.size(), 1u);
 
     // The merge is one step to undo: the entries, their texts and the memberships come back.
-    EXPECT_EQ(model->GetUndo().StepName(false), Text(TextId::UndoStepMerge));
+    EXPECT_EQ(std::wstring(model->GetUndo().StepName(false).GetString()), Text(TextId::UndoStepMerge));
     EXPECT_TRUE(model->UndoStep(false));
     EXPECT_EQ(BookNames(Path(L"book.xpb")), namesBefore);
     EXPECT_EQ(Members(L"Customers"), customersBefore);
