@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <commdlg.h>
 #include <utility>
 #include <vector>
 #include "CPString.h"
@@ -68,6 +69,9 @@ public:
 
 private:
     static constexpr int kFieldCount = 8;
+    // The file dialog's options when choosing where an export goes.
+    static constexpr DWORD kExportBrowseFlags =
+        OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
 
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
