@@ -61,6 +61,22 @@ private:
     HCURSOR m_cursor;
 };
 
+// Why an export wrote nothing, in the store's words (the book could not be read) or the system's (the file).
+CPString ExportFailureText(const DelimitedTextExport& exporter, const DelimitedTextWriter& writer)
+{
+    CPString message;
+    if (exporter.GetFailure() == DelimitedTextExport::Failure::Store) {
+        message.Format(TextResourceLoader::LoadStringW(TextId::ExportBookNotRead).GetString(),
+                       storetext::StoreReason(exporter.GetStoreCode()).GetString());
+        return message;
+    }
+    message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
+    const CPString reason = SystemErrorText(writer.GetError());
+    if (!reason.IsEmpty())
+        message += L"\n\n" + reason;
+    return message;
+}
+
 }  // namespace
 
 INT_PTR CImportExportDlg::RunCommand(HWND owner, CPhonebook& model, Mode mode, bool rightToLeft, const CPString& path)
@@ -130,19 +146,7 @@ bool CImportExportDlg::ExportDelimitedText(const CPString& requestedPath, const 
         return true;
 
     // Nothing was replaced: say why, in the store's or the system's words.
-    CPString message;
-    if (exporter.GetFailure() == DelimitedTextExport::Failure::Store) {
-        message.Format(TextResourceLoader::LoadStringW(TextId::ExportBookNotRead).GetString(),
-                       storetext::StoreReason(exporter.GetStoreCode()).GetString());
-    } else {
-        message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
-        const CPString reason = SystemErrorText(writer.GetError());
-        if (!reason.IsEmpty()) {
-            message += L"\n\n";
-            message += reason;
-        }
-    }
-    ShowBox(message, TextId::ExportTitle, MB_OK | MB_ICONWARNING);
+    ShowBox(ExportFailureText(exporter, writer), TextId::ExportTitle, MB_OK | MB_ICONWARNING);
     return false;
 }
 
@@ -259,16 +263,6 @@ bool CImportExportDlg::ExportSelectedAsCards(HWND owner, CPhonebook& model, bool
     }
     if (written)
         return true;
-    CPString message;
-    if (exporter.GetFailure() == DelimitedTextExport::Failure::Store) {
-        message.Format(TextResourceLoader::LoadStringW(TextId::ExportBookNotRead).GetString(),
-                       storetext::StoreReason(exporter.GetStoreCode()).GetString());
-    } else {
-        message = TextResourceLoader::LoadStringW(TextId::FileCannotBeOpened);
-        const CPString reason = SystemErrorText(writer.GetError());
-        if (!reason.IsEmpty())
-            message += L"\n\n" + reason;
-    }
-    UserMessageBox(owner, title.GetString(), message.GetString(), MB_OK | MB_ICONWARNING);
+    UserMessageBox(owner, title.GetString(), ExportFailureText(exporter, writer).GetString(), MB_OK | MB_ICONWARNING);
     return false;
 }
