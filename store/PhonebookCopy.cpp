@@ -28,6 +28,25 @@ DWORD CopyContents(HANDLE source, HANDLE target)
     return ::FlushFileBuffers(target) ? ERROR_SUCCESS : ::GetLastError();
 }
 
+// The system's reason for a store code, for a library that left no error of its own.
+DWORD SystemErrorOfCode(std::int32_t code)
+{
+    switch (code) {
+    case PB_E_LOCK:
+        return ERROR_LOCK_VIOLATION;
+    case PB_E_NOT_A_BOOK:
+        return ERROR_FILE_CORRUPT;
+    case PB_E_NEWER_VERSION:
+        return ERROR_NOT_SUPPORTED;
+    case PB_E_READ_ONLY:
+        return ERROR_ACCESS_DENIED;
+    case PB_E_OPEN:
+        return ERROR_PATH_NOT_FOUND;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}
+
 }  // namespace
 
 bool PhonebookDB::CopyBookTo(const CPString& target)
@@ -39,9 +58,16 @@ bool PhonebookDB::CopyBookTo(const CPString& target)
     // The library copies under its own lock, never half way through another program's commit, and leaves
     // the system's reason as the thread's last error when it fails.
     if (const WPbCopyPhonebookFn copyBook = m_library.CopyEntry()) {
-        StoreCall call(*this);
         std::int32_t code = -1;
-        return copyBook(m_path, target, &code) == PB_OK && code == PB_OK;
+        DWORD error = ERROR_SUCCESS;
+        {
+            StoreCall call(*this);
+            if (copyBook(m_path, target, &code) == PB_OK && code == PB_OK)
+                return true;
+            error = ::GetLastError();
+        }
+        ::SetLastError(error != ERROR_SUCCESS ? error : SystemErrorOfCode(code));
+        return false;
     }
     return CopyFileContents(target);
 }

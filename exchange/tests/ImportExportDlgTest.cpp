@@ -469,7 +469,7 @@ TEST_F(ImportExportDlgTest, ImportSaysHowManyAddedEntriesDuplicateTheBook)
     });
     // The two Lees duplicate each other, not the book: they are not counted.
     ExpectMessage(Text(TextId::ImportTitle),
-                  Format(TextId::ImportSummaryAdded, 0, 3) + L"\n\n" + Format(TextId::ImportDuplicatesLine, 1));
+                  Format(TextId::ImportSummaryAllAdded, 3) + L"\n\n" + Format(TextId::ImportDuplicatesLine, 1));
     EXPECT_EQ(Run(CImportExportDlg::ImportMode), IDOK);
     EXPECT_EQ(model->GetRowCount(), 4);
 }

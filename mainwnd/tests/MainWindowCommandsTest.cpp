@@ -606,7 +606,11 @@ TEST(MainWindow, UndoAndRedoADeletionFromTheKeysAndMenus)
         pbtest::Modal().Expect([&, contextMenu](const pbtest::ModalWindow& w) {
             ASSERT_TRUE(w.popupMenu) << w.Describe();
             HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w.window, MN_GETHMENU, 0, 0));
-            const int undo = contextMenu ? GetMenuItemCount(menu) - 2 : 0;
+            int undo = 0;  // the book menu's first item; in the context menu, wherever Undo stands
+            for (int i = 0; contextMenu && i < GetMenuItemCount(menu); ++i) {
+                if (GetMenuItemID(menu, i) == ID_UNDO)
+                    undo = i;
+            }
             wchar_t text[200] = {};
             GetMenuStringW(menu, undo, text, 200, MF_BYPOSITION);
             EXPECT_EQ(std::wstring(text), std::wstring(undoText.GetString()) + L"\tCtrl+Z");

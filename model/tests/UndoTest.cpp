@@ -268,7 +268,8 @@ TEST_F(UndoTest, OldFormatRecordsComeBackByteForByte)
     };
     const std::wstring before = stored();
     SelectRows(PrimaryWindow(), {0});
-    ExpectMessageBox(Text(TextId::RemoveOneTitle), Format(TextId::RemoveEntryConfirm, L"M\x00FCller", L"040 1"), IDOK);
+    ExpectMessageBox(Text(TextId::RemoveOneTitle), Format(TextId::RemoveEntryConfirm, L"M\x00FCller", L"040\u00A01"),
+                     IDOK);
     model->DeleteSelected();
     ASSERT_TRUE(Undo());
     EXPECT_EQ(stored(), before);

@@ -90,8 +90,9 @@ def journey_duplicates_in_hebrew():
     try:
         main = wait_for(title, condition=lambda w: len(w.list_rows()) == 3)
         click(*main.centre(BOOK_MENU))
-        # The sixth item of the book menu (New, Open, Save a copy, Import, Export, Find duplicates).
-        keys(*(["Down"] * 6), "Return")
+        # The ninth item of the book menu (Undo, Redo, New, Open, Save a copy, Import, Export, Export selected,
+        # Find duplicates; the arrow keys pass the separators and stop on greyed items).
+        keys(*(["Down"] * 9), "Return")
         hebrew_title = "\u05db\u05e4\u05d9\u05dc\u05d5\u05d9\u05d5\u05ea"
         dialog = wait_for(hebrew_title, condition=lambda w: GROUPS in w.controls and len(w.list_rows(GROUPS)) == 1)
         check(len(dialog.list_rows(ENTRIES)) == 2, "the group does not list both entries: %r" % dialog.list_rows(ENTRIES))
