@@ -8,6 +8,11 @@ import time
 from journeys import (book_details as details, MAIN_TITLE, PREFIX, READ_ONLY_TITLE, Editor, c_path, check, click, focus, keys, make_book, screenshot,
                       tool, type_text, wait_for, wait_gone, xdotool)
 
+NEW_ENTRY_TITLE = "New Entry"
+EDIT_ENTRY_TITLE = "Edit Entry"
+CONFLICT_TITLE = "Entry Changed by Another Program"
+ENTRY_ORGANISATION = 1228
+
 
 def trace_lines(path):
     """The (generation, store calls) pairs the watching editor has traced so far."""
