@@ -1,4 +1,5 @@
 #include "PhoneBookDlg.h"
+#include "BidiText.h"
 #include <shlwapi.h>
 
 #include <array>
@@ -561,8 +562,10 @@ void CPhoneBookDlg::InsertUndoItems(HMENU menu, int position, bool separate) con
                                     : TextResourceLoader::LoadStringW(redo ? TextId::RedoMenu : TextId::UndoMenu);
         const CPString key = TextResourceLoader::LoadStringW(redo ? TextId::KeyNameY : TextId::KeyNameZ);
         text += ShortcutText(TextId::KeyNameControl, key.GetAt(0));
+        // The step names a record; menus draw no isolates, so its reading order is kept by embeddings.
+        const std::wstring shown = IsolatesAsEmbeddings(text.GetString());
         ::InsertMenuW(menu, at, MF_BYPOSITION | MF_STRING | (CanUndo(redo) ? MF_ENABLED : MF_GRAYED),
-                      redo ? ID_REDO : ID_UNDO, text.GetString());
+                      redo ? ID_REDO : ID_UNDO, shown.c_str());
         if (position >= 0)
             ++at;
     }
